@@ -1,0 +1,279 @@
+#include "app/AppDelegate.h"
+
+#include "app/RQVexoMainViewController.h"
+#include "platform/ContainerPaths.h"
+#include "platform/FoundationText.h"
+#include "platform/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/Popover.h"
+#include "platform/UserDefaults.h"
+#include "services/support/RQChangeLanguage.h"
+#include "services/support/RQVexoLogManager.h"
+#include "settings/RQLanguagePairDefaults.h"
+#include "ui/windows/RQAppAdaptWindowController.h"
+#include "ui/windows/RQFoundationListViewController.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcApp, "vexo.app")
+Q_LOGGING_CATEGORY(lcStartup, "vexo.startup", QtWarningMsg)
+
+namespace {
+
+AppDelegate* g_delegate = nullptr;
+
+const QString kFirstUseMarker = QStringLiteral("第一次已经初始化");
+const QString kLoginHelper = QStringLiteral("com.vexo.kx.helper");
+
+// Feature keys 79, 80 and 90 as one mask over the codes 79 to 90.
+constexpr quint32 kFeatureMask = (1u << 0) | (1u << 1) | (1u << 11);
+
+bool isFeatureKey(quint16 keyCode, quint32 type)
+{
+    if (type != 10 && type != 11)
+        return false;
+    const int bit = int(keyCode) - 79;
+    return bit >= 0 && bit <= 11 && (kFeatureMask & (1u << bit));
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Platform& platform, QObject* parent) : QObject(parent), m_platform(platform)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle(QStringLiteral("Vexo Mouse"));
+    m_window->setObjectName(QStringLiteral("mainWindow"));
+    m_window->setFixedSize(860, 600);
+    m_window->setWindowIcon(NamedImage::icon(QStringLiteral("app_icon")));
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_platform.keyTap->setFilter(
+        [this](quint16 keyCode, quint32 type) { return postNotificationWithKeyCode(keyCode, type); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            m_active = false;
+            return;
+        }
+        if (!m_active)
+            applicationDidBecomeActive();
+    });
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (g_delegate == this)
+        g_delegate = nullptr;
+    if (RQAppAdaptWindow)
+        delete RQAppAdaptWindow.data();
+    if (m_trustNotice)
+        delete m_trustNotice.data();
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return g_delegate;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+
+    qCDebug(lcStartup) << "1 login item";
+    if (defaults.boolForKey(QStringLiteral("loSwitchOn")))
+        m_platform.loginItem->setEnabled(kLoginHelper, true);
+
+    qCDebug(lcStartup) << "2 network flag";
+    isNetwork = true;
+
+    qCDebug(lcStartup) << "3 reachability";
+    getNetworkState();
+
+    qCDebug(lcStartup) << "4 clear log";
+    RQVexoLogManager::remove();
+
+    qCDebug(lcStartup) << "5 interface language";
+    RQChangeLanguage::initUserLanguage();
+    RQChangeLanguage::setUserLanguage(RQChangeLanguage::userLanguage());
+
+    qCDebug(lcStartup) << "6 status item";
+    showPopView();
+
+    qCDebug(lcStartup) << "7 version check";
+    checkVersion();
+
+    qCDebug(lcStartup) << "8 delegate reference";
+    g_delegate = this;
+    dragEvent.reset();
+
+    qCDebug(lcStartup) << "9 first-run defaults";
+    initBaseData();
+
+    qCDebug(lcStartup) << "10 country check";
+    checkCountry();
+
+    qCDebug(lcStartup) << "11 main view";
+    m_mainViewController = std::make_unique<RQVexoMainViewController>();
+    m_window->layout()->addWidget(m_mainViewController.get());
+
+    qCDebug(lcStartup) << "12 log paths";
+    const QStringList documents = ContainerPaths::documentsDirectories();
+    RQVexoLogManager::setLogWithLog(
+        QStringLiteral("日志路径--%1 \n").arg(QStringLiteral("%1/logFile.txt").arg(documents.last())));
+    RQVexoLogManager::setLogWithLog(QStringLiteral("录音文件路径--%1 \n").arg(documents.first()));
+
+    qCDebug(lcStartup) << "13 audio devices";
+    updateDeviceList();
+
+    qCDebug(lcStartup) << "14 usb timer";
+    usbchecktimer = new QTimer(this);
+    usbchecktimer->setInterval(5000);
+    connect(usbchecktimer, &QTimer::timeout, this, &AppDelegate::getUSBHardwareInfo);
+    usbchecktimer->start();
+
+    m_window->show();
+    // A launched application becomes active once; later activations come from the
+    // window system.
+    QTimer::singleShot(0, this, [this]() {
+        if (!m_active)
+            applicationDidBecomeActive();
+    });
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    m_active = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_trustNoticeShown = false;
+        checkKeyCode();
+        addEvent();
+        getAudioAuthentication();
+        getUSBHardwareInfo();
+    });
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool)
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}
+
+void AppDelegate::showPopView()
+{
+    m_platform.statusItem->setImage(NamedImage::icon(QStringLiteral("bar_icon")));
+    m_popover = std::make_unique<Popover>();
+    m_popover->setContentWidget(new RQFoundationListViewController());
+    connect(m_platform.statusItem.get(), &StatusItem::clicked, this, &AppDelegate::showMyPopover);
+    m_platform.statusItem->show();
+}
+
+void AppDelegate::showMyPopover()
+{
+    QRect anchor = m_platform.statusItem->geometry();
+    if (anchor.isEmpty())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    m_popover->showRelativeToRect(anchor);
+}
+
+void AppDelegate::checkKeyCode()
+{
+    KeyTap& tap = *m_platform.keyTap;
+    if (!tap.isTrusted()) {
+        showNoTrustNotice();
+        showVexoPrivatilyWindow();
+        return;
+    }
+    if (!tap.install())
+        showNoTrustNotice();
+}
+
+bool AppDelegate::postNotificationWithKeyCode(quint16 keyCode, quint32 eventType)
+{
+    if (!isFeatureKey(keyCode, eventType))
+        return false;
+    if (isNetwork) {
+        dragEvent.reset();
+        const QVariantMap info{{QStringLiteral("type"), QString::number(eventType)},
+                               {QStringLiteral("keycode"), QString::number(keyCode)}};
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("KeyNSNotificationCenter"), nullptr,
+                                                                info);
+    } else {
+        showNoNetworkNotice();
+    }
+    return true;
+}
+
+void AppDelegate::showNoNetworkNotice()
+{
+    if (RQAppAdaptWindow)
+        RQAppAdaptWindow->close();
+    RQAppAdaptWindow = RQAppAdaptWindowController::openNotice(
+        RQChangeLanguage::localizedString(QStringLiteral("networksoundnolinkString")), m_window.get());
+}
+
+// Without a usable X11 display the keys cannot be captured: say so once per
+// activation, not at every USB scan.
+void AppDelegate::showNoTrustNotice()
+{
+    if (m_trustNoticeShown)
+        return;
+    m_trustNoticeShown = true;
+    const QString text = RQChangeLanguage::localizedString(QStringLiteral("keycapture_x11_requiredString"));
+    qCWarning(lcApp).noquote() << "global feature keys need an X11 session with the XTEST and XInput extensions";
+    RQVexoLogManager::setLogWithLog(QStringLiteral("global feature keys need an X11 session"));
+    if (m_trustNotice)
+        m_trustNotice->close();
+    m_trustNotice = RQAppAdaptWindowController::openNotice(text, m_window.get());
+}
+
+void AppDelegate::initBaseData()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QVariant marker = defaults.objectForKey(QStringLiteral("k_firstUse"));
+    qCInfo(lcApp).noquote() << QStringLiteral("firt use--%1").arg(FoundationText::describe(marker));
+    const bool absent = !marker.isValid();
+    if (defaults.stringForKey(QStringLiteral("k_firstUse")) != kFirstUseMarker) {
+        defaults.removePersistentDomain();
+        RQChangeLanguage::initUserLanguage();
+        RQChangeLanguage::setUserLanguage(RQChangeLanguage::userLanguage());
+    }
+    const QString system = defaults.stringArrayForKey(QStringLiteral("AppleLanguages")).value(0);
+    const RQLanguagePairRow row = RQLanguagePairDefaults::firstRunRow(system);
+    if (!absent)
+        return;
+    RQLanguagePairDefaults::storeWithoutSynchronize(row);
+    defaults.setBool(true, QStringLiteral("updateSwitchOn"));
+    defaults.setBool(true, QStringLiteral("k_appListSwitchOn"));
+    defaults.setBool(true, QStringLiteral("loSwitchOn"));
+    defaults.setBool(false, QStringLiteral("transformWordSwitchOn"));
+    defaults.setBool(false, QStringLiteral("k_symbolSwitchOn"));
+    defaults.setObject(kFirstUseMarker, QStringLiteral("k_firstUse"));
+    defaults.synchronize();
+    qCInfo(lcApp).noquote() << QStringLiteral("init language555666---%1").arg(RQChangeLanguage::userLanguage());
+}
+
+void AppDelegate::updateLanguage()
+{
+    qCInfo(lcApp).noquote() << QStringLiteral("updata language---%1").arg(RQChangeLanguage::userLanguage());
+    const bool ip = UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation"));
+    RQLanguagePairDefaults::storeSynchronizingEachPair(
+        RQLanguagePairDefaults::countryResetRow(ip, RQChangeLanguage::userLanguage()));
+}
+
+// The reachability monitor, the device list, the USB scan, the microphone
+// permission, the word-pick monitors and the version and country checks come with
+// their own subsystems; until then they have nothing to do.
+void AppDelegate::getNetworkState() {}
+void AppDelegate::updateDeviceList() {}
+void AppDelegate::getUSBHardwareInfo() {}
+void AppDelegate::getAudioAuthentication() {}
+void AppDelegate::addEvent() {}
+void AppDelegate::checkVersion() {}
+void AppDelegate::checkCountry() {}

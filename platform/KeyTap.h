@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// System-wide capture of the mouse's three feature keys (F18, F19, F20).
+// The filter sees each key-down (type 10) and key-up (type 11) with the platform-
+// independent key code (79 F18, 80 F19, 90 F20) and answers whether it consumed it.
+class KeyTap : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 kKeyDown = 10;
+    static constexpr quint32 kKeyUp = 11;
+
+    using Filter = std::function<bool(quint16 keyCode, quint32 eventType)>;
+
+    using QObject::QObject;
+    ~KeyTap() override = default;
+
+    void setFilter(Filter filter) { m_filter = std::move(filter); }
+
+    // The process may capture keys system-wide (an X11 display with XTEST and XInput 2).
+    virtual bool isTrusted() = 0;
+    // Removes the capture installed before, if any, and installs it anew; false when
+    // the capture cannot be created.
+    virtual bool install() = 0;
+    virtual void remove() = 0;
+    virtual bool isInstalled() const = 0;
+
+protected:
+    bool deliver(quint16 keyCode, quint32 eventType)
+    {
+        return m_filter ? m_filter(keyCode, eventType) : false;
+    }
+
+private:
+    Filter m_filter;
+};

@@ -1,0 +1,158 @@
+#include "platform/LanguageBundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBundle, "vexo.bundle")
+
+namespace {
+
+QString& rootPath()
+{
+    static QString root = QStringLiteral(":/lproj");
+    return root;
+}
+
+} // namespace
+
+QString LanguageBundle::resourceRoot()
+{
+    return rootPath();
+}
+
+void LanguageBundle::setResourceRoot(const QString& root)
+{
+    rootPath() = root;
+}
+
+std::shared_ptr<LanguageBundle> LanguageBundle::bundleForLanguage(const QString& code)
+{
+    if (code.isEmpty() || code.contains(u'/') || code.startsWith(u'.'))
+        return nullptr;
+    const QString path = rootPath() + u'/' + code + QStringLiteral(".lproj");
+    if (!QDir(path).exists())
+        return nullptr;
+    return std::shared_ptr<LanguageBundle>(new LanguageBundle(code, path));
+}
+
+LanguageBundle::LanguageBundle(QString code, QString path)
+    : m_code(std::move(code)), m_path(std::move(path))
+{
+}
+
+const QHash<QString, QString>& LanguageBundle::table(const QString& name) const
+{
+    auto it = m_tables.find(name);
+    if (it != m_tables.end())
+        return *it;
+    QHash<QString, QString> entries;
+    QFile file(m_path + u'/' + name + QStringLiteral(".strings"));
+    if (file.open(QIODevice::ReadOnly)) {
+        QString error;
+        if (!parseStrings(QString::fromUtf8(file.readAll()), &entries, &error))
+            qCWarning(lcBundle) << "strings table" << file.fileName() << error;
+    }
+    return *m_tables.insert(name, entries);
+}
+
+QString LanguageBundle::localizedStringForKey(const QString& key, const QString& value, const QString& tableName) const
+{
+    const auto& entries = table(tableName);
+    auto it = entries.find(key);
+    if (it != entries.end())
+        return *it;
+    return value.isEmpty() ? key : value;
+}
+
+bool LanguageBundle::hasKey(const QString& key, const QString& tableName) const
+{
+    return table(tableName).contains(key);
+}
+
+QStringList LanguageBundle::keys(const QString& tableName) const
+{
+    return table(tableName).keys();
+}
+
+bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* out, QString* error)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto fail = [&](const QString& what) {
+        if (error) {
+            const qsizetype line = text.left(i).count(u'\n') + 1;
+            *error = QStringLiteral("line %1: %2").arg(line).arg(what);
+        }
+        return false;
+    };
+    auto skip = [&]() -> bool {
+        for (;;) {
+            while (i < n && text.at(i).isSpace())
+                ++i;
+            if (i + 1 < n && text.at(i) == u'/' && text.at(i + 1) == u'/') {
+                while (i < n && text.at(i) != u'\n')
+                    ++i;
+            } else if (i + 1 < n && text.at(i) == u'/' && text.at(i + 1) == u'*') {
+                const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+                if (end < 0)
+                    return false;
+                i = end + 2;
+            } else {
+                return true;
+            }
+        }
+    };
+    auto quoted = [&](QString* s) -> bool {
+        if (i >= n || text.at(i) != u'"')
+            return false;
+        ++i;
+        s->clear();
+        while (i < n && text.at(i) != u'"') {
+            QChar c = text.at(i++);
+            if (c == u'\\' && i < n) {
+                const QChar e = text.at(i++);
+                switch (e.unicode()) {
+                case 'n': s->append(u'\n'); break;
+                case 't': s->append(u'\t'); break;
+                case 'r': s->append(u'\r'); break;
+                case 'U':
+                case 'u': {
+                    bool ok = false;
+                    const uint code = text.mid(i, 4).toUInt(&ok, 16);
+                    if (!ok)
+                        return false;
+                    s->append(QChar(char16_t(code)));
+                    i += 4;
+                    break;
+                }
+                default: s->append(e); break;
+                }
+            } else {
+                s->append(c);
+            }
+        }
+        if (i >= n)
+            return false;
+        ++i;
+        return true;
+    };
+    for (;;) {
+        if (!skip())
+            return fail(QStringLiteral("unterminated comment"));
+        if (i >= n)
+            return true;
+        QString key, value;
+        if (!quoted(&key))
+            return fail(QStringLiteral("expected a quoted key"));
+        if (!skip() || i >= n || text.at(i) != u'=')
+            return fail(QStringLiteral("expected '=' after \"%1\"").arg(key));
+        ++i;
+        if (!skip() || !quoted(&value))
+            return fail(QStringLiteral("expected a quoted text for \"%1\"").arg(key));
+        if (!skip() || i >= n || text.at(i) != u';')
+            return fail(QStringLiteral("expected ';' after \"%1\"").arg(key));
+        ++i;
+        out->insert(key, value);
+    }
+}

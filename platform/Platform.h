@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/KeySynthesizer.h"
+#include "platform/KeyTap.h"
+#include "platform/LoginItem.h"
+#include "platform/StatusItem.h"
+
+#include <memory>
+
+// The platform services the application runs on. The desktop backends are chosen
+// here, once, at start-up; tests fill the same structure with fakes.
+struct Platform
+{
+    std::unique_ptr<KeyTap> keyTap;
+    std::unique_ptr<KeySynthesizer> keySynthesizer;
+    std::unique_ptr<LoginItem> loginItem;
+    std::unique_ptr<StatusItem> statusItem;
+
+    // X11 grabs and XTest, the XDG autostart entry, the system tray.
+    static std::unique_ptr<Platform> createDesktop();
+    // Every service a scriptable fake (platform/fake).
+    static std::unique_ptr<Platform> createFake();
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+// A transient popover: a frameless popup that holds one content widget and closes
+// when the user clicks anywhere outside it.
+class Popover : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Popover(QWidget* parent = nullptr);
+
+    void setContentWidget(QWidget* content);
+    QWidget* contentWidget() const { return m_content; }
+
+    // Shows the popover next to `anchor` (global coordinates): below it when there
+    // is room on the screen, else above, kept inside the screen.
+    void showRelativeToRect(const QRect& anchor);
+    // Where showRelativeToRect places a popover of `size` on a screen of `screen`.
+    static QPoint placement(const QRect& anchor, const QSize& size, const QRect& screen);
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* m_content = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The application's user defaults with Foundation's semantics, over an INI file.
+// Writes are seen at once by every reader of the process; synchronize() writes
+// the file. Absent keys read as nothing (texts), NO (flags) and 0 (numbers).
+class UserDefaults
+{
+public:
+    static UserDefaults& standardUserDefaults();
+    // Points the standard user defaults at another file (tests) or back at the
+    // default location (empty path).
+    static void resetStandardUserDefaults(const QString& filePath = {});
+
+    explicit UserDefaults(const QString& filePath);
+    ~UserDefaults();
+
+    QVariant objectForKey(const QString& key) const;
+    QString stringForKey(const QString& key) const;   // null when absent or not a text/number
+    QStringList stringArrayForKey(const QString& key) const;
+    bool boolForKey(const QString& key) const;
+    qint64 integerForKey(const QString& key) const;
+    double doubleForKey(const QString& key) const;
+
+    void setObject(const QVariant& value, const QString& key); // an invalid value removes the key
+    void setBool(bool value, const QString& key);
+    void setInteger(qint64 value, const QString& key);
+    void removeObjectForKey(const QString& key);
+
+    bool synchronize();
+    // Removes every key of the persistent domain of this application.
+    void removePersistentDomain();
+
+    QString filePath() const;
+
+    // The user's preferred languages in the platform's form ("en-GB", "zh-Hans-CN"),
+    // the value of "AppleLanguages" when the domain does not hold that key.
+    static QStringList systemPreferredLanguages();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

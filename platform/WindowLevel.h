@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+// Floating windows (the macOS window level 8, shown without becoming key) and the
+// conversion from the bottom-left, y-up coordinates the windows are placed in.
+class WindowLevel
+{
+public:
+    static constexpr int kFloating = 8;
+
+    // Tool window above others that never takes the keyboard focus.
+    static void makeFloating(QWidget* window);
+    // Top-left of a window of `height` whose lower-left corner is `lowerLeft` (y up) on `screen`.
+    static QPoint topLeftForLowerLeft(const QPoint& lowerLeft, int height, const QScreen* screen = nullptr);
+    // The lower-left corner (y up) of a window frame given in Qt's top-left coordinates.
+    static QPoint lowerLeftOf(const QRect& frame, const QScreen* screen = nullptr);
+    static QRect screenGeometry(const QScreen* screen = nullptr);
+};

@@ -1,0 +1,102 @@
+#include "platform/x11/X11Connection.h"
+
+#include <cstdlib>
+#include <cstring>
+
+X11Connection::X11Connection(const QByteArray& display)
+{
+    const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
+    if (name.isEmpty())
+        return;
+    int screenNumber = 0;
+    xcb_connection_t* conn = xcb_connect(name.constData(), &screenNumber);
+    if (!conn || xcb_connection_has_error(conn)) {
+        if (conn)
+            xcb_disconnect(conn);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(conn);
+        return;
+    }
+    m_conn = conn;
+    m_root = it.data->root;
+}
+
+X11Connection::~X11Connection()
+{
+    if (m_conn)
+        xcb_disconnect(m_conn);
+}
+
+bool X11Connection::hasExtension(const char* name) const
+{
+    if (!m_conn)
+        return false;
+    auto cookie = xcb_query_extension(m_conn, uint16_t(std::strlen(name)), name);
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(m_conn, cookie, nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+namespace {
+
+struct Mapping
+{
+    xcb_keycode_t first = 0;
+    int perCode = 0;
+    std::vector<xcb_keysym_t> syms;
+};
+
+Mapping readMapping(xcb_connection_t* conn)
+{
+    Mapping m;
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    m.first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto cookie = xcb_get_keyboard_mapping(conn, setup->min_keycode, uint8_t(count));
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(conn, cookie, nullptr);
+    if (!reply)
+        return m;
+    m.perCode = reply->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int len = xcb_get_keyboard_mapping_keysyms_length(reply);
+    m.syms.assign(syms, syms + len);
+    std::free(reply);
+    return m;
+}
+
+} // namespace
+
+std::vector<xcb_keycode_t> X11Connection::keycodesForKeysym(xcb_keysym_t keysym) const
+{
+    std::vector<xcb_keycode_t> out;
+    if (!m_conn)
+        return out;
+    const Mapping m = readMapping(m_conn);
+    if (m.perCode <= 0)
+        return out;
+    for (size_t i = 0; i < m.syms.size(); ++i) {
+        // Only the unshifted and shifted keysyms of the first group.
+        if (int(i % m.perCode) < 2 && m.syms[i] == keysym)
+            out.push_back(xcb_keycode_t(m.first + i / m.perCode));
+    }
+    return out;
+}
+
+std::optional<xcb_keysym_t> X11Connection::keysymForKeycode(xcb_keycode_t code) const
+{
+    if (!m_conn)
+        return std::nullopt;
+    const Mapping m = readMapping(m_conn);
+    if (m.perCode <= 0 || code < m.first)
+        return std::nullopt;
+    const size_t index = size_t(code - m.first) * size_t(m.perCode);
+    if (index >= m.syms.size())
+        return std::nullopt;
+    return m.syms[index];
+}

@@ -1,0 +1,79 @@
+#include "services/support/RQChangeLanguage.h"
+
+#include "platform/UserDefaults.h"
+
+namespace {
+
+const QString kLanguageKey = QStringLiteral("LocalLanguageKey");
+
+std::shared_ptr<const LanguageBundle>& currentBundle()
+{
+    static std::shared_ptr<const LanguageBundle> bundle;
+    return bundle;
+}
+
+} // namespace
+
+QString RQChangeLanguage::languageCodeForPreferredLanguage(const QString& preferred)
+{
+    if (preferred.startsWith(QLatin1String("en")))
+        return QStringLiteral("en");
+    if (preferred.startsWith(QLatin1String("zh-Hans")))
+        return QStringLiteral("zh-Hans");
+    if (preferred.startsWith(QLatin1String("zh-HK")) || preferred.startsWith(QLatin1String("zh-Hant")))
+        return QStringLiteral("zh-Hant");
+    if (preferred.startsWith(QLatin1String("ja")))
+        return QStringLiteral("ja");
+    return QStringLiteral("en");
+}
+
+void RQChangeLanguage::loadBundle(const QString& code)
+{
+    currentBundle() = LanguageBundle::bundleForLanguage(code);
+}
+
+void RQChangeLanguage::initUserLanguage()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    QString code = defaults.stringForKey(kLanguageKey);
+    if (code.isEmpty()) {
+        const QStringList preferred = defaults.stringArrayForKey(QStringLiteral("AppleLanguages"));
+        code = languageCodeForPreferredLanguage(preferred.value(0));
+        defaults.setObject(code, kLanguageKey);
+        defaults.synchronize();
+    }
+    loadBundle(code);
+}
+
+QString RQChangeLanguage::userLanguage()
+{
+    return UserDefaults::standardUserDefaults().stringForKey(kLanguageKey);
+}
+
+void RQChangeLanguage::setUserLanguage(const QString& code)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (code == defaults.stringForKey(kLanguageKey))
+        return;
+    defaults.setObject(code, kLanguageKey);
+    defaults.synchronize();
+    loadBundle(code);
+}
+
+std::shared_ptr<const LanguageBundle> RQChangeLanguage::bundle()
+{
+    return currentBundle();
+}
+
+QString RQChangeLanguage::localizedString(const QString& key)
+{
+    const auto b = currentBundle();
+    if (!b)
+        return {};
+    return b->localizedStringForKey(key, QString(), QStringLiteral("InfoPlist"));
+}
+
+void RQChangeLanguage::reset()
+{
+    currentBundle().reset();
+}

@@ -1,0 +1,91 @@
+#include "ui/windows/RQAppAdaptWindowController.h"
+
+#include "ui_RQAppAdaptWindowController.h"
+
+#include "platform/WindowLevel.h"
+#include "services/support/RQChangeLanguage.h"
+#include "ui/controls/RQColor.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNotice, "vexo.notice")
+
+RQAppAdaptWindowController::RQAppAdaptWindowController(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RQAppAdaptWindowController>())
+{
+    ui->setupUi(this);
+    WindowLevel::makeFloating(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->closeBtn, &QPushButton::clicked, this, &RQAppAdaptWindowController::sureBtnClick);
+    windowDidLoad();
+}
+
+RQAppAdaptWindowController::~RQAppAdaptWindowController()
+{
+    qCDebug(lcNotice).noquote() << QStringLiteral("------dealloc----%1----").arg(QLatin1String(metaObject()->className()));
+}
+
+void RQAppAdaptWindowController::windowDidLoad()
+{
+    ui->bgView->setAttribute(Qt::WA_StyledBackground);
+    ui->bgView->setStyleSheet(QStringLiteral("#bgView { background-color: white; border-radius: 8px; }"));
+    ui->closeBtn->setText(RQChangeLanguage::localizedString(QStringLiteral("other_app_version_sure")));
+    ui->closeBtn->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-radius: 20px; color: white; }")
+                                    .arg(RQColor::colorWithRGB(0xFB9761).name()));
+    ui->closeBtn->setEnabled(true);
+    checkmsgtimer = nullptr;
+}
+
+RQAppAdaptWindowController* RQAppAdaptWindowController::openNotice(const QString& text, const QWidget* opener)
+{
+    auto* notice = new RQAppAdaptWindowController();
+    notice->show();
+    notice->raise();
+    const QPoint base = opener ? WindowLevel::lowerLeftOf(opener->frameGeometry()) : QPoint(0, 0);
+    notice->setFrameOrigin(base + QPoint(200, 200));
+    notice->reloadWithText(text);
+    return notice;
+}
+
+void RQAppAdaptWindowController::reloadWithText(const QString& text)
+{
+    ui->detailLabelTF->setText(text);
+}
+
+QString RQAppAdaptWindowController::text() const
+{
+    return ui->detailLabelTF->text();
+}
+
+void RQAppAdaptWindowController::sureBtnClick()
+{
+    qCInfo(lcNotice) << "close";
+    if (checkmsgtimer)
+        checkmsgtimer->stop();
+    close();
+}
+
+void RQAppAdaptWindowController::closemsgwindow()
+{
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, &RQAppAdaptWindowController::closeWindows);
+    timer->start(3000);
+    checkmsgtimer = timer;
+}
+
+void RQAppAdaptWindowController::closeWindows()
+{
+    close();
+}
+
+void RQAppAdaptWindowController::setFrameOrigin(const QPoint& origin)
+{
+    move(WindowLevel::topLeftForLowerLeft(origin, frameGeometry().height(), screen()));
+}
+
+QPoint RQAppAdaptWindowController::frameOrigin() const
+{
+    return WindowLevel::lowerLeftOf(frameGeometry(), screen());
+}
