@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+class X11Connection;
+
+// Presses raw X key codes through XTest, as the mouse's keys arrive (196/197/198
+// carry F18/F19/F20 under the evdev keymap; xdotool resolves keysyms and misses them).
+class XTestDriver
+{
+public:
+    XTestDriver();
+    ~XTestDriver();
+
+    bool isValid() const;
+    void press(quint8 keycode);
+    void release(quint8 keycode);
+    void tap(quint8 keycode) { press(keycode), release(keycode); }
+    void movePointer(int x, int y);
+    // Waits until the server has handled every request sent so far.
+    void sync();
+
+private:
+    std::unique_ptr<X11Connection> m_conn;
+};
