@@ -202,8 +202,8 @@ bool AppDelegate::postNotificationWithKeyCode(quint16 keyCode, quint32 eventType
         dragEvent.reset();
         const QVariantMap info{{QStringLiteral("type"), QString::number(eventType)},
                                {QStringLiteral("keycode"), QString::number(keyCode)}};
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("KeyNSNotificationCenter"), nullptr,
-                                                                info);
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("KeyNSNotificationCenter"),
+                                                                 nullptr, info);
     } else {
         showNoNetworkNotice();
     }
@@ -226,7 +226,8 @@ void AppDelegate::showNoTrustNotice()
         return;
     m_trustNoticeShown = true;
     const QString text = RQChangeLanguage::localizedString(QStringLiteral("keycapture_x11_requiredString"));
-    qCWarning(lcApp).noquote() << "global feature keys need an X11 session with the XTEST and XInput extensions";
+    qCWarning(lcApp).noquote()
+        << "global feature keys need an X11 session with the XTEST and XInput extensions";
     RQVexoLogManager::setLogWithLog(QStringLiteral("global feature keys need an X11 session"));
     if (m_trustNotice)
         m_trustNotice->close();
@@ -256,7 +257,8 @@ void AppDelegate::initBaseData()
     defaults.setBool(false, QStringLiteral("k_symbolSwitchOn"));
     defaults.setObject(kFirstUseMarker, QStringLiteral("k_firstUse"));
     defaults.synchronize();
-    qCInfo(lcApp).noquote() << QStringLiteral("init language555666---%1").arg(RQChangeLanguage::userLanguage());
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("init language555666---%1").arg(RQChangeLanguage::userLanguage());
 }
 
 void AppDelegate::updateLanguage()

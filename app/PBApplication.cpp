@@ -27,16 +27,23 @@ QByteArray PBApplication::editActionForKey(int key, Qt::KeyboardModifiers modifi
 {
     if (lockOn)
         return {};
-    const Qt::KeyboardModifiers mask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers mask =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const Qt::KeyboardModifiers m = modifiers & mask;
     if (m == Qt::ControlModifier) {
         switch (key) {
-        case Qt::Key_X: return "cut";
-        case Qt::Key_C: return "copy";
-        case Qt::Key_V: return "paste";
-        case Qt::Key_Z: return "undo";
-        case Qt::Key_A: return "selectAll";
-        default: return {};
+        case Qt::Key_X:
+            return "cut";
+        case Qt::Key_C:
+            return "copy";
+        case Qt::Key_V:
+            return "paste";
+        case Qt::Key_Z:
+            return "undo";
+        case Qt::Key_A:
+            return "selectAll";
+        default:
+            return {};
         }
     }
     if (m == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z)

@@ -36,8 +36,7 @@ std::shared_ptr<LanguageBundle> LanguageBundle::bundleForLanguage(const QString&
     return std::shared_ptr<LanguageBundle>(new LanguageBundle(code, path));
 }
 
-LanguageBundle::LanguageBundle(QString code, QString path)
-    : m_code(std::move(code)), m_path(std::move(path))
+LanguageBundle::LanguageBundle(QString code, QString path) : m_code(std::move(code)), m_path(std::move(path))
 {
 }
 
@@ -56,7 +55,8 @@ const QHash<QString, QString>& LanguageBundle::table(const QString& name) const
     return *m_tables.insert(name, entries);
 }
 
-QString LanguageBundle::localizedStringForKey(const QString& key, const QString& value, const QString& tableName) const
+QString LanguageBundle::localizedStringForKey(const QString& key, const QString& value,
+                                              const QString& tableName) const
 {
     const auto& entries = table(tableName);
     auto it = entries.find(key);
@@ -113,9 +113,15 @@ bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* 
             if (c == u'\\' && i < n) {
                 const QChar e = text.at(i++);
                 switch (e.unicode()) {
-                case 'n': s->append(u'\n'); break;
-                case 't': s->append(u'\t'); break;
-                case 'r': s->append(u'\r'); break;
+                case 'n':
+                    s->append(u'\n');
+                    break;
+                case 't':
+                    s->append(u'\t');
+                    break;
+                case 'r':
+                    s->append(u'\r');
+                    break;
                 case 'U':
                 case 'u': {
                     bool ok = false;
@@ -126,7 +132,9 @@ bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* 
                     i += 4;
                     break;
                 }
-                default: s->append(e); break;
+                default:
+                    s->append(e);
+                    break;
                 }
             } else {
                 s->append(c);

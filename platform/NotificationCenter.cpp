@@ -36,7 +36,8 @@ void NotificationCenter::removeObserver(const QObject* observer, const QString& 
     std::erase_if(m_entries, [](const auto& e) { return e->removed; });
 }
 
-void NotificationCenter::postNotificationName(const QString& name, QObject* object, const QVariantMap& userInfo)
+void NotificationCenter::postNotificationName(const QString& name, QObject* object,
+                                              const QVariantMap& userInfo)
 {
     const Notification note{name, object, userInfo};
     // A snapshot, so that handlers may add or remove observers while the post runs;

@@ -36,7 +36,8 @@ public:
     void removeObserver(const QObject* observer);
     void removeObserver(const QObject* observer, const QString& name);
 
-    void postNotificationName(const QString& name, QObject* object = nullptr, const QVariantMap& userInfo = {});
+    void postNotificationName(const QString& name, QObject* object = nullptr,
+                              const QVariantMap& userInfo = {});
 
     int observerCount(const QString& name) const;
 

@@ -12,7 +12,8 @@ namespace {
 const QByteArray kReopen = "reopen\n";
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(parent), m_path(std::move(socketPath))
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), m_path(std::move(socketPath))
 {
     if (m_path.isEmpty())
         m_path = ContainerPaths::runtimeDirectory() + QStringLiteral("/instance.sock");

@@ -5,13 +5,15 @@
 
 Q_LOGGING_CATEGORY(lcTray, "vexo.statusitem")
 
-TrayStatusItem::TrayStatusItem(QObject* parent) : StatusItem(parent), m_tray(std::make_unique<QSystemTrayIcon>())
+TrayStatusItem::TrayStatusItem(QObject* parent)
+    : StatusItem(parent), m_tray(std::make_unique<QSystemTrayIcon>())
 {
     m_tray->setToolTip(QStringLiteral("Vexo Mouse"));
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            Q_EMIT clicked();
-    });
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    Q_EMIT clicked();
+            });
 }
 
 TrayStatusItem::~TrayStatusItem() = default;

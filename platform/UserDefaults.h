@@ -22,7 +22,7 @@ public:
     ~UserDefaults();
 
     QVariant objectForKey(const QString& key) const;
-    QString stringForKey(const QString& key) const;   // null when absent or not a text/number
+    QString stringForKey(const QString& key) const; // null when absent or not a text/number
     QStringList stringArrayForKey(const QString& key) const;
     bool boolForKey(const QString& key) const;
     qint64 integerForKey(const QString& key) const;

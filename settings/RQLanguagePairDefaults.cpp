@@ -5,8 +5,8 @@
 
 namespace {
 
-RQLanguagePairRow row(const char* d1, const char* v1, const char* d2, const char* v2, const char* d3, const char* v3,
-                      const char* d4, const char* v4)
+RQLanguagePairRow row(const char* d1, const char* v1, const char* d2, const char* v2, const char* d3,
+                      const char* v3, const char* d4, const char* v4)
 {
     auto s = [](const char* t) { return QString::fromUtf8(t); };
     return {{s(d1), s(v1)}, {s(d2), s(v2)}, {s(d3), s(v3)}, {s(d4), s(v4)}};
@@ -33,10 +33,14 @@ constexpr PairKeys kKeys[4] = {
 const RQLanguagePair& pairAt(const RQLanguagePairRow& r, int i)
 {
     switch (i) {
-    case 0: return r.dictation;
-    case 1: return r.translationTarget;
-    case 2: return r.wordSource;
-    default: return r.wordTarget;
+    case 0:
+        return r.dictation;
+    case 1:
+        return r.translationTarget;
+    case 2:
+        return r.wordSource;
+    default:
+        return r.wordTarget;
     }
 }
 
@@ -45,14 +49,15 @@ const RQLanguagePair& pairAt(const RQLanguagePairRow& r, int i)
 RQLanguagePairRow RQLanguagePairDefaults::firstRunRow(const QString& lang)
 {
     using FT = FoundationText;
-    if (FT::containsString(lang, QStringLiteral("zh-Hans")) || FT::containsString(lang, QStringLiteral("zh-Hant")))
+    if (FT::containsString(lang, QStringLiteral("zh-Hans")) ||
+        FT::containsString(lang, QStringLiteral("zh-Hant")))
         return row("普通话(中国)", "zh_cn", "英语(美国)", "3", "中文简体(中国)", "0", "英语(美国)", "3");
     if (FT::containsString(lang, QStringLiteral("vi")))
-        return row("Tiếng Việt (Việt Nam)", "64", "English(US)", "3", "Tiếng Việt (Việt Nam)", "64", "English(US)",
-                   "3");
+        return row("Tiếng Việt (Việt Nam)", "64", "English(US)", "3", "Tiếng Việt (Việt Nam)", "64",
+                   "English(US)", "3");
     if (FT::containsString(lang, QStringLiteral("id")))
-        return row("BahasaIndonesia(Indonesia)", "27", "英语", "3", "BahasaIndonesia(Indonesia)", "27", "English(US)",
-                   "3");
+        return row("BahasaIndonesia(Indonesia)", "27", "英语", "3", "BahasaIndonesia(Indonesia)", "27",
+                   "English(US)", "3");
     if (FT::containsString(lang, QStringLiteral("ja")))
         return row("日本語", "18", "英語(アメリカ)", "3", "日本語", "18", "英語(アメリカ)", "3");
     return row("English(US)", "en_us", "English(US)", "3", "English(US)", "3", "English(US)", "3");
@@ -68,7 +73,8 @@ RQLanguagePairRow RQLanguagePairDefaults::interfaceLanguageResetRow(bool ip, con
                   : row("繁體(中國)", "2", "英語(美國)", "3", "繁體(中國)", "2", "英語(美國)", "3");
     if (code == QLatin1String("ja"))
         return row("日本語", "18", "英語(アメリカ)", "3", "日本語", "18", "英語(アメリカ)", "3");
-    return row("English(US)", "en_us", "Chinese(Simplified)", "0", "English(US)", "3", "Chinese(Simplified)", "0");
+    return row("English(US)", "en_us", "Chinese(Simplified)", "0", "English(US)", "3", "Chinese(Simplified)",
+               "0");
 }
 
 RQLanguagePairRow RQLanguagePairDefaults::countryResetRow(bool ip, const QString& code)

@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     // through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            std::fprintf(stderr, "vexo-mouse: no X11 display (DISPLAY is not set); start it in a desktop session.\n");
+            std::fprintf(stderr,
+                         "vexo-mouse: no X11 display (DISPLAY is not set); start it in a desktop session.\n");
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -29,8 +30,9 @@ int main(int argc, char** argv)
 
     auto platform = Platform::createDesktop();
     AppDelegate delegate(*platform);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
-                     [&delegate]() { delegate.applicationShouldHandleReopen(delegate.window()->isVisible()); });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate]() {
+        delegate.applicationShouldHandleReopen(delegate.window()->isVisible());
+    });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -49,7 +49,8 @@ bool X11KeyTap::connect()
         m_conn.reset();
         return false;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_conn->get()), QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_conn->get()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyTap::readEvents);
     return true;
 }
@@ -69,8 +70,8 @@ bool X11KeyTap::install()
     xcb_connection_t* c = m_conn->get();
 
     // Detectable auto-repeat: a held key gives presses only, and one release.
-    auto use = xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
-                                           nullptr);
+    auto use = xcb_xkb_use_extension_reply(
+        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
     if (use && use->supported) {
         const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
         std::free(xcb_xkb_per_client_flags_reply(

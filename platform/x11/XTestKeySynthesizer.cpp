@@ -36,7 +36,8 @@ bool XTestKeySynthesizer::postControlShortcut(QChar key)
     xcb_test_fake_input(c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, root, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_void_cookie_t last = xcb_test_fake_input_checked(c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_void_cookie_t last =
+        xcb_test_fake_input_checked(c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, root, 0, 0, 0);
     if (xcb_generic_error_t* err = xcb_request_check(c, last)) {
         qCWarning(lcSynth) << "XTest refused the keystroke, error" << err->error_code;
         std::free(err);

@@ -45,11 +45,21 @@ QByteArray element(const QString& entry)
             continue;
         }
         switch (code) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'\r': out += QStringLiteral("&#13;"); break;
-        default: out += ch; break;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'\r':
+            out += QStringLiteral("&#13;");
+            break;
+        default:
+            out += ch;
+            break;
         }
     }
     out += QStringLiteral("</string>\n");

@@ -21,5 +21,6 @@ QColor RQColor::colorWithRGB(quint32 rgb, double alpha)
 
 QColor RQColor::colorWithRGBA(quint32 rgba)
 {
-    return QColor::fromRgbF(component(rgba >> 16), component(rgba >> 8), component(rgba), component(rgba >> 24));
+    return QColor::fromRgbF(component(rgba >> 16), component(rgba >> 8), component(rgba),
+                            component(rgba >> 24));
 }

@@ -23,7 +23,8 @@ RQAppAdaptWindowController::RQAppAdaptWindowController(QWidget* parent)
 
 RQAppAdaptWindowController::~RQAppAdaptWindowController()
 {
-    qCDebug(lcNotice).noquote() << QStringLiteral("------dealloc----%1----").arg(QLatin1String(metaObject()->className()));
+    qCDebug(lcNotice).noquote()
+        << QStringLiteral("------dealloc----%1----").arg(QLatin1String(metaObject()->className()));
 }
 
 void RQAppAdaptWindowController::windowDidLoad()
@@ -31,8 +32,9 @@ void RQAppAdaptWindowController::windowDidLoad()
     ui->bgView->setAttribute(Qt::WA_StyledBackground);
     ui->bgView->setStyleSheet(QStringLiteral("#bgView { background-color: white; border-radius: 8px; }"));
     ui->closeBtn->setText(RQChangeLanguage::localizedString(QStringLiteral("other_app_version_sure")));
-    ui->closeBtn->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-radius: 20px; color: white; }")
-                                    .arg(RQColor::colorWithRGB(0xFB9761).name()));
+    ui->closeBtn->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border-radius: 20px; color: white; }")
+            .arg(RQColor::colorWithRGB(0xFB9761).name()));
     ui->closeBtn->setEnabled(true);
     checkmsgtimer = nullptr;
 }
