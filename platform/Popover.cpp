@@ -23,7 +23,7 @@ void Popover::setContentWidget(QWidget* content)
 
 QPoint Popover::placement(const QRect& anchor, const QSize& size, const QRect& screen)
 {
-    int x = anchor.center().x() - size.width() / 2;
+    int x = anchor.x() + anchor.width() / 2 - size.width() / 2;
     int y = anchor.bottom() + 1;
     if (y + size.height() > screen.bottom() + 1 && anchor.top() - size.height() >= screen.top())
         y = anchor.top() - size.height();

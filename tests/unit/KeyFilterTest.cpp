@@ -1,0 +1,144 @@
+// The feature-key filter and the installation of the tap, on a scripted tap.
+#include "app/AppDelegate.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/WindowLevel.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "support/TestHome.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyFilter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform = Platform::createFake();
+        tap = static_cast<FakeKeyTap*>(platform->keyTap.get());
+        delegate = std::make_unique<AppDelegate>(*platform);
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, QStringLiteral("KeyNSNotificationCenter"),
+            [this](const Notification& n) { posted << n.userInfo; });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(&observer);
+        delegate.reset();
+    }
+    void launch()
+    {
+        delegate->applicationDidFinishLaunching();
+        spinFor(50); // the activation task
+    }
+    static int visibleNotices()
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += (qobject_cast<RQAppAdaptWindowController*>(w) && w->isVisible()) ? 1 : 0;
+        return n;
+    }
+
+    TestHome home;
+    QObject observer;
+    std::unique_ptr<Platform> platform;
+    FakeKeyTap* tap = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+    QList<QVariantMap> posted;
+};
+
+TEST_F(KeyFilter, OnlyTheThreeFeatureKeysAreConsumed)
+{
+    launch();
+    ASSERT_TRUE(tap->isInstalled());
+    struct Case
+    {
+        quint16 code;
+        quint32 type;
+        bool consumed;
+    } cases[] = {
+        {79, 10, true},  {79, 11, true},  {80, 10, true},  {80, 11, true},
+        {90, 10, true},  {90, 11, true},  {78, 10, false}, {81, 10, false},
+        {85, 11, false}, {89, 10, false}, {91, 10, false}, {0, 10, false},
+        {80, 12, false}, {80, 14, false}, {79, 0, false},  {65535, 10, false},
+    };
+    for (const auto& c : cases) {
+        posted.clear();
+        EXPECT_EQ(tap->send(c.code, c.type), c.consumed) << c.code << " " << c.type;
+        if (c.consumed) {
+            const QVariantMap expected{{QStringLiteral("type"), QString::number(c.type)},
+                                       {QStringLiteral("keycode"), QString::number(c.code)}};
+            EXPECT_EQ(posted, QList<QVariantMap>{expected}) << c.code;
+        } else {
+            EXPECT_TRUE(posted.isEmpty()) << c.code;
+        }
+    }
+}
+
+TEST_F(KeyFilter, AFeatureKeyForgetsTheDrag)
+{
+    launch();
+    delegate->dragEvent = QPoint(10, 10);
+    tap->press(81);
+    EXPECT_TRUE(delegate->dragEvent.has_value());
+    tap->press(80);
+    EXPECT_FALSE(delegate->dragEvent.has_value());
+}
+
+TEST_F(KeyFilter, WithoutTrustOneNoticePerActivation)
+{
+    tap->trusted = false;
+    launch();
+    EXPECT_FALSE(tap->isInstalled());
+    EXPECT_EQ(visibleNotices(), 1);
+    // Every USB scan that finds the mouse asks again: no new notice.
+    for (int i = 0; i < 5; ++i)
+        delegate->checkKeyCode();
+    spinFor(20);
+    EXPECT_EQ(visibleNotices(), 1);
+    EXPECT_EQ(tap->installCount, 0);
+    EXPECT_GE(tap->trustChecks, 6);
+
+    // The next activation may say it once more, replacing the first notice.
+    delegate->applicationDidBecomeActive();
+    spinFor(50);
+    EXPECT_EQ(visibleNotices(), 1);
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(KeyFilter, FailedCreationLeavesNoTapAndSaysSo)
+{
+    tap->creationFails = true;
+    launch();
+    EXPECT_EQ(tap->installCount, 1);
+    EXPECT_FALSE(tap->isInstalled());
+    EXPECT_EQ(visibleNotices(), 1);
+}
+
+TEST_F(KeyFilter, NoNetworkNoticeReplacesTheOneBefore)
+{
+    launch();
+    delegate->isNetwork = false;
+    const QRect mainFrame = delegate->window()->frameGeometry();
+    for (int i = 0; i < 3; ++i) {
+        tap->press(90);
+        tap->release(90);
+    }
+    spinFor(50);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(visibleNotices(), 1);
+    ASSERT_NE(delegate->appAdaptWindow(), nullptr);
+    const QPoint expected = WindowLevel::lowerLeftOf(mainFrame) + QPoint(200, 200);
+    EXPECT_EQ(delegate->appAdaptWindow()->frameOrigin(), expected);
+
+    // Back on the network, keys are posted again.
+    delegate->isNetwork = true;
+    tap->press(90);
+    EXPECT_EQ(posted.size(), 1);
+}
+
+} // namespace
