@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcApp, "vexo.app")
 Q_LOGGING_CATEGORY(lcStartup, "vexo.startup", QtWarningMsg)
@@ -159,7 +160,10 @@ void AppDelegate::applicationDidBecomeActive()
 
 bool AppDelegate::applicationShouldHandleReopen(bool)
 {
-    m_window->show();
+    // A window that was minimised or unmapped behind Qt's back is mapped afresh.
+    if (m_window->isVisible() && m_window->windowHandle() && !m_window->windowHandle()->isExposed())
+        m_window->hide();
+    m_window->showNormal();
     m_window->raise();
     m_window->activateWindow();
     return true;
