@@ -5,8 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcLog, "vexo.log")
 
 namespace {
 
@@ -16,8 +25,6 @@ const QByteArray kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<plist version=\"1.0\">\n"
                            "<array>\n";
 const QByteArray kTail = "</array>\n</plist>\n";
-
-constexpr QFile::Permissions kFileMode = QFile::ReadOwner | QFile::WriteOwner;
 
 bool isXmlChar(char32_t c)
 {
@@ -66,6 +73,36 @@ QByteArray element(const QString& entry)
     return out.toUtf8();
 }
 
+QByteArray readAt(int fd, qint64 offset, qint64 length)
+{
+    QByteArray out(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, out.data() + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        done += n;
+    }
+    return out;
+}
+
+bool writeAt(int fd, qint64 offset, const QByteArray& data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n =
+            ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 QString RQVexoLogManager::logFilePath()
@@ -111,51 +148,64 @@ std::optional<QStringList> RQVexoLogManager::readEntries(const QString& path)
     return entries;
 }
 
+// Writes the whole log to a temporary file beside it and renames that over the old
+// one, so a reader sees either the old or the new log. Every write is checked here:
+// QSaveFile::commit() reports success after a short write (a full disk, a file-size
+// limit) and would then replace a good log with a cut one.
 bool RQVexoLogManager::rewrite(const QString& path, const QStringList& entries)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray data = kHeader;
     for (const QString& e : entries)
         data += element(e);
     data += kTail;
-    file.write(data);
-    file.setPermissions(kFileMode);
-    return file.commit();
+
+    const QFileInfo target(path);
+    QByteArray temp =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAt(fd, 0, data) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    qCWarning(lcLog) << "log not written:" << qt_error_string(errno);
+    ::unlink(temp.constData());
+    return false;
 }
 
-// The common case: a file that this class wrote ends with the array's tail, so an
-// entry is appended by writing over the tail only. When the write fails the tail is
-// put back, so the file stays a whole property list.
+// The common case: a file in this form ends with the array's tail, so an entry is
+// appended by writing over the tail only, and an append costs the same however long
+// the log has grown. When the write fails part of the way (a full disk, a file-size
+// limit), the file is cut back to its old length and the tail put back, so the
+// previous log stays whole; the entry is then lost.
 bool RQVexoLogManager::appendInPlace(const QString& path, const QByteArray& elem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const qint64 size = file.size();
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const qint64 size = info.st_size;
     if (size < kHeader.size() + kTail.size())
         return false;
-    if (file.read(kHeader.size()) != kHeader)
+    if (readAt(fd, 0, kHeader.size()) != kHeader)
         return false;
     const qint64 tailAt = size - kTail.size();
-    if (!file.seek(tailAt) || file.read(kTail.size()) != kTail)
+    if (readAt(fd, tailAt, kTail.size()) != kTail)
         return false;
     // Only entries stand between the header and the tail: the last one must be closed.
-    if (!file.seek(tailAt - 10) || file.read(10) != "</string>\n") {
-        if (size != kHeader.size() + kTail.size())
-            return false;
-    }
+    if (size != kHeader.size() + kTail.size() && readAt(fd, tailAt - 10, 10) != "</string>\n")
+        return false;
     const QByteArray data = elem + kTail;
-    bool ok = file.seek(tailAt) && file.write(data) == data.size() && file.flush();
-    if (!ok) {
-        file.resize(size);
-        if (file.seek(tailAt))
-            file.write(kTail);
-        file.flush();
-        // The entry is lost; report success so the caller does not write it again.
+    if (writeAt(fd, tailAt, data))
         return true;
-    }
+    qCWarning(lcLog) << "log entry not written:" << qt_error_string(errno);
+    if (::ftruncate(fd, size) != 0 || !writeAt(fd, tailAt, kTail))
+        qCWarning(lcLog) << "log tail not restored:" << qt_error_string(errno);
+    // Reported as handled: a rewrite would hit the same failure.
     return true;
 }
 
