@@ -4,12 +4,14 @@
 #include "platform/Popover.h"
 #include "platform/WindowLevel.h"
 #include "platform/fake/FakeStatusItem.h"
+#include "services/support/RQChangeLanguage.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListViewController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -73,10 +75,13 @@ TEST(NoticeWindow, StandsTwoHundredPointsFromItsOpener)
     opener.move(WindowLevel::topLeftForLowerLeft(QPoint(300, 400), opener.frameGeometry().height()));
     ASSERT_EQ(WindowLevel::lowerLeftOf(opener.frameGeometry()), QPoint(300, 400));
 
-    QPointer<RQAppAdaptWindowController> notice =
-        RQAppAdaptWindowController::openNotice(QStringLiteral("hi"), &opener);
+    RQChangeLanguage::setUserLanguage(QStringLiteral("zh-Hans"));
+    QPointer<RQAppAdaptWindowController> notice = RQAppAdaptWindowController::openNotice(
+        RQChangeLanguage::localizedString(QStringLiteral("networksoundnolinkString")), &opener);
+    QDir().mkpath(QStringLiteral(VEXO_BINARY_DIR "/screenshots"));
+    notice->grab().save(QStringLiteral(VEXO_BINARY_DIR "/screenshots/notice-zh-Hans.png"));
     EXPECT_EQ(notice->frameOrigin(), QPoint(500, 600));
-    EXPECT_EQ(notice->text(), QStringLiteral("hi"));
+    EXPECT_EQ(notice->text(), QStringLiteral("当前没有网络连接，语音功能需要联网，请检查网络后重试。"));
     EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(notice->windowFlags() & Qt::WindowStaysOnTopHint);
 
