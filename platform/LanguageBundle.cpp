@@ -103,9 +103,17 @@ bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* 
             }
         }
     };
+    // A quoted text; on failure `i` stays at its opening quote, so the error names
+    // the line where the text starts.
+    bool unterminated = false;
     auto quoted = [&](QString* s) -> bool {
         if (i >= n || text.at(i) != u'"')
             return false;
+        const qsizetype start = i;
+        auto failAtStart = [&]() {
+            i = start;
+            return false;
+        };
         ++i;
         s->clear();
         while (i < n && text.at(i) != u'"') {
@@ -124,10 +132,15 @@ bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* 
                     break;
                 case 'U':
                 case 'u': {
-                    bool ok = false;
-                    const uint code = text.mid(i, 4).toUInt(&ok, 16);
+                    const QString digits = text.mid(i, 4);
+                    bool ok = digits.size() == 4;
+                    for (const QChar d : digits) {
+                        const char16_t c16 = d.toLower().unicode();
+                        ok = ok && ((c16 >= u'0' && c16 <= u'9') || (c16 >= u'a' && c16 <= u'f'));
+                    }
+                    const uint code = ok ? digits.toUInt(&ok, 16) : 0;
                     if (!ok)
-                        return false;
+                        return failAtStart();
                     s->append(QChar(char16_t(code)));
                     i += 4;
                     break;
@@ -140,10 +153,15 @@ bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* 
                 s->append(c);
             }
         }
-        if (i >= n)
-            return false;
+        if (i >= n) {
+            unterminated = true;
+            return failAtStart();
+        }
         ++i;
         return true;
+    };
+    auto failQuoted = [&](const QString& what) {
+        return fail(unterminated ? QStringLiteral("unterminated quoted text") : what);
     };
     for (;;) {
         if (!skip())
@@ -152,12 +170,14 @@ bool LanguageBundle::parseStrings(const QString& text, QHash<QString, QString>* 
             return true;
         QString key, value;
         if (!quoted(&key))
-            return fail(QStringLiteral("expected a quoted key"));
+            return failQuoted(QStringLiteral("expected a quoted key"));
         if (!skip() || i >= n || text.at(i) != u'=')
             return fail(QStringLiteral("expected '=' after \"%1\"").arg(key));
         ++i;
-        if (!skip() || !quoted(&value))
-            return fail(QStringLiteral("expected a quoted text for \"%1\"").arg(key));
+        if (!skip())
+            return fail(QStringLiteral("unterminated comment"));
+        if (!quoted(&value))
+            return failQuoted(QStringLiteral("expected a quoted text for \"%1\"").arg(key));
         if (!skip() || i >= n || text.at(i) != u';')
             return fail(QStringLiteral("expected ';' after \"%1\"").arg(key));
         ++i;
