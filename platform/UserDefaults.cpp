@@ -16,6 +16,12 @@ std::unique_ptr<UserDefaults>& standardInstance()
 
 const QString kAppleLanguages = QStringLiteral("AppleLanguages");
 
+std::optional<QStringList>& preferredLanguagesOverride()
+{
+    static std::optional<QStringList> languages;
+    return languages;
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults()
@@ -160,8 +166,15 @@ QString UserDefaults::filePath() const
     return m_settings->fileName();
 }
 
+void UserDefaults::setSystemPreferredLanguages(const std::optional<QStringList>& languages)
+{
+    preferredLanguagesOverride() = languages;
+}
+
 QStringList UserDefaults::systemPreferredLanguages()
 {
+    if (preferredLanguagesOverride())
+        return *preferredLanguagesOverride();
     QStringList out;
     for (const QString& tag : QLocale::system().uiLanguages()) {
         const QLocale locale(tag);

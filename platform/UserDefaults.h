@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 // The application's user defaults with Foundation's semantics, over an INI file.
 // Writes are seen at once by every reader of the process; synchronize() writes
@@ -42,6 +43,9 @@ public:
     // The user's preferred languages in the platform's form ("en-GB", "zh-Hans-CN"),
     // the value of "AppleLanguages" when the domain does not hold that key.
     static QStringList systemPreferredLanguages();
+    // Makes systemPreferredLanguages() answer `languages` instead of the locale of the
+    // session (tests); nothing restores the session's languages.
+    static void setSystemPreferredLanguages(const std::optional<QStringList>& languages);
 
 private:
     std::unique_ptr<QSettings> m_settings;
