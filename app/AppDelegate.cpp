@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/Popover.h"
+#include "platform/UsbDeviceInfo.h"
 #include "platform/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
@@ -16,10 +17,13 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcApp, "vexo.app")
 Q_LOGGING_CATEGORY(lcStartup, "vexo.startup", QtWarningMsg)
@@ -74,6 +78,10 @@ AppDelegate::~AppDelegate()
         delete RQAppAdaptWindow.data();
     if (m_trustNotice)
         delete m_trustNotice.data();
+    for (const QPointer<RQAppAdaptWindowController>& notice : std::as_const(m_reachabilityNotices)) {
+        if (notice)
+            delete notice.data();
+    }
 }
 
 AppDelegate* AppDelegate::shared()
@@ -273,13 +281,147 @@ void AppDelegate::updateLanguage()
         RQLanguagePairDefaults::countryResetRow(ip, RQChangeLanguage::userLanguage()));
 }
 
-// The reachability monitor, the device list, the USB scan, the microphone
-// permission, the word-pick monitors and the version and country checks come with
-// their own subsystems; until then they have nothing to do.
-void AppDelegate::getNetworkState() {}
-void AppDelegate::updateDeviceList() {}
-void AppDelegate::getUSBHardwareInfo() {}
-void AppDelegate::getAudioAuthentication() {}
+// The word-pick monitors and the version and country checks come with their own
+// subsystems; until then they have nothing to do.
 void AppDelegate::addEvent() {}
 void AppDelegate::checkVersion() {}
 void AppDelegate::checkCountry() {}
+
+namespace {
+
+// A text as "%@" of a property list shows it: bare when it is a plain word.
+QString plistText(const QString& text)
+{
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z0-9_.$/:-]+$"));
+    if (bare.match(text).hasMatch())
+        return text;
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
+}
+
+// The device list as an array of dictionaries prints, keys in order.
+QString describeDevices(const QList<AudioDeviceInfo>& list)
+{
+    QString out = QStringLiteral("(\n");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const AudioDeviceInfo& d = list.at(i);
+        out += QStringLiteral("    {\n");
+        if (d.inputChannels)
+            out += QStringLiteral("        ich = %1;\n").arg(*d.inputChannels);
+        out += QStringLiteral("        id = %1;\n").arg(quint16(d.id));
+        if (d.name)
+            out += QStringLiteral("        name = %1;\n").arg(plistText(*d.name));
+        if (d.outputChannels)
+            out += QStringLiteral("        och = %1;\n").arg(*d.outputChannels);
+        out += i + 1 < list.size() ? QStringLiteral("    },\n") : QStringLiteral("    }\n");
+    }
+    out += u')';
+    return out;
+}
+
+} // namespace
+
+bool AppDelegate::isVexoMouse(const UsbDeviceInfo& device)
+{
+    if (device.product && FoundationText::containsString(*device.product, QStringLiteral("Vexo")))
+        return true;
+    if (device.idProduct == 0x6007)
+        return true;
+    if (device.idVendor == 0x0931)
+        return true;
+    if (device.idProduct == 0x700A)
+        return true;
+    return device.idVendor == 0x0B57;
+}
+
+// The first attached mouse with a serial number is the one: with two mice attached
+// the stored serial number stays put instead of changing at every scan.
+void AppDelegate::getUSBHardwareInfo()
+{
+    const std::optional<QList<UsbDeviceInfo>> list = m_platform.usbDevices->usbDevices();
+    if (!list)
+        return;
+    for (const UsbDeviceInfo& device : *list) {
+        if (!isVexoMouse(device))
+            continue;
+        const QString serial = device.serial.value_or(QString());
+        if (serial.isEmpty())
+            continue;
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        const QString stored = defaults.stringForKey(QStringLiteral("MouseSerialNumber"));
+        defaults.setObject(serial, QStringLiteral("MouseSerialNumber"));
+        defaults.synchronize();
+        if (serial != stored)
+            NotificationCenter::defaultCenter().postNotificationName(
+                QStringLiteral("MouseSerialNumberChangeNSNotificationCenter"));
+        // The system may have dropped the key capture; put it back after the scan.
+        QTimer::singleShot(0, this, [this]() {
+            checkKeyCode();
+            addEvent();
+        });
+        return;
+    }
+}
+
+void AppDelegate::getNetworkState()
+{
+    connect(m_platform.reachability.get(), &Reachability::statusChanged, this,
+            &AppDelegate::reachabilityStatusChanged, Qt::UniqueConnection);
+    m_platform.reachability->start();
+}
+
+void AppDelegate::reachabilityStatusChanged(int status)
+{
+    isNetwork = true;
+    qCInfo(lcApp).noquote() << QStringLiteral("网络状态 %1").arg(status);
+    if (status == Reachability::kReachableViaWWAN)
+        qCInfo(lcApp).noquote() << QStringLiteral("手机自带网络");
+    else if (status == Reachability::kReachableViaWiFi)
+        qCInfo(lcApp).noquote() << QStringLiteral("wifi");
+    if (status == Reachability::kUnknown)
+        qCInfo(lcApp).noquote() << QStringLiteral("网络错误");
+    if (status != Reachability::kUnknown && status != Reachability::kNotReachable)
+        return;
+    qCInfo(lcApp).noquote() << QStringLiteral("没有连接网络");
+    isNetwork = false;
+    m_reachabilityNotices.removeAll(QPointer<RQAppAdaptWindowController>());
+    m_reachabilityNotices.append(RQAppAdaptWindowController::openNotice(
+        RQChangeLanguage::localizedString(QStringLiteral("networknolinkString")), m_window.get()));
+}
+
+void AppDelegate::updateDeviceList()
+{
+    const std::optional<QList<AudioDeviceInfo>> list = m_platform.audioDevices->devices();
+    if (!list)
+        return;
+    devices.clear();
+    if (list->isEmpty())
+        std::fputs("No devices\n", stderr);
+    for (const AudioDeviceInfo& device : *list)
+        devices.append(device.id);
+    const QString text = describeDevices(*list);
+    qCInfo(lcApp).noquote() << QStringLiteral("-----deviceArray---%1---").arg(text);
+    RQVexoLogManager::setLogWithLog(QStringLiteral("\n 获取到的Mac的设备：%1 \n").arg(text));
+}
+
+void AppDelegate::getAudioAuthentication()
+{
+    qCInfo(lcApp).noquote() << QStringLiteral("getAudioAuthentication");
+    MicrophoneAuthorization& microphone = *m_platform.microphone;
+    switch (microphone.status()) {
+    case MicrophoneAuthorization::NotDetermined:
+        microphone.requestAccess([](bool) {});
+        break;
+    case MicrophoneAuthorization::Restricted:
+        qCInfo(lcApp).noquote() << QStringLiteral("getAudioAuthentication4444");
+        break;
+    case MicrophoneAuthorization::Denied:
+        showVexoPrivatilyWindow();
+        microphone.requestAccess(
+            [](bool) { qCInfo(lcApp).noquote() << QStringLiteral("getAudioAuthentication2222"); });
+        break;
+    case MicrophoneAuthorization::Authorized:
+        break;
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class Popover;
+struct UsbDeviceInfo;
 class QTimer;
 class QWidget;
 class RQVexoMainViewController;
@@ -53,6 +55,10 @@ public:
     void addEvent();
     void checkVersion();
     void checkCountry();
+    // The server's version is newer than the running one.
+    bool localCompareWithAppStoreVerson(const QString& serverVersion) const;
+    // A USB device is the voice mouse.
+    static bool isVexoMouse(const UsbDeviceInfo& device);
 
     QWidget* window() const { return m_window.get(); }
     Popover* popover() const { return m_popover.get(); }
@@ -61,12 +67,15 @@ public:
     QTimer* usbCheckTimer() const { return usbchecktimer; }
 
     bool isNetwork = false;
+    // The audio device numbers of the last listing.
+    QList<quint32> devices;
     std::optional<QPoint> downEvent;
     std::optional<QPoint> dragEvent;
 
 private:
     void showNoNetworkNotice();
     void showNoTrustNotice();
+    void reachabilityStatusChanged(int status);
 
     Platform& m_platform;
     std::unique_ptr<QWidget> m_window;
@@ -75,6 +84,8 @@ private:
     QPointer<RQAppAdaptWindowController> RQAppAdaptWindow;
     QPointer<RQAppAdaptWindowController> m_trustNotice;
     QTimer* usbchecktimer = nullptr;
+    // The no-network notices of the reachability monitor, held while they are shown.
+    QList<QPointer<RQAppAdaptWindowController>> m_reachabilityNotices;
     bool m_active = false;
     bool m_trustNoticeShown = false;
 };

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/AudioDevices.h"
+#include "platform/AudioRecorderBackend.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
 #include "platform/LoginItem.h"
+#include "platform/MicrophoneAuthorization.h"
+#include "platform/Reachability.h"
 #include "platform/StatusItem.h"
+#include "platform/UsbDeviceList.h"
 
 #include <memory>
 
@@ -15,6 +20,11 @@ struct Platform
     std::unique_ptr<KeySynthesizer> keySynthesizer;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<StatusItem> statusItem;
+    std::unique_ptr<AudioRecorderBackend> audioRecorder;
+    std::unique_ptr<UsbDeviceList> usbDevices;
+    std::unique_ptr<Reachability> reachability;
+    std::unique_ptr<AudioDevices> audioDevices;
+    std::unique_ptr<MicrophoneAuthorization> microphone;
 
     // X11 grabs and XTest, the XDG autostart entry, the system tray.
     static std::unique_ptr<Platform> createDesktop();
