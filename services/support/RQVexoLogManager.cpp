@@ -199,6 +199,10 @@ bool RQVexoLogManager::appendInPlace(const QString& path, const QByteArray& elem
     // Only entries stand between the header and the tail: the last one must be closed.
     if (size != kHeader.size() + kTail.size() && readAt(fd, tailAt - 10, 10) != "</string>\n")
         return false;
+    // The log can hold anything the application does: it is for its owner only,
+    // also when another writer made the file.
+    if ((info.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
     const QByteArray data = elem + kTail;
     if (writeAt(fd, tailAt, data))
         return true;

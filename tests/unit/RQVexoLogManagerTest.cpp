@@ -210,8 +210,12 @@ TEST_F(LogManagerTest, ReadsAndExtendsFilesOfOtherPlistWriters)
     const QStringList fromPython = {QStringLiteral("from python"), QStringLiteral("two\nlines"),
                                     QStringLiteral("a & b < c"), QString()};
     EXPECT_EQ(RQVexoLogManager::readEntries(logPath()), fromPython);
+    ASSERT_TRUE(QFile::setPermissions(logPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     RQVexoLogManager::setLogWithLog(QStringLiteral("appended"));
     EXPECT_EQ(entriesSeenByPlistlib(logPath()), fromPython + QStringList{QStringLiteral("appended")});
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(logPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     struct Case
     {
