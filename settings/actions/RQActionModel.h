@@ -1,0 +1,26 @@
+#pragma once
+
+#include "settings/actions/RQActionType.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One user-defined action: a named web address, application, or file or folder.
+// A null `name`, `url` or `bookmark` is an absent value. `selected` is the mark of
+// the actions list and lives in memory only: the store always writes it as 0.
+class RQActionModel
+{
+public:
+    RQActionModel() = default;
+    RQActionModel(const QString& name, qint64 type, const QString& url, const QByteArray& bookmark = {});
+
+    QString name;
+    qint64 type = RQActionTypeWebAddress;
+    // Web address, application name, or file URL text.
+    QString url;
+    // The bookmark of a file action (the item's absolute path as UTF-8 bytes).
+    QByteArray bookmark;
+    bool selected = false;
+
+    bool operator==(const RQActionModel& other) const;
+};

@@ -1,0 +1,227 @@
+#include "settings/actions/RQActionStore.h"
+
+#include "platform/ContainerPaths.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+Q_LOGGING_CATEGORY(lcActions, "vexo.actions")
+
+namespace {
+
+// Removes the connection when the scope ends, after every database object of it is gone.
+class ConnectionScope
+{
+public:
+    ConnectionScope()
+    {
+        static QAtomicInteger<quint64> counter;
+        m_name = QStringLiteral("vexo.RQActionStore.%1").arg(counter.fetchAndAddRelaxed(1));
+    }
+    ~ConnectionScope() { QSqlDatabase::removeDatabase(m_name); }
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+QString textOf(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    const QString s = v.toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// Absent texts are written as the empty text.
+QVariant boundText(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+} // namespace
+
+QString RQActionStore::databasePath()
+{
+    return ContainerPaths::cachesDirectory() + QStringLiteral("/ZRMSqlite/RQActionModel_v1.0.sqlite");
+}
+
+QString RQActionStore::tableName()
+{
+    return QStringLiteral("RQActionModel");
+}
+
+QMutex& RQActionStore::lock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+bool RQActionStore::open(QSqlDatabase& db, const QString& connection)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(databasePath());
+    if (!db.open()) {
+        qCWarning(lcActions) << "cannot open the action database" << databasePath() << db.lastError().text();
+        return false;
+    }
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RQActionModel ("
+                                    "_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                                    "name TEXT DEFAULT NULL, "
+                                    "type INTERGER DEFAULT 0, "
+                                    "url TEXT DEFAULT NULL, "
+                                    "bookmark BLOB DEFAULT NULL, "
+                                    "selected NVARCHAR DEFAULT NULL, "
+                                    "isLoading NVARCHAR DEFAULT NULL)"))) {
+        qCWarning(lcActions) << "cannot prepare the action table in" << databasePath()
+                             << create.lastError().text();
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName)
+{
+    QMutexLocker locker(&lock());
+    QList<RQActionModel> rows;
+    if (!QFileInfo::exists(databasePath()))
+        return rows;
+    ConnectionScope scope;
+    {
+        QSqlDatabase db;
+        if (!open(db, scope.name()))
+            return rows;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = false;
+            if (byName) {
+                ok = q.prepare(QStringLiteral("SELECT * FROM RQActionModel WHERE name = ? ORDER BY _id"));
+                q.addBindValue(boundText(whereName));
+            } else {
+                ok = q.prepare(QStringLiteral("SELECT * FROM RQActionModel ORDER BY _id"));
+            }
+            if (!ok || !q.exec()) {
+                qCWarning(lcActions) << "cannot read the actions" << q.lastError().text();
+            } else {
+                const QSqlRecord rec = q.record();
+                const int cName = rec.indexOf(QStringLiteral("name"));
+                const int cType = rec.indexOf(QStringLiteral("type"));
+                const int cUrl = rec.indexOf(QStringLiteral("url"));
+                const int cBookmark = rec.indexOf(QStringLiteral("bookmark"));
+                const int cSelected = rec.indexOf(QStringLiteral("selected"));
+                auto at = [&q](int column) { return column < 0 ? QVariant() : q.value(column); };
+                while (q.next()) {
+                    RQActionModel m;
+                    m.name = textOf(at(cName));
+                    m.type = at(cType).toLongLong();
+                    m.url = textOf(at(cUrl));
+                    const QVariant b = at(cBookmark);
+                    if (!b.isNull() && !b.toByteArray().isEmpty())
+                        m.bookmark = b.toByteArray();
+                    m.selected = at(cSelected).toLongLong() != 0;
+                    rows.append(m);
+                }
+            }
+        }
+        db.close();
+    }
+    return rows;
+}
+
+QList<RQActionModel> RQActionStore::allActions()
+{
+    return select(QString(), false);
+}
+
+QList<RQActionModel> RQActionStore::actionsWithName(const QString& name)
+{
+    return select(name, true);
+}
+
+bool RQActionStore::insertAction(const RQActionModel& action)
+{
+    QMutexLocker locker(&lock());
+    const QString folder = QFileInfo(databasePath()).absolutePath();
+    if (!ContainerPaths::ensureDirectory(folder)) {
+        qCWarning(lcActions) << "cannot create the action folder" << folder;
+        return false;
+    }
+    bool stored = false;
+    ConnectionScope scope;
+    {
+        QSqlDatabase db;
+        if (!open(db, scope.name()))
+            return false;
+        if (!db.transaction()) {
+            qCWarning(lcActions) << "cannot begin storing an action" << db.lastError().text();
+        } else {
+            {
+                QSqlQuery q(db);
+                const bool ok = q.prepare(QStringLiteral("INSERT INTO RQActionModel "
+                                                         "(name, type, url, bookmark, selected, isLoading) "
+                                                         "VALUES (?, ?, ?, ?, ?, ?)"));
+                if (ok) {
+                    q.addBindValue(boundText(action.name));
+                    q.addBindValue(QVariant(qlonglong(action.type)));
+                    q.addBindValue(boundText(action.url));
+                    q.addBindValue(action.bookmark.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                                             : QVariant(action.bookmark));
+                    // The selection mark is never stored.
+                    q.addBindValue(QVariant(0));
+                    q.addBindValue(QVariant(0));
+                }
+                stored = ok && q.exec();
+                if (!stored)
+                    qCWarning(lcActions) << "cannot store an action" << q.lastError().text();
+            }
+            if (stored && !db.commit()) {
+                qCWarning(lcActions) << "cannot commit an action" << db.lastError().text();
+                stored = false;
+            }
+            if (!stored)
+                db.rollback();
+        }
+        db.close();
+    }
+    return stored;
+}
+
+bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const QString& url)
+{
+    QMutexLocker locker(&lock());
+    if (!QFileInfo::exists(databasePath()))
+        return false;
+    bool ran = false;
+    ConnectionScope scope;
+    {
+        QSqlDatabase db;
+        if (!open(db, scope.name()))
+            return false;
+        {
+            QSqlQuery q(db);
+            ran = q.prepare(
+                QStringLiteral("DELETE FROM RQActionModel WHERE name = ? AND type = ? AND url = ?"));
+            if (ran) {
+                q.addBindValue(boundText(name));
+                q.addBindValue(QVariant(qlonglong(type)));
+                q.addBindValue(boundText(url));
+                ran = q.exec();
+            }
+            if (!ran)
+                qCWarning(lcActions) << "cannot delete actions" << q.lastError().text();
+        }
+        db.close();
+    }
+    return ran;
+}

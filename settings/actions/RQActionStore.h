@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings/actions/RQActionModel.h"
+
+#include <QList>
+#include <QString>
+
+class QMutex;
+class QSqlDatabase;
+
+// The store of the user-defined actions: one SQLite file in the container's caches
+// folder, table "RQActionModel". Every call opens and closes the file under one
+// process-wide lock; every value is a bound parameter. Failures give the empty
+// result and go to the system log; a file that is not a database is left untouched.
+class RQActionStore
+{
+public:
+    // Every action in insertion order; empty when the file does not exist.
+    static QList<RQActionModel> allActions();
+    // The actions whose name equals `name` exactly (case-sensitive), in insertion order.
+    static QList<RQActionModel> actionsWithName(const QString& name);
+    // True when the action has been committed. Creates the folder and file on first use.
+    static bool insertAction(const RQActionModel& action);
+    // Removes every row equal in name, type and url. True when the statement ran
+    // (also when nothing matched); false when the file does not exist or on failure.
+    static bool deleteActionWithName(const QString& name, qint64 type, const QString& url);
+
+    // <caches>/ZRMSqlite/RQActionModel_v1.0.sqlite
+    static QString databasePath();
+    static QString tableName();
+
+private:
+    static QMutex& lock();
+    static QList<RQActionModel> select(const QString& whereName, bool byName);
+    // Opens the file under a unique connection name and makes sure the table exists.
+    static bool open(QSqlDatabase& db, const QString& connection);
+};
