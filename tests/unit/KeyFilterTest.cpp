@@ -33,7 +33,9 @@ protected:
     void launch()
     {
         delegate->applicationDidFinishLaunching();
-        spinFor(50); // the activation task
+        // The activation task runs after the start-up.
+        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }));
+        spinFor(20);
     }
     static int visibleNotices()
     {
@@ -104,8 +106,10 @@ TEST_F(KeyFilter, WithoutTrustOneNoticePerActivation)
     EXPECT_GE(tap->trustChecks, 6);
 
     // The next activation may say it once more, replacing the first notice.
+    const int checks = tap->trustChecks;
     delegate->applicationDidBecomeActive();
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > checks; }));
+    spinFor(20);
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_TRUE(posted.isEmpty());
 }
