@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// An error handed to a callback: where it came from, a code and a readable text.
+// Texts never hold credentials, signatures or authorization values.
+class RQError
+{
+public:
+    enum class Domain {
+        None,
+        Decoding,  // a reply that does not fit its record (member names the field at fault)
+        Transport, // connection, TLS, time-out, status or content-type failures
+        Settings,  // a missing host or credential setting
+    };
+
+    RQError() = default;
+    RQError(Domain domain, int code, const QString& message, const QString& member = QString());
+
+    Domain domain() const { return m_domain; }
+    // Transport: the QNetworkReply::NetworkError value, or the HTTP status when the
+    // transfer itself succeeded; 0 otherwise.
+    int code() const { return m_code; }
+    QString message() const { return m_message; }
+    // Decoding errors: the dotted member path at fault ("body.lat").
+    QString member() const { return m_member; }
+    bool isNull() const { return m_domain == Domain::None; }
+
+    // "%@" form for log lines.
+    QString description() const;
+
+private:
+    Domain m_domain = Domain::None;
+    int m_code = 0;
+    QString m_message;
+    QString m_member;
+};
+
+Q_DECLARE_METATYPE(RQError)

@@ -1,0 +1,134 @@
+#include "services/net/ServiceSettings.h"
+
+#include "platform/ContainerPaths.h"
+#include "services/support/RQVexoLogManager.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcServiceSettings, "vexo.net.settings")
+
+bool ServiceSettings::s_insecureFileReported = false;
+
+ServiceSettings ServiceSettings::load()
+{
+    return fromFile(ContainerPaths::servicesFile());
+}
+
+ServiceSettings ServiceSettings::fromFile(const QString& path)
+{
+    ServiceSettings settings;
+    settings.m_path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return settings;
+    settings.parse(file.readAll());
+    if (readableByOthers(path)) {
+        settings.m_credentialsIgnored = true;
+        settings.reportInsecureFile();
+    }
+    return settings;
+}
+
+QString ServiceSettings::value(const QString& key) const
+{
+    return m_values.value(key);
+}
+
+QString ServiceSettings::credential(const QString& key) const
+{
+    if (m_credentialsIgnored)
+        return QString();
+    return m_values.value(key);
+}
+
+QString ServiceSettings::httpsUrl(const QString& hostKey, const QString& path) const
+{
+    const QString host = value(hostKey);
+    if (host.isEmpty()) {
+        qCWarning(lcServiceSettings).noquote()
+            << "The setting" << describeKey(hostKey) << "of" << m_path << "is empty; the request is not sent";
+        return QString();
+    }
+    return QStringLiteral("https://") + host + path;
+}
+
+QStringList ServiceSettings::credentialKeys()
+{
+    return {QStringLiteral("iflytek/app_id"),
+            QStringLiteral("iflytek/api_key"),
+            QStringLiteral("iflytek/api_secret"),
+            QStringLiteral("iflytek/aiui_api_key"),
+            QStringLiteral("iflytek/lfasr_secret_key"),
+            QStringLiteral("kx/app_key"),
+            QStringLiteral("kx/secret")};
+}
+
+QString ServiceSettings::describeKey(const QString& key)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return key;
+    return QStringLiteral("[%1] %2").arg(key.left(slash), key.mid(slash + 1));
+}
+
+void ServiceSettings::resetInsecureFileNotice()
+{
+    s_insecureFileReported = false;
+}
+
+void ServiceSettings::parse(const QByteArray& content)
+{
+    QString group;
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            group = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString name = line.left(equals).trimmed();
+        QString text = line.mid(equals + 1);
+        // A comment may follow a value after white space: "iat_host=x   ; dictation".
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if ((text.at(i) == QLatin1Char(';') || text.at(i) == QLatin1Char('#')) &&
+                text.at(i - 1).isSpace()) {
+                text.truncate(i);
+                break;
+            }
+        }
+        if (text.trimmed().startsWith(QLatin1Char(';')))
+            text.clear();
+        m_values.insert(group.isEmpty() ? name : group + QLatin1Char('/') + name, text.trimmed());
+    }
+}
+
+bool ServiceSettings::readableByOthers(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+void ServiceSettings::reportInsecureFile() const
+{
+    if (s_insecureFileReported)
+        return;
+    s_insecureFileReported = true;
+    const QString message =
+        QStringLiteral("vexo-mouse: the service settings file %1 can be read by other users, so its "
+                       "credentials are ignored. Make it private with: chmod 600 %1")
+            .arg(m_path);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    RQVexoLogManager::setLogWithLog(message);
+}
