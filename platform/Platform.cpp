@@ -4,6 +4,7 @@
 #include "platform/XdgAutostartLoginItem.h"
 #include "platform/fake/FakeAudioDevices.h"
 #include "platform/fake/FakeAudioRecorderBackend.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakeLoginItem.h"
@@ -11,11 +12,14 @@
 #include "platform/fake/FakeReachability.h"
 #include "platform/fake/FakeStatusItem.h"
 #include "platform/fake/FakeUsbDeviceList.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/NetworkInformationReachability.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "platform/linux/PulseMicrophoneAuthorization.h"
 #include "platform/linux/UdevUsbDeviceList.h"
+#include "platform/linux/XdgWorkspace.h"
+#include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 
@@ -31,6 +35,9 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->reachability = std::make_unique<NetworkInformationReachability>();
     p->audioDevices = std::make_unique<PulseAudioDevices>();
     p->microphone = std::make_unique<PulseMicrophoneAuthorization>();
+    p->workspace = std::make_unique<XdgWorkspace>();
+    p->clipboard = std::make_unique<X11Clipboard>();
+    p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     return p;
 }
 
@@ -46,5 +53,8 @@ std::unique_ptr<Platform> Platform::createFake()
     p->reachability = std::make_unique<FakeReachability>();
     p->audioDevices = std::make_unique<FakeAudioDevices>();
     p->microphone = std::make_unique<FakeMicrophoneAuthorization>();
+    p->workspace = std::make_unique<FakeWorkspace>();
+    p->clipboard = std::make_unique<FakeClipboard>();
+    p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     return p;
 }

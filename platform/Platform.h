@@ -2,13 +2,16 @@
 
 #include "platform/AudioDevices.h"
 #include "platform/AudioRecorderBackend.h"
+#include "platform/Clipboard.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
 #include "platform/LoginItem.h"
 #include "platform/MicrophoneAuthorization.h"
 #include "platform/Reachability.h"
 #include "platform/StatusItem.h"
+#include "platform/TextInserter.h"
 #include "platform/UsbDeviceList.h"
+#include "platform/Workspace.h"
 
 #include <memory>
 
@@ -25,6 +28,10 @@ struct Platform
     std::unique_ptr<Reachability> reachability;
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<MicrophoneAuthorization> microphone;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<Clipboard> clipboard;
+    // Clipboard and Control-V, one text after another (declared after both it uses).
+    std::unique_ptr<TextInserter> textInserter;
 
     // X11 grabs and XTest, the XDG autostart entry, the system tray.
     static std::unique_ptr<Platform> createDesktop();
