@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/AudioFileRecorder.h"
+
+#include <QFile>
+#include <QStringList>
+
+// A recorder that writes `audio` to its file when it stops; every call is noted.
+class FakeAudioFileRecorder : public AudioFileRecorder
+{
+public:
+    explicit FakeAudioFileRecorder(const QString& path) : path(path) {}
+
+    QString path;
+    QByteArray audio; // written to the file by stop()
+    bool recordSucceeds = true;
+    bool prepareSucceeds = true;
+    bool metering = false;
+    float peak = -160.0f;
+    float average = -160.0f;
+    QStringList calls; // "prepare", "record", "pause", "stop", ...
+
+    bool prepareToRecord() override
+    {
+        calls << QStringLiteral("prepare");
+        return prepareSucceeds;
+    }
+    bool record() override
+    {
+        calls << QStringLiteral("record");
+        m_recording = recordSucceeds;
+        return recordSucceeds;
+    }
+    bool recordAtTime(double) override
+    {
+        calls << QStringLiteral("recordAtTime");
+        return recordSucceeds;
+    }
+    bool recordForDuration(double) override
+    {
+        calls << QStringLiteral("recordForDuration");
+        return record();
+    }
+    bool recordAtTime(double, double) override
+    {
+        calls << QStringLiteral("recordAtTimeForDuration");
+        return recordSucceeds;
+    }
+    void pause() override
+    {
+        calls << QStringLiteral("pause");
+        m_recording = false;
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        m_recording = false;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(audio);
+    }
+    bool deleteRecording() override
+    {
+        calls << QStringLiteral("deleteRecording");
+        stop();
+        return QFile::remove(path);
+    }
+    bool isRecording() const override { return m_recording; }
+    void setMeteringEnabled(bool enabled) override { metering = enabled; }
+    void updateMeters() override { calls << QStringLiteral("updateMeters"); }
+    float peakPowerForChannel(int) const override { return peak; }
+    float averagePowerForChannel(int) const override { return average; }
+
+    // Test side: the delegate events of the platform recorder.
+    void finish(bool ok)
+    {
+        if (onFinished)
+            onFinished(ok);
+    }
+    void failEncoding(const QString& error)
+    {
+        if (onEncodeError)
+            onEncodeError(error);
+    }
+
+private:
+    bool m_recording = false;
+    bool m_stopped = false;
+};

@@ -1,0 +1,116 @@
+#include "platform/linux/PulseAudioContext.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <pulse/pulseaudio.h>
+
+PulseAudioContext::PulseAudioContext(int timeoutMs) : m_timeoutMs(timeoutMs)
+{
+    m_loop = pa_mainloop_new();
+    if (m_loop) {
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "vexo-mouse");
+        m_connected = m_context && connect();
+    }
+}
+
+PulseAudioContext::~PulseAudioContext()
+{
+    if (m_context) {
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    if (m_loop)
+        pa_mainloop_free(m_loop);
+}
+
+bool PulseAudioContext::connect()
+{
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return false;
+    QDeadlineTimer deadline(m_timeoutMs);
+    while (!deadline.hasExpired()) {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state == PA_CONTEXT_READY)
+            return true;
+        if (!PA_CONTEXT_IS_GOOD(state))
+            return false;
+        if (pa_mainloop_iterate(m_loop, 0, nullptr) == 0)
+            QThread::usleep(500);
+    }
+    return false;
+}
+
+bool PulseAudioContext::runUntilDone(pa_operation* op)
+{
+    if (!op)
+        return false;
+    QDeadlineTimer deadline(m_timeoutMs);
+    bool done = false;
+    while (!deadline.hasExpired()) {
+        if (pa_operation_get_state(op) != PA_OPERATION_RUNNING) {
+            done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+            break;
+        }
+        if (pa_mainloop_iterate(m_loop, 0, nullptr) == 0)
+            QThread::usleep(500);
+    }
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return done;
+}
+
+std::optional<QString> PulseAudioContext::defaultSourceName()
+{
+    if (!m_connected)
+        return std::nullopt;
+    std::optional<QString> result;
+    auto callback = [](pa_context*, const pa_server_info* info, void* userdata) {
+        auto* out = static_cast<std::optional<QString>*>(userdata);
+        if (info && info->default_source_name && *info->default_source_name)
+            *out = QString::fromUtf8(info->default_source_name);
+    };
+    if (!runUntilDone(pa_context_get_server_info(m_context, callback, &result)))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<PulseAudioContext::SourceInfo> PulseAudioContext::sourceInfo(const QString& name)
+{
+    if (!m_connected)
+        return std::nullopt;
+    std::optional<SourceInfo> result;
+    auto callback = [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+        auto* out = static_cast<std::optional<SourceInfo>*>(userdata);
+        if (eol || !info)
+            return;
+        SourceInfo s;
+        s.name = QString::fromUtf8(info->name);
+        if (info->description)
+            s.description = QString::fromUtf8(info->description);
+        s.channels = info->sample_spec.channels;
+        s.volume = pa_cvolume_max(&info->volume);
+        *out = s;
+    };
+    const QByteArray utf8 = name.toUtf8();
+    if (!runUntilDone(pa_context_get_source_info_by_name(m_context, utf8.constData(), callback, &result)))
+        return std::nullopt;
+    return result;
+}
+
+bool PulseAudioContext::setSourceVolume(const QString& name, int channels, unsigned int volume)
+{
+    if (!m_connected || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX))
+        return false;
+    pa_cvolume cv;
+    pa_cvolume_set(&cv, static_cast<unsigned>(channels), static_cast<pa_volume_t>(volume));
+    bool ok = false;
+    auto callback = [](pa_context*, int success, void* userdata) {
+        *static_cast<bool*>(userdata) = success != 0;
+    };
+    const QByteArray utf8 = name.toUtf8();
+    if (!runUntilDone(pa_context_set_source_volume_by_name(m_context, utf8.constData(), &cv, callback, &ok)))
+        return false;
+    return ok;
+}

@@ -1,0 +1,351 @@
+#include "platform/linux/PulseAudioFileRecorder.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <pulse/pulseaudio.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcPulseRecorder, "vexo.audio")
+
+namespace {
+constexpr float kSilenceDb = -160.0f;
+
+float toDb(double amplitude)
+{
+    if (amplitude <= 0.0)
+        return kSilenceDb;
+    return std::max(kSilenceDb, static_cast<float>(20.0 * std::log10(amplitude)));
+}
+} // namespace
+
+PulseAudioFileRecorder::PulseAudioFileRecorder(const QString& path, int fd,
+                                               const AudioRecorderBackend::Settings& settings)
+    : m_path(path), m_fd(fd), m_settings(settings)
+{
+}
+
+PulseAudioFileRecorder::~PulseAudioFileRecorder()
+{
+    closeStream();
+    closeFile();
+}
+
+bool PulseAudioFileRecorder::prepareToRecord()
+{
+    if (m_stopped || m_fd < 0)
+        return false;
+    return openStream();
+}
+
+bool PulseAudioFileRecorder::openStream()
+{
+    if (m_stream)
+        return true;
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop)
+        return false;
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "vexo-mouse");
+    if (!m_context) {
+        closeStream();
+        return false;
+    }
+    pa_context_set_state_callback(m_context, &PulseAudioFileRecorder::contextStateCallback, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(m_loop) < 0) {
+        qCWarning(lcPulseRecorder) << "cannot reach the sound server";
+        closeStream();
+        return false;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state == PA_CONTEXT_READY)
+            break;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            pa_threaded_mainloop_unlock(m_loop);
+            qCWarning(lcPulseRecorder) << "cannot reach the sound server";
+            closeStream();
+            return false;
+        }
+        pa_threaded_mainloop_wait(m_loop);
+    }
+
+    pa_sample_spec spec;
+    spec.format = m_settings.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    spec.rate = static_cast<uint32_t>(m_settings.sampleRate);
+    spec.channels = static_cast<uint8_t>(m_settings.channels);
+    m_stream = pa_stream_new(m_context, "vexo-mouse recording", &spec, nullptr);
+    bool ok = m_stream != nullptr;
+    if (ok) {
+        pa_stream_set_state_callback(m_stream, &PulseAudioFileRecorder::streamStateCallback, this);
+        pa_stream_set_read_callback(m_stream, &PulseAudioFileRecorder::streamReadCallback, this);
+        pa_buffer_attr attr;
+        std::memset(&attr, 0xff, sizeof attr); // every member (uint32_t)-1: server default
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+        // Starts corked: record() uncorks.
+        ok = pa_stream_connect_record(
+                 m_stream, nullptr, &attr,
+                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED)) == 0;
+        while (ok) {
+            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            if (state == PA_STREAM_READY)
+                break;
+            if (!PA_STREAM_IS_GOOD(state)) {
+                ok = false;
+                break;
+            }
+            pa_threaded_mainloop_wait(m_loop);
+        }
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!ok) {
+        qCWarning(lcPulseRecorder) << "cannot open a capture stream";
+        closeStream();
+    }
+    return ok;
+}
+
+void PulseAudioFileRecorder::closeStream()
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+}
+
+void PulseAudioFileRecorder::closeFile()
+{
+    if (m_fd >= 0) {
+        ::fdatasync(m_fd);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool PulseAudioFileRecorder::record()
+{
+    if (m_stopped || m_fd < 0)
+        return false;
+    if (!openStream())
+        return false;
+    pa_threaded_mainloop_lock(m_loop);
+    pa_operation* op = pa_stream_cork(m_stream, 0, nullptr, nullptr);
+    if (op)
+        pa_operation_unref(op);
+    pa_threaded_mainloop_unlock(m_loop);
+    m_recording = op != nullptr;
+    return m_recording;
+}
+
+bool PulseAudioFileRecorder::recordAtTime(double delaySeconds)
+{
+    if (m_stopped || m_fd < 0 || delaySeconds < 0)
+        return false;
+    QTimer::singleShot(static_cast<int>(delaySeconds * 1000), this, [this] { record(); });
+    return true;
+}
+
+bool PulseAudioFileRecorder::recordForDuration(double durationSeconds)
+{
+    if (durationSeconds <= 0 || !record())
+        return false;
+    QTimer::singleShot(static_cast<int>(durationSeconds * 1000), this, [this] { stop(); });
+    return true;
+}
+
+bool PulseAudioFileRecorder::recordAtTime(double delaySeconds, double durationSeconds)
+{
+    if (m_stopped || m_fd < 0 || delaySeconds < 0 || durationSeconds <= 0)
+        return false;
+    QTimer::singleShot(static_cast<int>(delaySeconds * 1000), this,
+                       [this, durationSeconds] { recordForDuration(durationSeconds); });
+    return true;
+}
+
+void PulseAudioFileRecorder::pause()
+{
+    if (!m_recording || !m_stream)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    pa_operation* op = pa_stream_cork(m_stream, 1, nullptr, nullptr);
+    if (op)
+        pa_operation_unref(op);
+    drainReadable();
+    pa_threaded_mainloop_unlock(m_loop);
+    m_recording = false;
+}
+
+void PulseAudioFileRecorder::stop()
+{
+    if (m_stopped)
+        return;
+    const bool wasStarted = m_stream != nullptr;
+    if (m_loop) {
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_stream)
+            drainReadable();
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+    closeStream();
+    closeFile();
+    m_recording = false;
+    m_stopped = true;
+    const bool ok = !m_writeFailed.load();
+    if (wasStarted) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok] {
+                if (onFinished)
+                    onFinished(ok);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool PulseAudioFileRecorder::deleteRecording()
+{
+    stop();
+    return QFile::remove(m_path) || !QFile::exists(m_path);
+}
+
+void PulseAudioFileRecorder::updateMeters()
+{
+    m_peak = m_lastPeak.load();
+    m_average = m_lastAverage.load();
+}
+
+float PulseAudioFileRecorder::peakPowerForChannel(int channel) const
+{
+    return channel >= 0 && channel < m_settings.channels ? m_peak : kSilenceDb;
+}
+
+float PulseAudioFileRecorder::averagePowerForChannel(int channel) const
+{
+    return channel >= 0 && channel < m_settings.channels ? m_average : kSilenceDb;
+}
+
+void PulseAudioFileRecorder::drainReadable()
+{
+    while (m_stream && pa_stream_readable_size(m_stream) > 0) {
+        const void* data = nullptr;
+        size_t length = 0;
+        if (pa_stream_peek(m_stream, &data, &length) < 0)
+            break;
+        if (length == 0)
+            break;
+        if (data) {
+            writeBytes(data, length);
+            measure(data, length);
+        } else {
+            // A hole in the stream: keep the timing with silence.
+            const unsigned char zero = m_settings.bitsPerSample == 8 ? 0x80 : 0;
+            std::vector<unsigned char> silence(length, zero);
+            writeBytes(silence.data(), length);
+        }
+        pa_stream_drop(m_stream);
+    }
+}
+
+void PulseAudioFileRecorder::writeBytes(const void* data, size_t length)
+{
+    if (m_fd < 0 || m_writeFailed)
+        return;
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = ::write(m_fd, p, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_writeFailed = true;
+            reportErrorLater(QStringLiteral("cannot write the recording: %1")
+                                 .arg(QString::fromLocal8Bit(strerror(errno))));
+            return;
+        }
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void PulseAudioFileRecorder::measure(const void* data, size_t length)
+{
+    if (!m_metering)
+        return;
+    double peak = 0.0;
+    double sumSquares = 0.0;
+    size_t count = 0;
+    if (m_settings.bitsPerSample == 8) {
+        const auto* s = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < length; ++i, ++count) {
+            const double v = std::abs((static_cast<int>(s[i]) - 128) / 128.0);
+            peak = std::max(peak, v);
+            sumSquares += v * v;
+        }
+    } else {
+        const auto* s = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i + 1 < length; i += 2, ++count) {
+            const auto sample = static_cast<int16_t>(static_cast<uint16_t>(s[i] | (s[i + 1] << 8)));
+            const double v = std::abs(sample / 32768.0);
+            peak = std::max(peak, v);
+            sumSquares += v * v;
+        }
+    }
+    if (count == 0)
+        return;
+    m_lastPeak = toDb(peak);
+    m_lastAverage = toDb(std::sqrt(sumSquares / static_cast<double>(count)));
+}
+
+void PulseAudioFileRecorder::reportErrorLater(const QString& error)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            if (onEncodeError)
+                onEncodeError(error);
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseAudioFileRecorder::contextStateCallback(pa_context*, void* userdata)
+{
+    auto* self = static_cast<PulseAudioFileRecorder*>(userdata);
+    pa_threaded_mainloop_signal(self->m_loop, 0);
+}
+
+void PulseAudioFileRecorder::streamStateCallback(pa_stream* stream, void* userdata)
+{
+    auto* self = static_cast<PulseAudioFileRecorder*>(userdata);
+    if (pa_stream_get_state(stream) == PA_STREAM_FAILED && self->m_recording)
+        self->reportErrorLater(QStringLiteral("the capture stream failed"));
+    pa_threaded_mainloop_signal(self->m_loop, 0);
+}
+
+void PulseAudioFileRecorder::streamReadCallback(pa_stream*, size_t, void* userdata)
+{
+    static_cast<PulseAudioFileRecorder*>(userdata)->drainReadable();
+}

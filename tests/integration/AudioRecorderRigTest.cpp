@@ -1,0 +1,120 @@
+#include "platform/ContainerPaths.h"
+#include "platform/linux/PulseAudioRecorderBackend.h"
+#include "services/speech/RQAudioRecorder.h"
+#include "support/PulseAudioRig.h"
+#include "support/Wait.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString recordingPath()
+{
+    ContainerPaths::ensureDirectory(ContainerPaths::documentsDirectory());
+    return ContainerPaths::documentsDirectory() + QStringLiteral("/vexo_mouse.pcm");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool allZero(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (c != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(AudioRecorderRigTest, SpeechThroughTheDefaultSourceIsRecordedSampleForSample)
+{
+    PulseAudioRig rig;
+    ASSERT_TRUE(rig.start()) << rig.serverLog().toStdString();
+    const QByteArray speech = PulseAudioRig::speech(QStringLiteral("press the key and speak to the mouse"));
+    ASSERT_GT(speech.size(), 16000);
+    // A quiet microphone setting is raised to 100 %; at any other volume the samples would be scaled.
+    ASSERT_TRUE(rig.setSourceVolume(0.3f));
+
+    PulseAudioRecorderBackend backend;
+    EXPECT_EQ(backend.defaultInputDeviceName(), QStringLiteral("Rig Microphone"));
+    auto recorder = RQAudioRecorder::initWithContentsOfURL(QUrl::fromLocalFile(recordingPath()), backend);
+    ASSERT_TRUE(recorder);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(recorder->settings().sampleRate, 16000);
+    EXPECT_NEAR(rig.sourceVolume(), 1.0f, 1e-4);
+
+    const QByteArray silence(3200, '\0');
+    rig.feed(silence + speech + silence);
+    rig.waitFed();
+    const qint64 expected = speech.size() + 2 * silence.size();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(recordingPath()).size() >= expected; }, 15000));
+    recorder->stop();
+    EXPECT_FALSE(recorder->isRecording());
+
+    const QByteArray recorded = readFile(recordingPath());
+    EXPECT_EQ(recorded.size() % 2, 0);
+    const qsizetype at = recorded.indexOf(speech);
+    ASSERT_GE(at, 0) << "the speech is not inside the recording of " << recorded.size() << " bytes";
+    EXPECT_EQ(at % 2, 0);
+    EXPECT_TRUE(allZero(recorded.left(at)));
+    EXPECT_TRUE(allZero(recorded.mid(at + speech.size())));
+    EXPECT_EQ(QFileInfo(recordingPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST(AudioRecorderRigTest, ProductMicrophoneRecordsAtEightKilohertzAndComesOutAtSixteen)
+{
+    PulseAudioRig rig;
+    ASSERT_TRUE(rig.start(QStringLiteral("Vexo"))) << rig.serverLog().toStdString();
+    const QByteArray speech = PulseAudioRig::speech(QStringLiteral("hello"));
+    ASSERT_GT(speech.size(), 8000);
+
+    PulseAudioRecorderBackend backend;
+    auto recorder = RQAudioRecorder::initWithContentsOfURL(QUrl::fromLocalFile(recordingPath()), backend);
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(recorder->settings().sampleRate, 8000);
+    EXPECT_EQ(recorder->settings().bitsPerSample, 8);
+    rig.feed(speech);
+    rig.waitFed();
+    // 8000 Hz 8-bit: a quarter of the bytes reach the file while recording.
+    EXPECT_TRUE(
+        waitUntil([&] { return QFileInfo(recordingPath()).size() >= speech.size() / 4 - 400; }, 15000));
+    recorder->stop();
+
+    const QByteArray recorded = readFile(recordingPath());
+    EXPECT_NEAR(static_cast<double>(recorded.size()), static_cast<double>(speech.size()),
+                speech.size() * 0.05);
+    // Same loudness order as the input: the converted signal is speech, not noise or silence.
+    auto energy = [](const QByteArray& pcm) {
+        double sum = 0;
+        const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+            sum += double(s[i]) * s[i];
+        return sum / double(pcm.size() / 2);
+    };
+    EXPECT_GT(energy(recorded), energy(speech) * 0.3);
+    EXPECT_LT(energy(recorded), energy(speech) * 2.0);
+}
+
+TEST(AudioRecorderRigTest, NoSoundServerGivesAnEmptyRecordingAndNoHang)
+{
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/vexo-no-server");
+    PulseAudioRecorderBackend backend;
+    EXPECT_FALSE(backend.defaultInputDeviceName().has_value());
+    auto recorder = RQAudioRecorder::initWithContentsOfURL(QUrl::fromLocalFile(recordingPath()), backend);
+    ASSERT_TRUE(recorder);
+    EXPECT_FALSE(recorder->isRecording());
+    recorder->stop();
+    EXPECT_EQ(QFileInfo(recordingPath()).size(), 0);
+    if (saved.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", saved);
+}
