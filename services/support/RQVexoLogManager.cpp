@@ -234,7 +234,13 @@ std::optional<QString> RQVexoLogManager::getLog()
 
 void RQVexoLogManager::remove()
 {
-    QFile::remove(logFilePath());
+    const QFileInfo log(logFilePath());
+    QFile::remove(log.filePath());
+    // A rewrite cut short by the end of the process leaves its temporary file behind.
+    const QString tempPrefix = u'.' + log.fileName() + u'.';
+    for (const QString& name : log.dir().entryList({tempPrefix + u'*'}, QDir::Files | QDir::Hidden))
+        if (name.size() == tempPrefix.size() + 6)
+            QFile::remove(log.dir().filePath(name));
     const QString documents = ContainerPaths::documentsDirectories().first();
     const QFileInfoList items =
         QDir(documents).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -304,6 +304,9 @@ TEST_F(LogManagerTest, RemoveDeletesLogAndRecordingsOnly)
     for (const QString& name : removed + kept)
         writeFile(docs + u'/' + name, "data");
     QDir().mkpath(docs + QStringLiteral("/folder.pcm/inner"));
+    // The temporary file of a rewrite that a crash cut short goes too.
+    writeFile(docs + QStringLiteral("/.logFile.txt.Ab12Yz"), "<?xml");
+    writeFile(docs + QStringLiteral("/.logFile.txt.keep"), "other");
     // The user's own Documents folder is not the application's.
     const QString userDocs = home.home() + QStringLiteral("/Documents");
     writeFile(userDocs + QStringLiteral("/x.pcm"), "mine");
@@ -318,6 +321,8 @@ TEST_F(LogManagerTest, RemoveDeletesLogAndRecordingsOnly)
     for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo::exists(docs + u'/' + name)) << qPrintable(name);
     EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/folder.pcm")));
+    EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/.logFile.txt.Ab12Yz")));
+    EXPECT_TRUE(QFileInfo::exists(docs + QStringLiteral("/.logFile.txt.keep")));
     EXPECT_EQ(readFile(userDocs + QStringLiteral("/x.pcm")), "mine");
     EXPECT_EQ(readFile(userDocs + QStringLiteral("/logFile.txt")), "mine");
 
