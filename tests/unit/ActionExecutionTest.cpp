@@ -1,0 +1,344 @@
+// The coordinator's executions of user actions, applications and web searches: the
+// name normaliser, the engines and their addresses, and every open fallback.
+#include "app/RQVexoMainViewController.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "services/support/RQChangeLanguage.h"
+#include "settings/actions/RQActionStore.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ActionExecutionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(QFileInfo(RQActionStore::databasePath()).absolutePath()).removeRecursively();
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.removeObjectForKey(QStringLiteral("K_IpLocation"));
+        d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
+        qputenv("VEXO_SERVICES_FILE", (m_dir.path() + QStringLiteral("/services.conf")).toUtf8());
+        controller = std::make_unique<RQVexoMainViewController>();
+        controller->setWorkspace(&workspace);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        qunsetenv("VEXO_SERVICES_FILE");
+        QDir(QFileInfo(RQActionStore::databasePath()).absolutePath()).removeRecursively();
+    }
+
+    void writeServices(const QByteArray& content)
+    {
+        QFile f(m_dir.path() + QStringLiteral("/services.conf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Lets the queued openings run.
+    static void drain() { spinFor(30); }
+
+    QTemporaryDir m_dir;
+    FakeWorkspace workspace;
+    std::unique_ptr<RQVexoMainViewController> controller;
+};
+
+} // namespace
+
+TEST_F(ActionExecutionTest, NormaliserKeepsLettersMarksAndDigitsOfAnyScriptInLowerCase)
+{
+    struct Case
+    {
+        QString in;
+        QString out; // null: absent
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral(""), QString()},
+        {QStringLiteral("Open Safari!"), QStringLiteral("opensafari")},
+        {QStringLiteral("打开 计算器。"), QStringLiteral("打开计算器")},
+        {QStringLiteral("Mail-2.0"), QStringLiteral("mail20")},
+        {QStringLiteral("ÄÖÜ straße"), QStringLiteral("äöüstraße")},
+        {QString::fromUtf8("Cafe\xcc\x81!"), QString::fromUtf8("cafe\xcc\x81")}, // a combining mark stays
+        {QStringLiteral("١٢٣ ٤"), QStringLiteral("١٢٣٤")},                       // Arabic-Indic digits
+        {QStringLiteral("𝐀b"), QStringLiteral("𝐀b")}, // a letter outside the basic plane
+        {QStringLiteral("新年快乐🎉"), QStringLiteral("新年快乐")},
+        {QStringLiteral("!?。, ;"), QStringLiteral("")},
+        {QStringLiteral("\t\n "), QStringLiteral("")},
+    };
+    for (const Case& c : cases) {
+        const QString got = RQVexoMainViewController::deleteCharacters(c.in);
+        EXPECT_EQ(got.isNull(), c.out.isNull()) << c.in.toStdString();
+        EXPECT_EQ(got, c.out) << c.in.toStdString();
+    }
+}
+
+TEST_F(ActionExecutionTest, EngineFollowsTheLocationAndTheChosenEngine)
+{
+    struct Case
+    {
+        QVariant ipLocation; // invalid: absent
+        QVariant engine;
+        bool google;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("Google"), true},
+        {true, QStringLiteral("Baidu"), false},
+        {true, QVariant(), false},
+        {true, QStringLiteral(""), false},
+        {true, QStringLiteral("google"), false},
+        {QStringLiteral("YES"), QStringLiteral("Google"), true},
+        {false, QStringLiteral("Baidu"), false},
+        {false, QStringLiteral("Google"), true},
+        {false, QVariant(), true},
+        {false, QStringLiteral("Bing"), true},
+        {QStringLiteral("NO"), QStringLiteral("Baidu"), false},
+        {QStringLiteral("NO"), QVariant(), true},
+        {QVariant(), QVariant(), true},
+    };
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    for (const Case& c : cases) {
+        if (c.ipLocation.isValid())
+            d.setObject(c.ipLocation, QStringLiteral("K_IpLocation"));
+        else
+            d.removeObjectForKey(QStringLiteral("K_IpLocation"));
+        if (c.engine.isValid())
+            d.setObject(c.engine, QStringLiteral("K_searchEngineString"));
+        else
+            d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
+        EXPECT_EQ(controller->getbaseUrl(), c.google ? QStringLiteral("https://www.google.com/search?q=")
+                                                     : QStringLiteral("https://www.baidu.com/s?ie=UTF-8&wd="))
+            << c.ipLocation.toString().toStdString() << " / " << c.engine.toString().toStdString();
+    }
+}
+
+TEST_F(ActionExecutionTest, EngineHostsAreSettings)
+{
+    writeServices("[search]\ngoogle_host=127.0.0.1:8443\nbaidu_host=baidu.test\n");
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setBool(false, QStringLiteral("K_IpLocation"));
+    EXPECT_EQ(controller->getbaseUrl(), QStringLiteral("https://127.0.0.1:8443/search?q="));
+    d.setObject(QStringLiteral("Baidu"), QStringLiteral("K_searchEngineString"));
+    EXPECT_EQ(controller->getbaseUrl(), QStringLiteral("https://baidu.test/s?ie=UTF-8&wd="));
+}
+
+TEST_F(ActionExecutionTest, SearchQueryIsOneEscapedQueryComponent)
+{
+    struct Case
+    {
+        QString query;
+        const char* google;
+    };
+    const Case cases[] = {
+        {QStringLiteral("hello world"), "https://www.google.com/search?q=hello%20world"},
+        {QStringLiteral("a&b=c#d"), "https://www.google.com/search?q=a%26b%3Dc%23d"},
+        {QStringLiteral("1+1?/:"), "https://www.google.com/search?q=1%2B1%3F%2F%3A"},
+        {QStringLiteral("100% sure"), "https://www.google.com/search?q=100%25%20sure"},
+        {QStringLiteral("天气"), "https://www.google.com/search?q=%E5%A4%A9%E6%B0%94"},
+        {QString(), "https://www.google.com/search?q="},
+    };
+    UserDefaults::standardUserDefaults().setBool(false, QStringLiteral("K_IpLocation"));
+    for (const Case& c : cases) {
+        workspace.requests.clear();
+        EXPECT_TRUE(controller->searchWebWithText(c.query));
+        EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("openURL ") + QLatin1String(c.google)});
+        const QUrl opened(workspace.requests.value(0).mid(8));
+        EXPECT_EQ(opened.query(QUrl::FullyDecoded), QStringLiteral("q=") + c.query) << c.query.toStdString();
+    }
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("Baidu"),
+                                                   QStringLiteral("K_searchEngineString"));
+    workspace.requests.clear();
+    controller->searchWebWithText(QStringLiteral("今天 & 明天"));
+    EXPECT_EQ(workspace.requests,
+              QStringList{
+                  QStringLiteral("openURL https://www.baidu.com/s?ie=UTF-8&wd=%E4%BB%8A%E5%A4%A9%20%26%20%E6%"
+                                 "98%8E%E5%A4%A9")});
+}
+
+TEST_F(ActionExecutionTest, FirstActionInStoreOrderWhoseNormalNameMatchesOpens)
+{
+    EXPECT_TRUE(controller->openActionWithName(QStringLiteral("mail")));
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(QStringLiteral("My Mail!"), RQActionTypeApplication, QStringLiteral("Thunderbird"))));
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(QStringLiteral("my-mail"), RQActionTypeApplication, QStringLiteral("Evolution"))));
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(QStringLiteral("。"), RQActionTypeApplication, QStringLiteral("X"))));
+
+    EXPECT_FALSE(controller->openActionWithName(QStringLiteral("MY MAIL")));
+    EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("launchApplication Thunderbird")});
+    // The normal form is never written back.
+    EXPECT_EQ(RQActionStore::allActions().first().name, QStringLiteral("My Mail!"));
+
+    workspace.requests.clear();
+    EXPECT_TRUE(controller->openActionWithName(QStringLiteral("calendar")));
+    EXPECT_TRUE(controller->openActionWithName(QStringLiteral("!!")));
+    EXPECT_TRUE(controller->openActionWithName(QString()));
+    // A failed launch shows nothing.
+    workspace.failsAll = true;
+    QSignalSpy failures(controller.get(), &RQVexoMainViewController::actionOpenFailed);
+    EXPECT_FALSE(controller->openActionWithName(QStringLiteral("mymail")));
+    drain();
+    EXPECT_EQ(failures.count(), 0);
+}
+
+TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
+{
+    struct Case
+    {
+        qint64 type;
+        QString url;
+        QStringList failing;
+        QStringList expected;
+        bool failureShown;
+    };
+    const QString readme = QStringLiteral("/home/u/read me.txt");
+    const Case cases[] = {
+        {0, QStringLiteral("www.example.com"), {}, {QStringLiteral("openURL http:www.example.com")}, false},
+        {0,
+         QStringLiteral("https://www.example.com/a"),
+         {},
+         {QStringLiteral("openURL https://www.example.com/a")},
+         false},
+        {0, QStringLiteral("example.com/http"), {}, {QStringLiteral("openURL example.com/http")}, false},
+        {0,
+         QStringLiteral("www.example.com"),
+         {QStringLiteral("openURL http:www.example.com")},
+         {QStringLiteral("openURL http:www.example.com"),
+          QStringLiteral("openFileWithApplication http:www.example.com Safari")},
+         false},
+        {0,
+         QStringLiteral("http://x.test"),
+         {QStringLiteral("openURL http://x.test"),
+          QStringLiteral("openFileWithApplication http://x.test Safari")},
+         {QStringLiteral("openURL http://x.test"),
+          QStringLiteral("openFileWithApplication http://x.test Safari")},
+         true},
+        // Not an address at all: straight to the fallback.
+        {0,
+         QStringLiteral("not an address"),
+         {QStringLiteral("openFileWithApplication not an address Safari")},
+         {QStringLiteral("openFileWithApplication not an address Safari")},
+         true},
+        {2,
+         QStringLiteral("file:///home/u/read%20me.txt"),
+         {},
+         {QStringLiteral("openFile //home/u/read me.txt")},
+         false},
+        {2, readme, {}, {QStringLiteral("openFile ") + readme}, false},
+        {2,
+         QStringLiteral("file:///a/b"),
+         {QStringLiteral("openFile //a/b")},
+         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit")},
+         false},
+        {2,
+         QStringLiteral("file:///a/b"),
+         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit")},
+         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit"),
+          QStringLiteral("openFileWithApplication //a/b Preview")},
+         false},
+        {2,
+         QStringLiteral("file:///a/b"),
+         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit"),
+          QStringLiteral("openFileWithApplication //a/b Preview")},
+         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit"),
+          QStringLiteral("openFileWithApplication //a/b Preview")},
+         true},
+    };
+    for (const Case& c : cases) {
+        QDir(QFileInfo(RQActionStore::databasePath()).absolutePath()).removeRecursively();
+        ASSERT_TRUE(RQActionStore::insertAction(RQActionModel(QStringLiteral("target"), c.type, c.url)));
+        workspace.requests.clear();
+        workspace.failing = QSet<QString>(c.failing.begin(), c.failing.end());
+        QSignalSpy failures(controller.get(), &RQVexoMainViewController::actionOpenFailed);
+        EXPECT_FALSE(controller->openActionWithName(QStringLiteral("Target")));
+        // Web and file openings run after the caller's step.
+        EXPECT_TRUE(workspace.requests.isEmpty()) << c.url.toStdString();
+        drain();
+        EXPECT_EQ(workspace.requests, c.expected) << c.url.toStdString();
+        ASSERT_EQ(failures.count(), c.failureShown ? 1 : 0) << c.url.toStdString();
+        if (c.failureShown) {
+            EXPECT_EQ(failures.at(0).at(0).toString(), RQChangeLanguage::localizedString(QStringLiteral(
+                                                           "foundation_app_actionSetting_actionOpenError")));
+        }
+    }
+}
+
+TEST_F(ActionExecutionTest, InstalledApplicationNamesComeFromTheWorkspace)
+{
+    workspace.applications = {{QStringLiteral("Calculator"), QIcon()},
+                              {QStringLiteral("Text Editor"), QIcon()}};
+    controller->nameArray = {QStringLiteral("stale")};
+    controller->baseData();
+    EXPECT_EQ(controller->nameArray,
+              (QStringList{QStringLiteral("Calculator"), QStringLiteral("Text Editor")}));
+    controller->setWorkspace(nullptr);
+    controller->baseData();
+    EXPECT_TRUE(controller->nameArray.isEmpty());
+}
+
+TEST_F(ActionExecutionTest, RepliedAddressesOpenOnlyWhenHttpOrHttps)
+{
+    struct Case
+    {
+        const char* url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://video.example.com/v?id=1#t", true},
+        {"HTTP://video.example.com/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/x", false},
+        {"smb://host/share", false},
+        {"http:///nohost", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        workspace.requests.clear();
+        EXPECT_EQ(controller->openReplyAddress(QUrl(QString::fromLatin1(c.url))), c.opened) << c.url;
+        EXPECT_EQ(workspace.requests.size(), c.opened ? 1 : 0) << c.url;
+    }
+}
+
+TEST_F(ActionExecutionTest, AddressTestAndBookmarks)
+{
+    struct Case
+    {
+        QString text;
+        bool url;
+    };
+    const Case cases[] = {
+        {QString(), false},
+        {QStringLiteral("www.example.com"), true},
+        {QStringLiteral("http://example.com:8080/a/b?x=1&y=2"), true},
+        {QStringLiteral("https://a-b.example.com/"), true},
+        {QStringLiteral("www."), false},
+        {QStringLiteral("example.com"), false},
+        {QStringLiteral("ftp://example.com"), false},
+        {QStringLiteral("http://exa mple.com"), false},
+        {QStringLiteral("see http://example.com"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RQVexoMainViewController::isUrlString(c.text), c.url) << c.text.toStdString();
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/a b.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_EQ(RQVexoMainViewController::urlFromBookmark(file.toUtf8()), QUrl::fromLocalFile(file));
+    EXPECT_TRUE(
+        RQVexoMainViewController::urlFromBookmark((file + QStringLiteral(".gone")).toUtf8()).isEmpty());
+    EXPECT_TRUE(RQVexoMainViewController::urlFromBookmark(QByteArray()).isEmpty());
+    EXPECT_TRUE(RQVexoMainViewController::urlFromBookmark("relative/path").isEmpty());
+}
