@@ -169,16 +169,18 @@ void RQCustomButton::animateColorWithState(int state)
 
 void RQCustomButton::animateLayer(ColorKey key, const QColor& color, double duration)
 {
-    if (m_layerColors[key] == color)
+    // A colour of none leaves the layer as it is, so a button whose background is never
+    // set keeps the red of its set-up.
+    if (!color.isValid() || m_layerColors[key] == color)
         return;
     ++m_animationsStarted;
     const QColor from = m_layerColors[key];
     m_layerColors[key] = color;
-    // Colours of none animate from or to transparent.
+    // A layer without a colour yet animates from transparent.
     const auto visible = [](const QColor& c) { return c.isValid() ? c : QColor(Qt::transparent); };
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(visible(from));
-    animation->setEndValue(visible(color));
+    animation->setEndValue(color);
     animation->setDuration(qMax(0, int(std::lround(duration * 1000))));
     connect(animation, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     m_animations[key] = animation;

@@ -25,6 +25,7 @@ void RQVexoTimedWindowController::closeWindowWithTimer()
     }
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(timer, &QTimer::timeout, this, &RQVexoTimedWindowController::closeWindows);
     timer->start(m_closeDelayMs);
     m_timer = timer;

@@ -30,10 +30,11 @@ void RQVexoTranslationWindowController::windowDidLoad()
     language->setTitleHighlightColor(Qt::white);
     language->setBackgroundHighlightColor(QColor(0xE0, 0x7F, 0x4B));
     language->setMomentary(true);
-    language->setOnAnimateDuration(0.1);
-    language->setOffAnimateDuration(0.2);
     language->awakeFromNib();
     setupLanguageSettingButton(language);
+    // Set last, so the first colours show at once.
+    language->setOnAnimateDuration(0.1);
+    language->setOffAnimateDuration(0.2);
     connect(language, &RQCustomButton::clicked, this,
             &RQVexoTranslationWindowController::languageSettingBtnClick);
 

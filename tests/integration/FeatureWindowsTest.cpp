@@ -1,0 +1,249 @@
+// The floating feature windows on a real X server (1440x900): where they stand, that
+// they leave the active window active, their close timers and the pointer that holds
+// them open; each window is also saved as a screenshot in English and Chinese.
+#include "services/support/RQChangeLanguage.h"
+#include "support/Wait.h"
+#include "support/XTestDriver.h"
+#include "ui/controls/RQVexoCustomButton.h"
+#include "ui/windows/RQVexoAssistantSingleWindowController.h"
+#include "ui/windows/RQVexoAssistantWindowController.h"
+#include "ui/windows/RQVexoDictationResultWindowController.h"
+#include "ui/windows/RQVexoRecordFailedWindowController.h"
+#include "ui/windows/RQVexoRecordingWindowController.h"
+#include "ui/windows/RQVexoTranslationWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Sample
+{
+    const char* language;
+    QString dictation;
+    QString voice;
+    QString translation;
+    QString question;
+    QString answer;
+};
+
+const Sample kSamples[] = {
+    {"en", QStringLiteral("Please book a meeting room for three o'clock tomorrow afternoon."),
+     QStringLiteral("Where is the nearest subway station?"), QStringLiteral("最近的地铁站在哪里？"),
+     QStringLiteral("What's the weather like today?"),
+     QStringLiteral("Sunny in Beijing today, 15 to 25 degrees. A good day to go out; remember sunscreen.")},
+    {"zh-Hans", QStringLiteral("请帮我预订明天下午三点的会议室。"), QStringLiteral("最近的地铁站在哪里？"),
+     QStringLiteral("Where is the nearest subway station?"), QStringLiteral("今天天气怎么样？"),
+     QStringLiteral("今天北京晴，气温十五到二十五度，适合外出活动，请注意防晒。")},
+};
+
+// One window kind: how to make it and fill it as a run does.
+struct Kind
+{
+    const char* name;
+    std::function<RQVexoFloatingWindowController*(const Sample&)> open;
+};
+
+const Kind kKinds[] = {
+    {"RQVexoRecordingWindowController",
+     [](const Sample&) {
+         auto* w = new RQVexoRecordingWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setRecordingTitle(
+             RQChangeLanguage::localizedString(QStringLiteral("recording_translation_TitleString")));
+         return w;
+     }},
+    {"RQVexoRecordFailedWindowController",
+     [](const Sample&) {
+         auto* w = new RQVexoRecordFailedWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setRecordingFailTitle(
+             RQChangeLanguage::localizedString(QStringLiteral("recording_dictation_TitleString")));
+         return w;
+     }},
+    {"RQVexoDictationResultWindowController",
+     [](const Sample& s) {
+         auto* w = new RQVexoDictationResultWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setDataWithText(s.dictation, false);
+         return w;
+     }},
+    {"RQVexoTranslationWindowController",
+     [](const Sample& s) {
+         auto* w = new RQVexoTranslationWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setDataWithVoiceText(s.voice, QString());
+         w->setDataWithVoiceText(s.voice, s.translation);
+         return w;
+     }},
+    {"RQVexoAssistantSingleWindowController",
+     [](const Sample& s) {
+         auto* w = new RQVexoAssistantSingleWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setDataWithVoiceText(s.question, QString());
+         return w;
+     }},
+    {"RQVexoAssistantWindowController",
+     [](const Sample& s) {
+         auto* w = new RQVexoAssistantWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setDataWithVoiceText(s.question, s.answer);
+         return w;
+     }},
+};
+
+class FeatureWindowsOnX : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(pointer.isValid());
+        pointer.movePointer(5, 5);
+        // An ordinary window of the application that has the keyboard.
+        editor = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(editor.get());
+        field = new QLineEdit(editor.get());
+        layout->addWidget(field);
+        editor->setGeometry(100, 100, 400, 200);
+        editor->show();
+        editor->activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor->windowHandle(); }));
+    }
+
+    void expectEditorStillActive(const char* what)
+    {
+        SCOPED_TRACE(what);
+        spinFor(100);
+        EXPECT_EQ(QGuiApplication::focusWindow(), editor->windowHandle());
+        EXPECT_TRUE(field->hasFocus());
+    }
+
+    static void movePointerTo(XTestDriver& driver, const QPoint& global)
+    {
+        driver.movePointer(global.x(), global.y());
+    }
+
+    XTestDriver pointer;
+    std::unique_ptr<QWidget> editor;
+    QLineEdit* field = nullptr;
+};
+
+} // namespace
+
+TEST_F(FeatureWindowsOnX, EachWindowStandsAtTheLowerRightAndLeavesTheFocus)
+{
+    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1440, 900));
+    EXPECT_EQ(RQVexoFloatingWindowController::featureOrigin(QGuiApplication::primaryScreen()),
+              QPoint(1050, 100));
+    EXPECT_EQ(RQVexoFloatingWindowController::featureOrigin(nullptr), QPoint(-390, 100));
+    for (const Sample& sample : kSamples) {
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(sample.language));
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(testing::Message() << kind.name << " " << sample.language);
+            std::unique_ptr<RQVexoFloatingWindowController> window(kind.open(sample));
+            ASSERT_TRUE(
+                waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+            spinFor(300); // animations and layouts settle
+            const QRect frame = window->frameGeometry();
+            EXPECT_EQ(frame.left(), 1050);
+            EXPECT_EQ(frame.top() + frame.height(), 900 - 100);
+            EXPECT_EQ(window->frameOrigin(), QPoint(1050, 100));
+            EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_FALSE(window->isActiveWindow());
+            expectEditorStillActive(kind.name);
+            const QString file = QStringLiteral("%1/%2-%3.png")
+                                     .arg(dir, QLatin1String(kind.name), QLatin1String(sample.language));
+            EXPECT_TRUE(window->grab().save(file));
+            window->close();
+        }
+    }
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+}
+
+TEST_F(FeatureWindowsOnX, CompletedWindowClosesAfterFiveSecondsAndStaysClosed)
+{
+    RQVexoDictationResultWindowController window;
+    window.orderFrontAtFeatureOrigin();
+    window.setDataWithText(QStringLiteral("partial"), false);
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    QElapsedTimer clock;
+    window.setDataWithText(QStringLiteral("final text"), true);
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }, 8000));
+    EXPECT_GE(clock.elapsed(), 4900);
+    EXPECT_LE(clock.elapsed(), 6500);
+    expectEditorStillActive("after closing");
+
+    // The run hands the closed window more text: it stays closed.
+    window.setDataWithText(QStringLiteral("late text"), false);
+    window.setDataWithText(QStringLiteral("late text"), true);
+    spinFor(300);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FeatureWindowsOnX, PointerInsideHoldsTheWindowOpenUntilItLeaves)
+{
+    RQVexoTranslationWindowController window;
+    window.setCloseDelayForTesting(400);
+    window.orderFrontAtFeatureOrigin();
+    window.setDataWithVoiceText(QStringLiteral("hello"), QStringLiteral("你好"));
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(window.hasCloseTimer());
+
+    const QRect frame = window.frameGeometry();
+    const QPoint inside = frame.topLeft() + QPoint(40, frame.height() - 20);
+    movePointerTo(pointer, inside);
+    ASSERT_TRUE(waitUntil([&] { return !window.hasCloseTimer(); }, 2000));
+    spinFor(800);
+    EXPECT_TRUE(window.isVisible());
+
+    // Onto a copy button and back onto the window: still inside, the timer stays off.
+    RQVexoCustomButton* copy = window.originCopyBtn();
+    movePointerTo(pointer, copy->mapToGlobal(copy->rect().center()));
+    spinFor(200);
+    movePointerTo(pointer, inside);
+    spinFor(800);
+    EXPECT_FALSE(window.hasCloseTimer());
+    EXPECT_TRUE(window.isVisible());
+
+    // Leaving the window starts the timer again.
+    movePointerTo(pointer, QPoint(200, 600));
+    ASSERT_TRUE(waitUntil([&] { return window.hasCloseTimer(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 3000));
+    expectEditorStillActive("after the pointer visit");
+}
+
+TEST_F(FeatureWindowsOnX, PointerOverAnotherWindowOfTheApplicationPausesToo)
+{
+    RQVexoAssistantSingleWindowController window;
+    window.setCloseDelayForTesting(400);
+    window.orderFrontAtFeatureOrigin();
+    RQVexoDictationResultWindowController other;
+    other.setCloseDelayForTesting(60000);
+    other.orderFrontAtFeatureOrigin();
+    other.setFrameOrigin(QPoint(100, 500));
+    ASSERT_TRUE(waitUntil([&] { return other.isVisible() && other.windowHandle()->isExposed(); }));
+    window.setDataWithVoiceText(QStringLiteral("question"), QString());
+    ASSERT_TRUE(window.hasCloseTimer());
+    const QRect frame = other.frameGeometry();
+    movePointerTo(pointer, frame.center() + QPoint(-100, 30));
+    ASSERT_TRUE(waitUntil([&] { return !window.hasCloseTimer(); }, 2000));
+    spinFor(700);
+    EXPECT_TRUE(window.isVisible());
+    movePointerTo(pointer, QPoint(700, 100));
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 3000));
+}
