@@ -243,11 +243,13 @@ RQHttpManager::Outcome RQHttpManager::evaluate(QNetworkReply* reply, ResponseMod
     Outcome outcome;
     outcome.url = reply->url().toString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError networkError = reply->error();
     const bool gotStatus = status > 0;
-    // Qt reports 4xx and 5xx statuses as errors too; those still carry a reply body.
-    if (!gotStatus) {
+    // Connection, TLS, time-out and proxy failures (codes below 200) lose the reply even
+    // when a status line arrived; Qt reports 4xx and 5xx statuses as errors too, and
+    // those still carry a reply body.
+    if (!gotStatus || (networkError != QNetworkReply::NoError && int(networkError) < 200)) {
         outcome.error = RQError(RQError::Domain::Transport, int(networkError),
                                 networkError == QNetworkReply::OperationCanceledError ||
                                         networkError == QNetworkReply::TimeoutError
