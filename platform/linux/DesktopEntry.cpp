@@ -13,15 +13,17 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path, const QStrin
     entry.path = path;
     bool inGroup = false;
     bool seenGroup = false;
+    bool anyGroup = false;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {
-            // Only the first group may be "Desktop Entry"; every other group is skipped.
-            inGroup = line == QLatin1String("[Desktop Entry]") && !seenGroup;
+            // The "Desktop Entry" group counts only as the first group of the file.
+            inGroup = line == QLatin1String("[Desktop Entry]") && !anyGroup;
             seenGroup = seenGroup || inGroup;
+            anyGroup = true;
             continue;
         }
         if (!inGroup)
