@@ -1,6 +1,7 @@
 #include "ui/controls/RQVexoCustomButton.h"
 
 #include "ui/controls/RQFont.h"
+#include "ui/controls/RQWorldTranslationButton.h"
 
 #include <QPainter>
 #include <QTest>
@@ -200,6 +201,25 @@ TEST(RQVexoCustomButtonTest, BackgroundImageWinsOverColour)
     f.button->setDefaultBackgroundImage(tile);
     const QImage shot = f.button->grab().toImage();
     EXPECT_EQ(shot.pixelColor(3, 3).rgb(), QColor(Qt::blue).rgb());
+}
+
+TEST(RQVexoCustomButtonTest, WordTranslationTwinFiresOnThePress)
+{
+    QWidget parent;
+    auto* button = new RQWorldTranslationButton(&parent);
+    button->setGeometry(0, 0, 100, 30);
+    Receiver receiver;
+    button->setTarget(&receiver);
+    button->setAction("copyBtnClick");
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 15));
+    EXPECT_EQ(receiver.clicks, 1); // on the press
+    EXPECT_TRUE(button->mouseDown());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(300, 15)); // released outside
+    EXPECT_EQ(receiver.clicks, 1);
+    EXPECT_FALSE(button->mouseDown());
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(150, 15)); // a press outside: nothing
+    EXPECT_EQ(receiver.clicks, 1);
+    EXPECT_FALSE(button->mouseDown());
 }
 
 #include "RQVexoCustomButtonTest.moc"

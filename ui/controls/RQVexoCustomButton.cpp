@@ -265,7 +265,13 @@ void RQVexoCustomButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     setMouseDown(false);
     update();
-    if (!rect().contains(event->position().toPoint()) || !m_target || m_action.isEmpty())
+    if (rect().contains(event->position().toPoint()))
+        sendAction();
+}
+
+void RQVexoCustomButton::sendAction()
+{
+    if (!m_target || m_action.isEmpty())
         return;
     const QByteArray signature = QMetaObject::normalizedSignature(m_action + "(QObject*)");
     if (m_target->metaObject()->indexOfMethod(signature.constData()) < 0)

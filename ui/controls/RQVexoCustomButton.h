@@ -74,6 +74,9 @@ public:
     int repaintRequests() const { return m_repaintRequests; }
 
 protected:
+    // Sends the action to the target when both are set and the target has the action.
+    void sendAction();
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
