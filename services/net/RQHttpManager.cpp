@@ -317,6 +317,16 @@ QString RQHttpManager::describe(const QVariant& reply)
     return FoundationText::describe(reply);
 }
 
+QNetworkReply* RQHttpManager::send(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                                   const QByteArray& body)
+{
+    // Qt gives every POST without a Content-Type "application/x-www-form-urlencoded";
+    // the same method sent as a custom verb goes out without one.
+    if (request.rawHeader("Content-Type").isEmpty())
+        return manager->sendCustomRequest(request, "POST", body);
+    return manager->post(request, body);
+}
+
 QNetworkReply* RQHttpManager::GET(const QString& url, const std::optional<QJsonObject>& parameters,
                                   SuccessCallback success, FailureCallback failure)
 {
@@ -375,7 +385,7 @@ QNetworkReply* RQHttpManager::POST(const QString& url, const std::optional<QJson
         }
     }
     const auto mode = ResponseMode(s_responseMode);
-    QNetworkReply* reply = sharedManager()->post(request, body);
+    QNetworkReply* reply = send(sharedManager(), request, body);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, mode, success, failure]() {
         reply->deleteLater();
         const Outcome outcome = evaluate(reply, mode, false);
@@ -452,7 +462,7 @@ QNetworkReply* RQHttpManager::POSTBODY(const QString& url, const QByteArray& par
     prepare(request, postBodyTimeoutSeconds);
     for (const auto& entry : header)
         request.setRawHeader(entry.first.toUtf8(), entry.second.toUtf8());
-    QNetworkReply* reply = sharedManager()->post(request, paramdata);
+    QNetworkReply* reply = send(sharedManager(), request, paramdata);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, logOutcome, success, failure]() {
         reply->deleteLater();
         const Outcome outcome = evaluate(reply, JSONResponse, true);

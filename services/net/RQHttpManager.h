@@ -87,6 +87,8 @@ public:
 private:
     struct Outcome;
     static QNetworkAccessManager* sharedManager();
+    static QNetworkReply* send(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                               const QByteArray& body);
     static void prepare(QNetworkRequest& request, double timeoutSeconds);
     static QList<QSslCertificate> trustAnchors();
     static Outcome evaluate(QNetworkReply* reply, ResponseMode mode, bool formEncodedReplies);

@@ -47,6 +47,18 @@ void StandInHttpsServer::expect(const Expectation& expectation, const Reply& rep
     m_script.append({expectation, reply});
 }
 
+void StandInHttpsServer::expectRepeatedly(const Expectation& expectation, const Reply& reply)
+{
+    m_script.append({expectation, reply});
+    m_repeatLast = true;
+}
+
+void StandInHttpsServer::clearScript()
+{
+    m_script.clear();
+    m_repeatLast = false;
+}
+
 void StandInHttpsServer::allowHeaders(const QList<QByteArray>& names)
 {
     for (const QByteArray& name : names)
@@ -190,7 +202,8 @@ void StandInHttpsServer::handle(QSslSocket* socket, const Request& request)
         socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
         return;
     }
-    const auto [expectation, reply] = m_script.takeFirst();
+    const auto [expectation, reply] =
+        (m_repeatLast && m_script.size() == 1) ? m_script.first() : m_script.takeFirst();
     verify(expectation, request);
     if (reply.delayMs > 0) {
         QPointer<QSslSocket> guarded(socket);

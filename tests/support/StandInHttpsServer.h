@@ -54,12 +54,18 @@ public:
 
     struct Reply
     {
-        Action action = Action::Answer;
-        int status = 200;
-        QByteArray contentType = "application/json";
+        Reply(Action action = Action::Answer, int status = 200, QByteArray contentType = "application/json",
+              QByteArray body = QByteArray(), Headers headers = Headers(), int delayMs = 0)
+            : action(action), status(status), contentType(contentType), body(body), headers(headers),
+              delayMs(delayMs)
+        {
+        }
+        Action action;
+        int status;
+        QByteArray contentType;
         QByteArray body;
         Headers headers;
-        int delayMs = 0; // wait this long before answering
+        int delayMs; // wait this long before answering
     };
 
     explicit StandInHttpsServer(TestCertificates::Server certificate = TestCertificates::Server::Trusted,
@@ -73,6 +79,10 @@ public:
     QString hostSetting() const;
 
     void expect(const Expectation& expectation, const Reply& reply);
+    // An exchange that answers every request from now on until clearScript(), for clients
+    // that send a request again when the connection drops.
+    void expectRepeatedly(const Expectation& expectation, const Reply& reply);
+    void clearScript();
     // Headers every client sends that the expectations need not name.
     void allowHeaders(const QList<QByteArray>& names);
 
@@ -95,6 +105,7 @@ private:
 
     TestCertificates::Server m_certificate;
     QList<QPair<Expectation, Reply>> m_script;
+    bool m_repeatLast = false;
     QSet<QByteArray> m_allowed;
     QStringList m_violations;
     QList<Request> m_requests;

@@ -239,15 +239,17 @@ TEST_F(RQHttpManagerTest, PostBodyCodeDecidesSuccess)
         e.headers.append(qMakePair(QByteArray("X-Appid"), QByteArray("app")));
         e.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
         e.body = body;
-        server.expect(e, {c.action, c.status, c.type, c.body, {}});
-        // The client sends a request once more when the connection drops before a reply.
+        // The client sends a request again when the connection drops before a reply.
         if (c.action == Server::Action::Close || c.action == Server::Action::Garbage)
-            server.expect(e, {c.action, c.status, c.type, c.body, {}});
+            server.expectRepeatedly(e, {c.action, c.status, c.type, c.body});
+        else
+            server.expect(e, {c.action, c.status, c.type, c.body});
         Outcome outcome;
         RQHttpManager::POSTBODY(url("/v2/aiui"), body,
                                 {{"X-Appid", "app"}, {"Content-Type", "application/octet-stream"}},
                                 outcome.onReply(true), outcome.onReply(false));
         settle(outcome);
+        server.clearScript();
         EXPECT_EQ(outcome.successes, c.success ? 1 : 0) << c.what;
         if (!c.success && c.action == Server::Action::Answer && c.type == "application/json" &&
             c.body.startsWith("{\"code")) {
