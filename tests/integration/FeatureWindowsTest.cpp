@@ -13,9 +13,11 @@
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -215,6 +217,13 @@ TEST_F(FeatureWindowsOnX, PointerInsideHoldsTheWindowOpenUntilItLeaves)
     RQVexoCustomButton* copy = window.originCopyBtn();
     movePointerTo(pointer, copy->mapToGlobal(copy->rect().center()));
     spinFor(200);
+    // A click on it copies the source text and leaves the keyboard where it was.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+    EXPECT_TRUE(
+        waitUntil([] { return QGuiApplication::clipboard()->text() == QLatin1String("hello"); }, 2000));
+    expectEditorStillActive("after the copy click");
     movePointerTo(pointer, inside);
     spinFor(800);
     EXPECT_FALSE(window.hasCloseTimer());
