@@ -26,7 +26,7 @@
 #include <cmath>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcHttp, "vexo.net.http")
+Q_LOGGING_CATEGORY(lcRQHttpManager, "vexo.net.http")
 
 unsigned RQHttpManager::s_requestMode = RQHttpManager::JSONRequest;
 unsigned RQHttpManager::s_responseMode = RQHttpManager::JSONResponse;
@@ -205,7 +205,7 @@ QList<QSslCertificate> RQHttpManager::trustAnchors()
         extraModified = modified;
         extra = QSslCertificate::fromPath(path, QSsl::Pem);
         if (extra.isEmpty())
-            qCWarning(lcHttp).noquote()
+            qCWarning(lcRQHttpManager).noquote()
                 << "The setting [tls] extra_ca_file names" << path
                 << "which holds no PEM certificate; only the system trust store is used";
     }
@@ -232,7 +232,7 @@ bool RQHttpManager::failEarly(const QString& url, const std::function<void(const
     const RQError error(
         RQError::Domain::Settings, 0,
         QStringLiteral("The request URL \"%1\" has no host; set the host in the service settings").arg(url));
-    qCWarning(lcHttp).noquote() << "error =" << error.description();
+    qCWarning(lcRQHttpManager).noquote() << "error =" << error.description();
     queueOnMain([fail, error]() { fail(error); });
     return true;
 }
@@ -350,11 +350,11 @@ QNetworkReply* RQHttpManager::GET(const QString& url, const std::optional<QJsonO
         reply->deleteLater();
         const Outcome outcome = evaluate(reply, mode, false);
         if (outcome.received) {
-            qCDebug(lcHttp).noquote() << QStringLiteral("-url333-%1----responseObject = %2")
+            qCDebug(lcRQHttpManager).noquote() << QStringLiteral("-url333-%1----responseObject = %2")
                                              .arg(outcome.url, describe(outcome.reply));
             success(outcome.reply);
         } else {
-            qCWarning(lcHttp).noquote() << "error =" << outcome.error.description();
+            qCWarning(lcRQHttpManager).noquote() << "error =" << outcome.error.description();
             failure(outcome.error);
         }
     });
@@ -390,11 +390,11 @@ QNetworkReply* RQHttpManager::POST(const QString& url, const std::optional<QJson
         reply->deleteLater();
         const Outcome outcome = evaluate(reply, mode, false);
         if (outcome.received) {
-            qCDebug(lcHttp).noquote() << QStringLiteral("---url222-%1---responseObject = %2")
+            qCDebug(lcRQHttpManager).noquote() << QStringLiteral("---url222-%1---responseObject = %2")
                                              .arg(outcome.url, describe(outcome.reply));
             success(outcome.reply);
         } else {
-            qCWarning(lcHttp).noquote() << "error =" << outcome.error.description();
+            qCWarning(lcRQHttpManager).noquote() << "error =" << outcome.error.description();
             RQVexoLogManager::setLogWithLog(
                 QStringLiteral("POST---%1---error-%2----").arg(outcome.url, outcome.error.description()));
             failure(outcome.error);
@@ -428,13 +428,13 @@ QNetworkReply* RQHttpManager::kx_POST(const QString& url, const std::optional<QJ
         const Outcome outcome = evaluate(reply, JSONResponse, false);
         if (outcome.received) {
             const QString text = describe(outcome.reply);
-            qCDebug(lcHttp).noquote()
+            qCDebug(lcRQHttpManager).noquote()
                 << QStringLiteral("---url111-%1---responseObject = %2").arg(outcome.url, text);
             RQVexoLogManager::setLogWithLog(
                 QStringLiteral("kx_POST---%1---responseObject-%2----").arg(outcome.url, text));
             success(outcome.reply);
         } else {
-            qCWarning(lcHttp).noquote() << "error =" << outcome.error.description();
+            qCWarning(lcRQHttpManager).noquote() << "error =" << outcome.error.description();
             RQVexoLogManager::setLogWithLog(
                 QStringLiteral("kx_POST---%1---error-%2----").arg(outcome.url, outcome.error.description()));
             failure(outcome.error);
@@ -448,7 +448,7 @@ QNetworkReply* RQHttpManager::POSTBODY(const QString& url, const QByteArray& par
 {
     auto logOutcome = [](const QString& replyUrl, const QVariant& decoded, const RQError& error) {
         const QString errorText = error.isNull() ? QStringLiteral("(null)") : error.description();
-        qCDebug(lcHttp).noquote()
+        qCDebug(lcRQHttpManager).noquote()
             << QStringLiteral("POSTBODY responseObject = %1 error = %2").arg(describe(decoded), errorText);
         RQVexoLogManager::setLogWithLog(QStringLiteral("POSTBODY---%1---responseObject-%2---error-%3---")
                                             .arg(replyUrl, describe(decoded), errorText));
@@ -525,7 +525,7 @@ QNetworkReply* RQHttpManager::uploadFileWithURL(const QString& url, const QJsonO
         if (outcome.received) {
             success(outcome.reply);
         } else {
-            qCWarning(lcHttp).noquote() << "error =" << outcome.error.description();
+            qCWarning(lcRQHttpManager).noquote() << "error =" << outcome.error.description();
             failure(outcome.error);
         }
     });
