@@ -136,6 +136,17 @@ std::optional<DesktopEntry> XdgWorkspace::resolveApplication(const QString& appl
 {
     if (application.trimmed().isEmpty())
         return std::nullopt;
+    // An entry chosen as a file: its path or file URL.
+    const QString file =
+        application.startsWith(QLatin1String("file:/")) ? QUrl(application).toLocalFile() : application;
+    if (QDir::isAbsolutePath(file)) {
+        if (!file.endsWith(QLatin1String(".desktop")) || !QFileInfo(file).isFile())
+            return std::nullopt;
+        auto entry = DesktopEntry::load(file, QFileInfo(file).fileName());
+        if (!entry || entry->type != QLatin1String("Application") || entry->hidden || entry->exec.isEmpty())
+            return std::nullopt;
+        return entry;
+    }
     const QList<DesktopEntry> entries = desktopEntries();
     if (application == QLatin1String("Safari")) {
         if (auto browser = defaultBrowser(entries))

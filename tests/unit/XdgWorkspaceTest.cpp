@@ -259,6 +259,18 @@ TEST_F(XdgWorkspaceTest, MacApplicationNamesResolveByCategoryAndTheDefaultBrowse
     ASSERT_TRUE(w.launchApplication(QStringLiteral("Safari")));
     EXPECT_EQ(recorded(QStringLiteral("browserb")), QStringList{QStringLiteral("browserb")});
 
+    // An entry chosen by its file, hidden from menus or not; never a plain program.
+    entry("sys2/applications", "tool.desktop", "Tool", "tool", "NoDisplay=true");
+    const QString tool = path("sys2/applications/tool.desktop");
+    for (const QString& name : {tool, QUrl::fromLocalFile(tool).toString()}) {
+        ASSERT_TRUE(w.launchApplication(name)) << name.toStdString();
+        EXPECT_EQ(recorded(QStringLiteral("tool")), QStringList{QStringLiteral("tool")});
+    }
+    entry("sys2/applications", "gone.desktop", "Gone", "gone", "Hidden=true");
+    EXPECT_FALSE(w.launchApplication(path("sys2/applications/gone.desktop")));
+    EXPECT_FALSE(w.launchApplication(path("record.sh")));
+    EXPECT_FALSE(w.launchApplication(path("sys2/applications/missing.desktop")));
+
     EXPECT_FALSE(w.openFileWithApplication(file + QStringLiteral(".missing"), QStringLiteral("TextEdit")));
     EXPECT_FALSE(w.openFileWithApplication(file, QStringLiteral("Pages")));
 }
