@@ -351,7 +351,7 @@ QNetworkReply* RQHttpManager::GET(const QString& url, const std::optional<QJsonO
         const Outcome outcome = evaluate(reply, mode, false);
         if (outcome.received) {
             qCDebug(lcRQHttpManager).noquote() << QStringLiteral("-url333-%1----responseObject = %2")
-                                             .arg(outcome.url, describe(outcome.reply));
+                                                      .arg(outcome.url, describe(outcome.reply));
             success(outcome.reply);
         } else {
             qCWarning(lcRQHttpManager).noquote() << "error =" << outcome.error.description();
@@ -364,7 +364,7 @@ QNetworkReply* RQHttpManager::GET(const QString& url, const std::optional<QJsonO
 QNetworkReply* RQHttpManager::POST(const QString& url, const std::optional<QJsonObject>& parameters,
                                    SuccessCallback success, FailureCallback failure)
 {
-    if (failEarly(url, [url, failure](const RQError& error) {
+    if (failEarly(url, [failure](const RQError& error) {
             RQVexoLogManager::setLogWithLog(
                 QStringLiteral("POST---%1---error-%2----").arg(QString(), error.description()));
             failure(error);
@@ -391,7 +391,7 @@ QNetworkReply* RQHttpManager::POST(const QString& url, const std::optional<QJson
         const Outcome outcome = evaluate(reply, mode, false);
         if (outcome.received) {
             qCDebug(lcRQHttpManager).noquote() << QStringLiteral("---url222-%1---responseObject = %2")
-                                             .arg(outcome.url, describe(outcome.reply));
+                                                      .arg(outcome.url, describe(outcome.reply));
             success(outcome.reply);
         } else {
             qCWarning(lcRQHttpManager).noquote() << "error =" << outcome.error.description();
