@@ -170,6 +170,13 @@ TEST_F(FeatureWindowsOnX, EachWindowStandsAtTheLowerRightAndLeavesTheFocus)
             const QString file = QStringLiteral("%1/%2-%3.png")
                                      .arg(dir, QLatin1String(kind.name), QLatin1String(sample.language));
             EXPECT_TRUE(window->grab().save(file));
+            // As the X server shows it, over the root window.
+            const QString onScreen = QStringLiteral("%1/%2-%3-screen.png")
+                                         .arg(dir, QLatin1String(kind.name), QLatin1String(sample.language));
+            EXPECT_TRUE(
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, frame.x() - 10, frame.y() - 10, frame.width() + 20, frame.height() + 20)
+                    .save(onScreen));
             window->close();
         }
     }
