@@ -1,0 +1,49 @@
+#pragma once
+
+#include "support/StandInWebSocketServer.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The iFlytek dictation service over wss: it checks the signed query of each handshake
+// from the raw request target (host, date, HMAC-SHA256 authorization), the Host header,
+// and every frame of a connection (first frame with common and business, then data-only
+// frames, sizes, statuses, nothing after the closing frame, the audio exactly once, the
+// pacing). Replies are scripted through `replyTo`.
+class IflytekDictationStandIn : public StandInWebSocketServer
+{
+    Q_OBJECT
+public:
+    explicit IflytekDictationStandIn(TestCertificates::Server certificate = TestCertificates::Server::Trusted,
+                                     QObject* parent = nullptr);
+
+    QString appId;
+    QString apiKey;
+    QString apiSecret;
+    QString expectedLanguage = QStringLiteral("zh_cn");
+    QString expectedAccent; // empty: no accent member
+    // The recording each connection that sends audio must carry, exactly once.
+    QByteArray expectedAudio;
+    // Called with (connection, status) after each valid frame; the script answers.
+    std::function<void(int connection, int status)> replyTo;
+
+    // Per-connection audio, statuses and frame times, for the tests.
+    QByteArray audioOf(int connection) const { return m_audio.value(connection); }
+    QList<int> statusesOf(int connection) const { return m_statuses.value(connection); }
+    // Checks the end of the exchange: each connection that sent audio ended with status 2
+    // and carried exactly the expected audio; the pacing was plausible.
+    QStringList finalViolations() const;
+
+    static QString reply(int code, int status, const QString& word, int sn = 1);
+
+private:
+    QStringList checkHead(const QByteArray& head) const;
+    void checkFrame(int connection, const QString& text);
+
+    QMap<int, QByteArray> m_audio;
+    QMap<int, QList<int>> m_statuses;
+};

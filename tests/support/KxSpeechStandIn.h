@@ -1,0 +1,46 @@
+#pragma once
+
+#include "support/StandInWebSocketServer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The KX speech-to-text socket (ws, or wss with TLS): each connection must start with
+// an authentication frame (cmd 27, state 0, a sign that verifies against the key and
+// secret, a salt of the current local time with the calendar year), then audio chunks
+// (cmd 26) of 7440 bytes with a shorter last one, in order and each once, then the stop
+// frame (state 1, signed afresh) and nothing after it. Replies are scripted.
+class KxSpeechStandIn : public StandInWebSocketServer
+{
+    Q_OBJECT
+public:
+    explicit KxSpeechStandIn(bool secure = false,
+                             TestCertificates::Server certificate = TestCertificates::Server::Trusted,
+                             QObject* parent = nullptr);
+
+    QString appKey;
+    QString secret;
+    QString lang = QStringLiteral("0");
+    QString deviceId; // null: no deviceId member, "(null)" signed in its place
+    QByteArray expectedAudio;
+    // Called after each valid frame with its kind: "auth", "audio" or "stop".
+    std::function<void(int connection, const QString& kind)> replyTo;
+
+    QByteArray audioOf(int connection) const { return m_audio.value(connection); }
+    QStringList kindsOf(int connection) const { return m_kinds.value(connection); }
+    QStringList finalViolations() const;
+
+    static QString authReply(qint64 code);
+    static QString recognitionReply(qint64 code, const QString& transcript, qint64 completed);
+
+private:
+    void checkFrame(int connection, const QString& text);
+    void checkAuth(const QJsonObject& frame, qint64 state);
+
+    QMap<int, QByteArray> m_audio;
+    QMap<int, QStringList> m_kinds;
+    QMap<int, QList<int>> m_chunkSizes;
+};
