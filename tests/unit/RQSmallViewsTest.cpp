@@ -1,10 +1,12 @@
 #include "ui/controls/RQAssistantLeftView.h"
 #include "ui/controls/RQAssistantRightView.h"
+#include "ui/controls/RQButton.h"
 #include "ui/controls/RQCustomTableRowView.h"
 #include "ui/controls/RQFont.h"
 #include "ui/controls/RQImageExtension.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/controls/RQMainHeaderCustomView.h"
+#include "ui/controls/RQTitleView.h"
 #include "ui/controls/RQVerticallyCenteredTextFieldCell.h"
 
 #include <QFontMetricsF>
@@ -149,4 +151,22 @@ TEST(RQSmallViewsTest, LineLimitedFieldCutsAtItsLimitAndKeepsTheText)
     EXPECT_EQ(RQLineLimitedTextField::lineCount(QStringLiteral("a\nb"), font, 200), 2);
     EXPECT_EQ(RQLineLimitedTextField::lineCount(QStringLiteral("a b"), font, 200), 1);
     EXPECT_EQ(RQLineLimitedTextField::layoutHeight(QString(), font, 200), 0);
+}
+
+TEST(RQSmallViewsTest, TitleBarAndAddButtonPaintTheirFills)
+{
+    RQTitleView title;
+    title.resize(600, 52);
+    const QImage bar = title.grab().toImage();
+    // The left cap keeps the image's blue start; the stretched middle shows its teal end.
+    const QColor left = bar.pixelColor(2, 20), right = bar.pixelColor(598, 20);
+    EXPECT_LT(left.green(), right.green());
+    EXPECT_GT(left.blue(), right.blue());
+    EXPECT_NEAR(left.blue(), 0xFE, 12);
+
+    RQButton add;
+    add.resize(80, 40);
+    const QImage button = add.grab().toImage();
+    EXPECT_EQ(button.pixelColor(10, 20), QColor(20, 156, 226));
+    EXPECT_NE(button.pixelColor(0, 0), QColor(20, 156, 226)); // rounded corner clipped
 }
