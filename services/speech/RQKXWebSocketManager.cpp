@@ -173,6 +173,7 @@ void RQKXWebSocketManager::openSocketWithUrl(const QStringList& addresses)
     connect(socket, &QWebSocket::disconnected, this, &RQKXWebSocketManager::onDisconnected);
     connect(socket, &QWebSocket::pong, this, &RQKXWebSocketManager::onPong);
     webSocket = socket;
+    m_socketOpened = false;
     iswebclose = false;
     m_openTimer.start(s_openTimeoutMs);
     socket->open(QUrl(url));
@@ -337,6 +338,7 @@ void RQKXWebSocketManager::failConnection(const RQError& error, bool notify)
 void RQKXWebSocketManager::onConnected()
 {
     m_openTimer.stop();
+    m_socketOpened = true;
     qCInfo(lcKx) << "webSocketDidOpenkx";
     kx_socketStatus = RQSocketStatusOpen;
     authenticationWithParam(0);
@@ -419,6 +421,12 @@ void RQKXWebSocketManager::onError(QAbstractSocket::SocketError code)
 
 void RQKXWebSocketManager::onDisconnected()
 {
+    if (!m_socketOpened && webSocket) {
+        // The opening itself failed (refused, TLS, handshake): a connection failure.
+        const QAbstractSocket::SocketError code = webSocket->error();
+        onError(code == QAbstractSocket::UnknownSocketError ? QAbstractSocket::ConnectionRefusedError : code);
+        return;
+    }
     const QString reason = webSocket ? webSocket->closeReason() : QString();
     qCInfo(lcKx).noquote() << QStringLiteral("didCloseWithCodeKX---%1").arg(reason);
     kx_socketStatus = RQSocketStatusClosed;

@@ -94,6 +94,7 @@ private:
     bool m_notifyFailure = false;
     RQError m_failure;
     int m_reconnects = 0;
+    bool m_socketOpened = false; // the current socket reached its open event
     bool m_sending = false;
     bool m_completed = false;
     bool m_restart = false;

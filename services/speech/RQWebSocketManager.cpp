@@ -181,6 +181,7 @@ void RQWebSocketManager::openConnection(bool /*storeCallback*/)
     connect(socket, &QWebSocket::disconnected, this, &RQWebSocketManager::onDisconnected);
     connect(socket, &QWebSocket::pong, this, &RQWebSocketManager::onPong);
     webSocket = socket;
+    m_socketOpened = false;
     iswebclose = false;
     m_openTimer.start(s_openTimeoutMs);
     socket->open(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode));
@@ -357,6 +358,7 @@ void RQWebSocketManager::failConnection(const RQError& error)
 void RQWebSocketManager::onConnected()
 {
     m_openTimer.stop();
+    m_socketOpened = true;
     qCInfo(lcIat) << "webSocketDidOpen";
     if (connectCallBack)
         connectCallBack(1, QStringLiteral("连接成功"));
@@ -424,6 +426,12 @@ void RQWebSocketManager::onError(QAbstractSocket::SocketError code)
 
 void RQWebSocketManager::onDisconnected()
 {
+    if (!m_socketOpened && webSocket) {
+        // The opening itself failed (refused, TLS, handshake): a connection failure.
+        const QAbstractSocket::SocketError code = webSocket->error();
+        onError(code == QAbstractSocket::UnknownSocketError ? QAbstractSocket::ConnectionRefusedError : code);
+        return;
+    }
     const QString reason = webSocket ? webSocket->closeReason() : QString();
     qCInfo(lcIat).noquote() << QStringLiteral("didCloseWithCode---%1").arg(reason);
     RQVexoLogManager::setLogWithLog(QStringLiteral("didCloseWithCode---%1").arg(reason));

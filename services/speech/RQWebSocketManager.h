@@ -102,8 +102,9 @@ private:
     bool m_failed = false;
     RQError m_failure;
     int m_reconnects = 0;
-    bool m_sending = false;   // a recording is being sent
-    bool m_completed = false; // the run has its final reply
-    bool m_restart = false;   // resend the recording when the new connection opens
+    bool m_socketOpened = false; // the current socket reached its open event
+    bool m_sending = false;      // a recording is being sent
+    bool m_completed = false;    // the run has its final reply
+    bool m_restart = false;      // resend the recording when the new connection opens
     static int s_openTimeoutMs;
 };
