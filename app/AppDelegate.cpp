@@ -9,6 +9,9 @@
 #include "platform/Popover.h"
 #include "platform/UsbDeviceInfo.h"
 #include "platform/UserDefaults.h"
+#include "services/net/RQCommonExecutor.h"
+#include "services/net/RQCountriesCodeResult.h"
+#include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/RQLanguagePairDefaults.h"
@@ -82,6 +85,8 @@ AppDelegate::~AppDelegate()
         if (notice)
             delete notice.data();
     }
+    if (versionwindow)
+        delete versionwindow.data();
 }
 
 AppDelegate* AppDelegate::shared()
@@ -281,11 +286,9 @@ void AppDelegate::updateLanguage()
         RQLanguagePairDefaults::countryResetRow(ip, RQChangeLanguage::userLanguage()));
 }
 
-// The word-pick monitors and the version and country checks come with their own
-// subsystems; until then they have nothing to do.
+// The word-pick monitors come with their own subsystem; until then they have
+// nothing to do.
 void AppDelegate::addEvent() {}
-void AppDelegate::checkVersion() {}
-void AppDelegate::checkCountry() {}
 
 namespace {
 
@@ -424,4 +427,107 @@ void AppDelegate::getAudioAuthentication()
     case MicrophoneAuthorization::Authorized:
         break;
     }
+}
+
+void AppDelegate::checkCountry()
+{
+    RQCountriesCodeParam param;
+    param.sys = QStringLiteral("qpz");
+    param.ver = QStringLiteral("1.0");
+    param.sysVer = QStringLiteral("1.0.0");
+    QPointer<AppDelegate> self(this);
+    RQCommonExecutor::getCountriesCodeWithEndpoint(param, [self](int code, const QVariant& object) {
+        if (!self || code != 0)
+            return;
+        const auto result = object.value<std::shared_ptr<RQCountriesCodeResult>>();
+        if (!result || !result->body)
+            return;
+        self->countryAnswered(result->body->countryCode);
+    });
+}
+
+void AppDelegate::countryAnswered(const QString& countryCode)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QVariant old = defaults.objectForKey(QStringLiteral("CountriesCode"));
+    const QString oldCode = defaults.stringForKey(QStringLiteral("CountriesCode"));
+    defaults.setObject(countryCode, QStringLiteral("CountriesCode"));
+    const bool china = countryCode == QLatin1String("CN");
+    // "K_IpLocation" is written once with its final value, so the file never holds a
+    // wrong one in between.
+    defaults.setObject(china ? QStringLiteral("YES") : QStringLiteral("NO"), QStringLiteral("K_IpLocation"));
+    defaults.synchronize();
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("checkCountry----%1----%2").arg(FoundationText::describe(old), countryCode);
+
+    const QString dictation = defaults.stringForKey(QStringLiteral("dictationString"));
+    if (china) {
+        // The product's own Chinese entry becomes iFlytek's Mandarin.
+        if (defaults.stringForKey(QStringLiteral("dictationValue")) == QLatin1String("0") &&
+            (dictation.isEmpty() || dictation == QStringLiteral("中文简体(中国)"))) {
+            defaults.setObject(QStringLiteral("普通话(中国)"), QStringLiteral("dictationString"));
+            defaults.setObject(QStringLiteral("zh_cn"), QStringLiteral("dictationValue"));
+            defaults.synchronize();
+        }
+    } else if (dictation.isEmpty() || dictation == QStringLiteral("普通话(中国)")) {
+        // iFlytek's Mandarin becomes the product's own Chinese entry.
+        defaults.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
+        defaults.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
+        defaults.synchronize();
+    }
+
+    defaults.setObject(china ? QStringLiteral("Baidu") : QStringLiteral("Google"),
+                       QStringLiteral("K_searchEngineString"));
+
+    if (!old.isValid() || oldCode != countryCode) {
+        qCInfo(lcApp).noquote()
+            << QStringLiteral("----%1----%2").arg(FoundationText::describe(old), countryCode);
+        updateLanguage();
+    }
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("IPChangeNSNotificationCenter"));
+}
+
+void AppDelegate::checkVersion()
+{
+    QPointer<AppDelegate> self(this);
+    RQCommonExecutor::getVersionDataWithEndpoint(
+        RQAppVersion::versionEndpoint(), [self](int code, const QVariant& reply) {
+            qCInfo(lcApp).noquote() << QStringLiteral("version --%1").arg(RQAppVersion::describeReply(reply));
+            if (!self || code == 1 || !reply.isValid())
+                return;
+            // Every level of the reply is checked: anything but a text version is no update.
+            const std::optional<QVariantMap> data = RQAppVersion::updateData(reply);
+            const std::optional<QVariantMap> object = RQAppVersion::asObject(reply);
+            const std::optional<QVariantMap> announced =
+                object ? RQAppVersion::asObject(object->value(QStringLiteral("data"))) : std::nullopt;
+            qCInfo(lcApp).noquote() << QStringLiteral("net ver:%1-----")
+                                           .arg(announced ? RQAppVersion::describeReply(
+                                                                announced->value(QStringLiteral("ver")))
+                                                          : QStringLiteral("(null)"));
+            if (!data)
+                return;
+            const QString version = data->value(QStringLiteral("ver")).toString();
+            QTimer::singleShot(0, self, [self, version]() {
+                if (self)
+                    self->offerNewVersion(version);
+            });
+        });
+}
+
+void AppDelegate::offerNewVersion(const QString& serverVersion)
+{
+    if (!localCompareWithAppStoreVerson(serverVersion))
+        return;
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("rq_checkFirstVersionTime"));
+    if (versionwindow)
+        versionwindow->close();
+    versionwindow = new RQVexoVersionWindowController();
+    versionwindow->show();
+    versionwindow->raise();
+}
+
+bool AppDelegate::localCompareWithAppStoreVerson(const QString& serverVersion) const
+{
+    qCInfo(lcApp).noquote() << QStringLiteral("appversion--%1").arg(serverVersion);
+    return RQAppVersion::isNewer(serverVersion, RQAppVersion::shortVersionString());
 }

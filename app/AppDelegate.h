@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "ui/windows/RQAppAdaptWindowController.h"
+#include "ui/windows/RQVexoVersionWindowController.h"
 
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ public:
     Popover* popover() const { return m_popover.get(); }
     RQVexoMainViewController* mainViewController() const { return m_mainViewController.get(); }
     RQAppAdaptWindowController* appAdaptWindow() const { return RQAppAdaptWindow; }
+    RQVexoVersionWindowController* versionWindow() const { return versionwindow; }
     QTimer* usbCheckTimer() const { return usbchecktimer; }
 
     bool isNetwork = false;
@@ -76,6 +78,8 @@ private:
     void showNoNetworkNotice();
     void showNoTrustNotice();
     void reachabilityStatusChanged(int status);
+    void countryAnswered(const QString& countryCode);
+    void offerNewVersion(const QString& serverVersion);
 
     Platform& m_platform;
     std::unique_ptr<QWidget> m_window;
@@ -86,6 +90,7 @@ private:
     QTimer* usbchecktimer = nullptr;
     // The no-network notices of the reachability monitor, held while they are shown.
     QList<QPointer<RQAppAdaptWindowController>> m_reachabilityNotices;
+    QPointer<RQVexoVersionWindowController> versionwindow;
     bool m_active = false;
     bool m_trustNoticeShown = false;
 };

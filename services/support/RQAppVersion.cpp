@@ -1,5 +1,8 @@
 #include "services/support/RQAppVersion.h"
 
+#include "platform/FoundationText.h"
+#include "services/net/ServiceSettings.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +45,21 @@ QString RQAppVersion::shortVersionString()
 {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral(VEXO_VERSION) : version;
+}
+
+QString RQAppVersion::versionEndpoint()
+{
+    return ServiceSettings::load().httpsUrl(
+        QStringLiteral("product/version_host"),
+        QStringLiteral("/api/admin/product/Product/get_product_update?fr_id=7"));
+}
+
+QString RQAppVersion::describeReply(const QVariant& reply)
+{
+    const int type = reply.typeId();
+    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList)
+        return QString::fromUtf8(QJsonDocument::fromVariant(reply).toJson(QJsonDocument::Compact));
+    return FoundationText::describe(reply);
 }
 
 bool RQAppVersion::isNewer(const QString& serverVersion, const QString& runningVersion)

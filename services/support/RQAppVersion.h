@@ -13,6 +13,9 @@ class RQAppVersion
 public:
     // The running version ("1.0.0").
     static QString shortVersionString();
+    // The version lookup's address: https on the [product] version_host setting; empty
+    // when the setting is missing.
+    static QString versionEndpoint();
 
     // `serverVersion` is a later version than `runningVersion`. Versions are compared
     // by their dot-separated numbers: "1.10" is later than "1.9" and "1.2" equals
@@ -24,4 +27,6 @@ public:
     static std::optional<QVariantMap> updateData(const QVariant& reply);
     // A value of a decoded JSON reply as an object, when it is one.
     static std::optional<QVariantMap> asObject(const QVariant& value);
+    // A decoded reply as log lines show it: compact JSON, or "(null)" for nothing.
+    static QString describeReply(const QVariant& reply);
 };

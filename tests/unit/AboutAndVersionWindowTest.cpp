@@ -1,0 +1,234 @@
+// The about window and the version window: what they show, the version window's own
+// lookup with its two states, and which download addresses Update opens.
+#include "platform/UserDefaults.h"
+#include "services/support/RQChangeLanguage.h"
+#include "support/StandInHttpsServer.h"
+#include "support/TestHome.h"
+#include "support/TestServiceSettings.h"
+#include "support/Wait.h"
+#include "ui/windows/RQVexoAboutWindowController.h"
+#include "ui/windows/RQVexoVersionWindowController.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Receives what the desktop would be asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    UrlRecorder()
+    {
+        for (const char* scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const char* scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+StandInHttpsServer::Expectation versionRequest()
+{
+    StandInHttpsServer::Expectation e;
+    e.method = "POST";
+    e.target = "/api/admin/product/Product/get_product_update?fr_id=7";
+    e.absent = {"Content-Type"};
+    e.body = QByteArray();
+    return e;
+}
+
+class Windows : public ::testing::Test
+{
+protected:
+    void SetUp() override { RQChangeLanguage::setUserLanguage(QStringLiteral("en")); }
+    void TearDown() override
+    {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::setApplicationVersion(QString());
+    }
+    static QString text(const char* key)
+    {
+        return RQChangeLanguage::localizedString(QString::fromLatin1(key));
+    }
+
+    TestHome home;
+};
+
+} // namespace
+
+TEST_F(Windows, AboutShowsTheVersionTitleAndChosenBackground)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+    for (const QVariant& stored : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("bgImage-3"))}) {
+        UserDefaults::standardUserDefaults().setObject(stored, QStringLiteral("ColorSettingBg"));
+        auto* about = new RQVexoAboutWindowController();
+        QPointer<RQVexoAboutWindowController> guard(about);
+        EXPECT_EQ(about->versionLabelTF()->text(), QStringLiteral("Version 1.4.2"));
+        EXPECT_EQ(about->aboutTitleTF()->text(), text("foundation_app_list_TitleString"));
+        EXPECT_NE(about->aboutTitleTF()->text(), QStringLiteral("foundation_app_list_TitleString"));
+        EXPECT_EQ(about->backgroundImageName(),
+                  stored.toString().isEmpty() ? QStringLiteral("bgImage-1") : stored.toString());
+        EXPECT_TRUE(about->bgImageView()->hasScaledContents());
+        about->show();
+        about->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << "a closed about window goes away";
+    }
+}
+
+TEST_F(Windows, VersionWindowOffersOnlyANewerVersion)
+{
+    const struct
+    {
+        const char* running;
+        QByteArray reply;
+        bool offered;
+        QString shown;
+    } cases[] = {
+        {"1.2.0", R"({"data":{"ver":"1.2.1","url":"https://dl.example.test/a"}})", true,
+         QStringLiteral("1.2.1")},
+        {"1.2.0", R"({"data":{"ver":"1.2.0","url":"https://dl.example.test/a"}})", false,
+         QStringLiteral("1.2.0")},
+        {"1.10", R"({"data":{"ver":"1.9","url":"https://dl.example.test/a"}})", false,
+         QStringLiteral("1.10")},
+        {"1.9", R"({"data":{"ver":"1.10","url":"https://dl.example.test/a"}})", true, QStringLiteral("1.10")},
+        {"1.2.0", R"({"data":{"ver":"","url":"https://dl.example.test/a"}})", false, QStringLiteral("1.2.0")},
+        {"1.2.0", R"({"data":{"ver":3,"url":"https://dl.example.test/a"}})", false, QStringLiteral("1.2.0")},
+        {"1.2.0", R"([1,2])", false, QStringLiteral("1.2.0")},
+    };
+    StandInHttpsServer server;
+    ASSERT_TRUE(server.start());
+    TestServiceSettings::write({{QStringLiteral("product/version_host"), server.hostSetting()}});
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.running) + " " + c.reply.toStdString());
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(c.running));
+        server.expect(versionRequest(), StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200,
+                                                                  "application/json", c.reply));
+        RQVexoVersionWindowController window;
+        // The current state, from load.
+        EXPECT_EQ(window.versionTF()->text(), QString::fromLatin1(c.running));
+        EXPECT_EQ(window.versionNameTF()->text(), text("other_app_version"));
+        EXPECT_FALSE(window.sureBtn()->isHidden());
+        EXPECT_TRUE(window.afterBtn()->isHidden());
+        EXPECT_TRUE(window.updateBtn()->isHidden());
+        EXPECT_EQ(window.sureBtn()->text(), text("other_app_version_sure"));
+        EXPECT_EQ(window.afterBtn()->text(), text("other_app_version_after"));
+        EXPECT_EQ(window.updateBtn()->text(), text("other_app_version_update"));
+
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == n + 1; }));
+        ++n;
+        spinFor(100);
+        EXPECT_EQ(window.versionTF()->text(), c.shown);
+        EXPECT_EQ(window.versionNameTF()->text(),
+                  c.offered ? text("other_app_versionUpdate") : text("other_app_version"));
+        EXPECT_EQ(window.sureBtn()->isHidden(), c.offered);
+        EXPECT_EQ(window.afterBtn()->isHidden(), !c.offered);
+        EXPECT_EQ(window.updateBtn()->isHidden(), !c.offered);
+    }
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
+}
+
+TEST_F(Windows, VersionWindowAfterAFailedLookupStaysCurrent)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    StandInHttpsServer server;
+    ASSERT_TRUE(server.start());
+    TestServiceSettings::write({{QStringLiteral("product/version_host"), server.hostSetting()}});
+    server.expect(versionRequest(),
+                  StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 503, "application/json",
+                                            R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})"));
+    {
+        RQVexoVersionWindowController window;
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+        spinFor(150);
+        EXPECT_FALSE(window.sureBtn()->isHidden());
+        EXPECT_TRUE(window.updateBtn()->isHidden());
+        EXPECT_TRUE(window.versionDic.isEmpty());
+    }
+    // A window closed before its answer arrives is simply gone.
+    server.expect(versionRequest(),
+                  StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json",
+                                            R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})", {},
+                                            150));
+    auto* window = new RQVexoVersionWindowController();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    spinFor(300);
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
+}
+
+TEST_F(Windows, UpdateOpensOnlyWebAddresses)
+{
+    const struct
+    {
+        QVariant url;
+        bool opened;
+    } cases[] = {
+        {QStringLiteral("https://dl.example.test/vexo-mouse-2.0.tar.gz"), true},
+        {QStringLiteral("http://dl.example.test/vexo?v=2.0"), true},
+        {QStringLiteral("  https://dl.example.test/x  "), true},
+        {QStringLiteral("HTTPS://dl.example.test/x"), true},
+        {QStringLiteral("file:///usr/bin/xterm"), false},
+        {QStringLiteral("/usr/bin/xterm"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("ftp://dl.example.test/x"), false},
+        {QStringLiteral("mailto:a@example.test"), false},
+        {QStringLiteral("https://"), false},
+        {QStringLiteral("https:///path"), false},
+        {QStringLiteral("https://exa mple.test/x"), false},
+        {QStringLiteral(""), false},
+        {QVariant(42), false},
+        {QVariant(), false},
+    };
+    UrlRecorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        recorder.opened.clear();
+        auto* window = new RQVexoVersionWindowController(); // no version host: its lookup fails
+        QPointer<RQVexoVersionWindowController> guard(window);
+        window->show();
+        window->versionDic = {{QStringLiteral("ver"), QStringLiteral("2.0")}, {QStringLiteral("url"), c.url}};
+        window->updateBtn()->show();
+        window->updateBtn()->click();
+        if (c.opened)
+            EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(c.url.toString().trimmed())});
+        else
+            EXPECT_TRUE(recorder.opened.isEmpty());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << "Update closes the window either way";
+    }
+}
+
+TEST_F(Windows, OkAndLaterCloseTheVersionWindow)
+{
+    for (const char* button : {"sureBtn", "afterBtn"}) {
+        auto* window = new RQVexoVersionWindowController();
+        QPointer<RQVexoVersionWindowController> guard(window);
+        window->show();
+        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr);
+        b->show();
+        b->click();
+        EXPECT_FALSE(window->isVisible()) << button;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << button;
+    }
+}
+
+#include "AboutAndVersionWindowTest.moc"
