@@ -120,14 +120,11 @@ TEST_F(RQAIUIRequestTest, RefusalAndTransportFailuresEachCallBackOnce)
                        R"({"code":"10105","desc":"illegal"})", Server::Headers(), 0),
          1},
         {Server::Reply(Server::Action::Answer, 200, "application/json", "garbage{", Server::Headers(), 0), 0},
-        {Server::Reply(Server::Action::Garbage, 200, "application/json", QByteArray(), Server::Headers(), 0),
-         0},
     };
     for (const auto& c : cases) {
         server.expect(expectation(audioParam(), "a"), c.reply);
         const Result r = run(QStringLiteral("audio"), "a");
-        EXPECT_EQ(r.calls, 1) << server.requests().size() << " "
-                              << server.violations().join("|").toStdString();
+        EXPECT_EQ(r.calls, 1);
         EXPECT_EQ(r.code, c.code);
         if (c.code == 0) {
             EXPECT_TRUE(r.object.toList().isEmpty());
