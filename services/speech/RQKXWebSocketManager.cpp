@@ -15,11 +15,13 @@
 #include "services/support/RQVexoLogManager.h"
 
 #include <QJsonDocument>
+
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QWebSocket>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcKx, "vexo.kx")
 
@@ -289,7 +291,9 @@ void RQKXWebSocketManager::startSending()
     qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(frameSize);
     sendChunk(sendDataBytes.left(frameSize), true);
     count = 1;
-    m_tick.start(kChunkIntervalMs);
+    m_pace.start();
+    m_ticks = 0;
+    armTick();
 }
 
 void RQKXWebSocketManager::sendData()
@@ -309,7 +313,7 @@ void RQKXWebSocketManager::sendData()
         const QByteArray chunk = sendDataBytes.mid(qsizetype(count) * frameSize, frameSize);
         qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(chunk.size());
         sendChunk(chunk, false);
-        m_tick.start(kChunkIntervalMs);
+        armTick();
     }
     count += 1;
 }
@@ -454,4 +458,12 @@ void RQKXWebSocketManager::onDisconnected()
 void RQKXWebSocketManager::onPong(quint64, const QByteArray& payload)
 {
     qCInfo(lcKx).noquote() << QStringLiteral("didReceivePong----%1").arg(QString::fromUtf8(payload));
+}
+
+void RQKXWebSocketManager::armTick()
+{
+    // Ticks keep to a fixed grid from the first frame, so the work of a tick adds no drift.
+    ++m_ticks;
+    const qint64 due = qint64(m_ticks) * kChunkIntervalMs - m_pace.elapsed();
+    m_tick.start(int(std::max<qint64>(0, due)));
 }

@@ -10,6 +10,7 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -76,6 +77,7 @@ private:
     void startSending();
     void sendChunk(const QByteArray& chunk, bool first);
     void sendData();
+    void armTick();
     void transmit(const QString& text);
     void failConnection(const RQError& error, bool notify);
 
@@ -88,6 +90,8 @@ private:
     QPointer<QWebSocket> webSocket;
     QTimer m_openTimer;
     QTimer m_tick;
+    QElapsedTimer m_pace; // since the first frame of the recording
+    int m_ticks = 0;
     QStringList m_pending;
     quint64 m_generation = 0; // which connect an address lookup answers
     bool m_failed = false;

@@ -12,11 +12,13 @@
 #include "services/support/RQVexoLogManager.h"
 
 #include <QJsonDocument>
+
 #include <QJsonParseError>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QTimeZone>
 #include <QWebSocket>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcIat, "vexo.iat")
 
@@ -278,7 +280,9 @@ void RQWebSocketManager::startSending()
     RQVexoLogManager::setLogWithLog(
         QStringLiteral("XFWebSocket首帧参数-------%1").arg(logged.toJSONString()));
     sendFrame(*frame);
-    m_tick.start(kFrameIntervalMs);
+    m_pace.start();
+    m_ticks = 0;
+    armTick();
 }
 
 void RQWebSocketManager::sendData()
@@ -295,7 +299,7 @@ void RQWebSocketManager::sendData()
     }
     if (total != 1) {
         sendFrame(*dataFrame(1, sendDataBytes.mid(qsizetype(count) * frameSize, frameSize)));
-        m_tick.start(kFrameIntervalMs);
+        armTick();
         return;
     }
     // A recording of one frame went out whole in the first frame: the closing frame
@@ -461,4 +465,12 @@ void RQWebSocketManager::onDisconnected()
 void RQWebSocketManager::onPong(quint64, const QByteArray& payload)
 {
     qCInfo(lcIat).noquote() << QStringLiteral("didReceivePong----%1").arg(QString::fromUtf8(payload));
+}
+
+void RQWebSocketManager::armTick()
+{
+    // Ticks keep to a fixed grid from the first frame, so the work of a tick adds no drift.
+    ++m_ticks;
+    const qint64 due = qint64(m_ticks) * kFrameIntervalMs - m_pace.elapsed();
+    m_tick.start(int(std::max<qint64>(0, due)));
 }

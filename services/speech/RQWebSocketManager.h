@@ -9,6 +9,7 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -83,6 +84,7 @@ private:
     void openConnection(bool storeCallback);
     void detachSocket();
     void sendData();
+    void armTick();
     void startSending();
     void sendFrame(const RQDictationUploadParam& frame);
     void transmit(const QString& text);
@@ -98,6 +100,8 @@ private:
     QPointer<QWebSocket> webSocket;
     QTimer m_openTimer;
     QTimer m_tick;
+    QElapsedTimer m_pace; // since the first frame of the recording
+    int m_ticks = 0;
     QStringList m_pending; // frames handed over before the socket opened
     bool m_failed = false;
     RQError m_failure;
