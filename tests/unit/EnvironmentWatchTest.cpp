@@ -9,18 +9,15 @@
 #include "platform/linux/NetworkInformationReachability.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
+#include "support/StderrCapture.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -49,39 +46,6 @@ struct SystemLog
         g_lines = nullptr;
     }
     QStringList lines;
-};
-
-// What the process writes to its standard error stream while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QByteArray text()
-    {
-        restore();
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
 };
 
 class Environment : public ::testing::Test
