@@ -11,7 +11,6 @@
 #include "services/speech/RQKXWebSocketAuthenticationResult.h"
 #include "services/speech/RQKXWebSocketSendDataBodyContentResult.h"
 #include "services/speech/RQKXWebSocketSendDataBodyParam.h"
-#include "services/speech/RQSpeechSocketTLS.h"
 #include "services/support/RQVexoLogManager.h"
 
 #include <QJsonDocument>
@@ -20,8 +19,7 @@
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QWebSocket>
-#include <algorithm>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcKx, "vexo.kx")
 
@@ -40,20 +38,16 @@ RQKXWebSocketManager* RQKXWebSocketManager::kx_webSocketManager()
     return instance;
 }
 
-RQKXWebSocketManager::RQKXWebSocketManager(QObject* parent) : QObject(parent)
+RQKXWebSocketManager::RQKXWebSocketManager(QObject* parent) : QObject(parent), m_pacer(kChunkIntervalMs)
 {
-    m_openTimer.setSingleShot(true);
-    connect(&m_openTimer, &QTimer::timeout, this, [this] {
-        if (!webSocket || webSocket->state() == QAbstractSocket::ConnectedState)
-            return;
-        detachSocket();
-        failConnection(RQError(RQError::Domain::Transport, QAbstractSocket::SocketTimeoutError,
-                               QStringLiteral("Timeout Connecting to Server")),
-                       true);
-    });
-    m_tick.setSingleShot(true);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    connect(&m_tick, &QTimer::timeout, this, &RQKXWebSocketManager::sendData);
+    connect(&m_connection, &RQSpeechSocketConnection::opened, this, &RQKXWebSocketManager::onConnected);
+    connect(&m_connection, &RQSpeechSocketConnection::textReceived, this,
+            &RQKXWebSocketManager::onTextMessage);
+    connect(&m_connection, &RQSpeechSocketConnection::failed, this,
+            [this](const RQError& error) { failConnection(error, true); });
+    connect(&m_connection, &RQSpeechSocketConnection::closed, this, &RQKXWebSocketManager::onClosed);
+    connect(&m_connection, &RQSpeechSocketConnection::pongReceived, this, &RQKXWebSocketManager::onPong);
+    connect(&m_pacer, &RQSpeechFramePacer::tick, this, &RQKXWebSocketManager::sendData);
 }
 
 void RQKXWebSocketManager::setOpenTimeoutForTesting(int milliseconds)
@@ -109,13 +103,13 @@ void RQKXWebSocketManager::connectWithDictationParam(std::shared_ptr<RQKXWebSock
     currentParam = param ? std::move(param) : std::make_shared<RQKXWebSocketAuthenticationParam>();
     // A new run: the previous connection, callback and frames are done with.
     kx_callBlock = nullptr;
-    m_tick.stop();
-    detachSocket();
-    m_pending.clear();
+    m_pacer.stop();
+    m_connection.detach();
+    m_connection.clearPending();
     m_failed = false;
     m_notifyFailure = false;
     m_failure = RQError();
-    m_reconnects = 0;
+    m_connection.resetReconnects();
     m_sending = false;
     m_completed = false;
     m_restart = false;
@@ -144,59 +138,32 @@ void RQKXWebSocketManager::lookUpAndOpen()
     });
 }
 
-void RQKXWebSocketManager::detachSocket()
-{
-    m_openTimer.stop();
-    if (!webSocket)
-        return;
-    QWebSocket* old = webSocket;
-    webSocket = nullptr;
-    QObject::disconnect(old, nullptr, this, nullptr);
-    old->abort();
-    old->deleteLater();
-}
-
 void RQKXWebSocketManager::openSocketWithUrl(const QStringList& addresses)
 {
-    detachSocket();
+    m_connection.detach();
     const QString configured = ServiceSettings::load().value(QStringLiteral("kx/stt_scheme")).toLower();
     const bool tls = configured == QLatin1String("wss");
     if (!configured.isEmpty() && !tls && configured != QLatin1String("ws"))
         qCWarning(lcKx).noquote() << "[kx] stt_scheme" << configured << "is neither ws nor wss; using ws";
     const QString url = (tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + addresses.first();
     qCInfo(lcKx).noquote() << QStringLiteral("----GET----%1-----").arg(url);
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    if (tls)
-        socket->setSslConfiguration(RQSpeechSocketTLS::configuration());
-    connect(socket, &QWebSocket::connected, this, &RQKXWebSocketManager::onConnected);
-    connect(socket, &QWebSocket::textMessageReceived, this, &RQKXWebSocketManager::onTextMessage);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            &RQKXWebSocketManager::onError);
-    connect(socket, &QWebSocket::disconnected, this, &RQKXWebSocketManager::onDisconnected);
-    connect(socket, &QWebSocket::pong, this, &RQKXWebSocketManager::onPong);
-    webSocket = socket;
-    m_socketOpened = false;
     iswebclose = false;
-    m_openTimer.start(s_openTimeoutMs);
-    socket->open(QUrl(url));
+    m_connection.open(QUrl(url), tls, s_openTimeoutMs);
 }
 
 void RQKXWebSocketManager::closewebsocket()
 {
-    if (webSocket) {
-        detachSocket();
+    if (m_connection.hasSocket()) {
+        m_connection.detach();
         qCInfo(lcKx) << "close kx websocket-----";
     }
-    m_tick.stop();
+    m_pacer.stop();
     iswebclose = true;
 }
 
 void RQKXWebSocketManager::transmit(const QString& text)
 {
-    if (webSocket && webSocket->state() == QAbstractSocket::ConnectedState)
-        webSocket->sendTextMessage(text);
-    else
-        m_pending << text; // goes out after the authentication frame at the open event
+    m_connection.send(text); // before the open event it goes out after the authentication frame
 }
 
 void RQKXWebSocketManager::authenticationWithParam(long long state)
@@ -259,8 +226,8 @@ void RQKXWebSocketManager::sendMessage(const QByteArray& data, RQSocketResultBlo
     }
     if (data.isEmpty()) {
         iswebclose = true;
-        m_pending.clear();
-        detachSocket();
+        m_connection.clearPending();
+        m_connection.detach();
         return;
     }
     m_sending = true;
@@ -291,9 +258,7 @@ void RQKXWebSocketManager::startSending()
     qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(frameSize);
     sendChunk(sendDataBytes.left(frameSize), true);
     count = 1;
-    m_pace.start();
-    m_ticks = 0;
-    armTick();
+    m_pacer.start();
 }
 
 void RQKXWebSocketManager::sendData()
@@ -313,7 +278,7 @@ void RQKXWebSocketManager::sendData()
         const QByteArray chunk = sendDataBytes.mid(qsizetype(count) * frameSize, frameSize);
         qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(chunk.size());
         sendChunk(chunk, false);
-        armTick();
+        m_pacer.next();
     }
     count += 1;
 }
@@ -321,10 +286,10 @@ void RQKXWebSocketManager::sendData()
 void RQKXWebSocketManager::failConnection(const RQError& error, bool notify)
 {
     kx_socketStatus = RQSocketStatusFailed;
-    m_tick.stop();
+    m_pacer.stop();
     m_sending = false;
     iswebclose = true;
-    m_pending.clear();
+    m_connection.clearPending();
     if (m_completed)
         return; // the run already has its completed list
     qCWarning(lcKx).noquote() << QStringLiteral("didFailWithError---%1").arg(error.description());
@@ -341,15 +306,10 @@ void RQKXWebSocketManager::failConnection(const RQError& error, bool notify)
 
 void RQKXWebSocketManager::onConnected()
 {
-    m_openTimer.stop();
-    m_socketOpened = true;
     qCInfo(lcKx) << "webSocketDidOpenkx";
     kx_socketStatus = RQSocketStatusOpen;
     authenticationWithParam(0);
-    const QStringList pending = m_pending;
-    m_pending.clear();
-    for (const QString& text : pending)
-        webSocket->sendTextMessage(text);
+    m_connection.flushPending();
     if (m_restart) {
         m_restart = false;
         startSending();
@@ -368,7 +328,7 @@ void RQKXWebSocketManager::onTextMessage(const QString& message)
         NotificationCenter::defaultCenter().postNotificationName(kErrorNotification);
         return;
     }
-    m_reconnects = 0;
+    m_connection.resetReconnects();
     const QJsonObject object = document.object();
     if (object.value(QStringLiteral("cmd")).toInteger() == 27) {
         auto reply = JSONRecord::decode<RQKXWebSocketAuthenticationResult>(object);
@@ -416,34 +376,19 @@ void RQKXWebSocketManager::onTextMessage(const QString& message)
     }
 }
 
-void RQKXWebSocketManager::onError(QAbstractSocket::SocketError code)
+void RQKXWebSocketManager::onClosed(const QString& reason)
 {
-    const QString text = webSocket ? webSocket->errorString() : QString();
-    detachSocket();
-    failConnection(RQError(RQError::Domain::Transport, static_cast<int>(code), text), true);
-}
-
-void RQKXWebSocketManager::onDisconnected()
-{
-    if (!m_socketOpened && webSocket) {
-        // The opening itself failed (refused, TLS, handshake): a connection failure.
-        const QAbstractSocket::SocketError code = webSocket->error();
-        onError(code == QAbstractSocket::UnknownSocketError ? QAbstractSocket::ConnectionRefusedError : code);
-        return;
-    }
-    const QString reason = webSocket ? webSocket->closeReason() : QString();
     qCInfo(lcKx).noquote() << QStringLiteral("didCloseWithCodeKX---%1").arg(reason);
     kx_socketStatus = RQSocketStatusClosed;
-    detachSocket();
     if (m_completed)
         return;
-    if (!iswebclose && m_reconnects < kMaxReconnects) {
+    if (!iswebclose && m_connection.canReconnect()) {
         // The run still has audio to send: a new lookup and connection, and a recording
         // already under way starts again from its first chunk after the authentication.
-        ++m_reconnects;
-        m_pending.clear();
+        m_connection.countReconnect();
+        m_connection.clearPending();
         if (m_sending) {
-            m_tick.stop();
+            m_pacer.stop();
             m_restart = true;
         }
         lookUpAndOpen();
@@ -455,15 +400,7 @@ void RQKXWebSocketManager::onDisconnected()
                    false);
 }
 
-void RQKXWebSocketManager::onPong(quint64, const QByteArray& payload)
+void RQKXWebSocketManager::onPong(const QByteArray& payload)
 {
     qCInfo(lcKx).noquote() << QStringLiteral("didReceivePong----%1").arg(QString::fromUtf8(payload));
-}
-
-void RQKXWebSocketManager::armTick()
-{
-    // Ticks keep to a fixed grid from the first frame, so the work of a tick adds no drift.
-    ++m_ticks;
-    const qint64 due = qint64(m_ticks) * kChunkIntervalMs - m_pace.elapsed();
-    m_tick.start(int(std::max<qint64>(0, due)));
 }

@@ -6,20 +6,16 @@
 #include "services/speech/RQKXWebSocketSendDataResult.h"
 #include "services/speech/RQSocketResultBlock.h"
 #include "services/speech/RQSocketStatus.h"
+#include "services/speech/RQSpeechFramePacer.h"
+#include "services/speech/RQSpeechSocketConnection.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
-
-class QWebSocket;
 
 // Client of the KX speech-to-text service. One shared instance, driven one run at a
 // time: connectWithDictationParam() looks the socket addresses up and opens a websocket
@@ -66,39 +62,30 @@ public:
     std::shared_ptr<RQKXWebSocketSendDataParam> currentSendDataParam;
     QList<std::shared_ptr<RQKXWebSocketSendDataResult>> resultArray;
 
-    static constexpr int kMaxReconnects = 3;
+    static constexpr int kMaxReconnects = RQSpeechSocketConnection::kMaxReconnects;
 
 private:
     explicit RQKXWebSocketManager(QObject* parent = nullptr);
     void lookUpAndOpen();
     void openSocketWithUrl(const QStringList& addresses);
-    void detachSocket();
     void authenticationWithParam(long long state);
     void startSending();
     void sendChunk(const QByteArray& chunk, bool first);
     void sendData();
-    void armTick();
     void transmit(const QString& text);
     void failConnection(const RQError& error, bool notify);
 
     void onConnected();
     void onTextMessage(const QString& message);
-    void onError(QAbstractSocket::SocketError error);
-    void onDisconnected();
-    void onPong(quint64 elapsed, const QByteArray& payload);
+    void onClosed(const QString& reason);
+    void onPong(const QByteArray& payload);
 
-    QPointer<QWebSocket> webSocket;
-    QTimer m_openTimer;
-    QTimer m_tick;
-    QElapsedTimer m_pace; // since the first frame of the recording
-    int m_ticks = 0;
-    QStringList m_pending;
+    RQSpeechSocketConnection m_connection;
+    RQSpeechFramePacer m_pacer;
     quint64 m_generation = 0; // which connect an address lookup answers
     bool m_failed = false;
     bool m_notifyFailure = false;
     RQError m_failure;
-    int m_reconnects = 0;
-    bool m_socketOpened = false; // the current socket reached its open event
     bool m_sending = false;
     bool m_completed = false;
     bool m_restart = false;

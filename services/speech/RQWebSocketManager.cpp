@@ -8,7 +8,6 @@
 #include "services/speech/RQDictationUploadCommonParam.h"
 #include "services/speech/RQDictationUploadDataParam.h"
 #include "services/speech/RQDictationUploadParam.h"
-#include "services/speech/RQSpeechSocketTLS.h"
 #include "services/support/RQVexoLogManager.h"
 
 #include <QJsonDocument>
@@ -17,8 +16,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QTimeZone>
-#include <QWebSocket>
-#include <algorithm>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcIat, "vexo.iat")
 
@@ -38,19 +36,17 @@ RQWebSocketManager* RQWebSocketManager::webSocketManager()
     return instance;
 }
 
-RQWebSocketManager::RQWebSocketManager(QObject* parent) : QObject(parent)
+RQWebSocketManager::RQWebSocketManager(QObject* parent) : QObject(parent), m_pacer(kFrameIntervalMs)
 {
-    m_openTimer.setSingleShot(true);
-    connect(&m_openTimer, &QTimer::timeout, this, [this] {
-        if (!webSocket || webSocket->state() == QAbstractSocket::ConnectedState)
-            return;
-        detachSocket();
-        failConnection(RQError(RQError::Domain::Transport, QAbstractSocket::SocketTimeoutError,
-                               QStringLiteral("Timeout Connecting to Server")));
+    connect(&m_connection, &RQSpeechSocketConnection::opened, this, &RQWebSocketManager::onConnected);
+    connect(&m_connection, &RQSpeechSocketConnection::textReceived, this, &RQWebSocketManager::onTextMessage);
+    connect(&m_connection, &RQSpeechSocketConnection::failed, this, [this](const RQError& error) {
+        m_connection.clearPending();
+        failConnection(error);
     });
-    m_tick.setSingleShot(true);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    connect(&m_tick, &QTimer::timeout, this, &RQWebSocketManager::sendData);
+    connect(&m_connection, &RQSpeechSocketConnection::closed, this, &RQWebSocketManager::onClosed);
+    connect(&m_connection, &RQSpeechSocketConnection::pongReceived, this, &RQWebSocketManager::onPong);
+    connect(&m_pacer, &RQSpeechFramePacer::tick, this, &RQWebSocketManager::sendData);
 }
 
 void RQWebSocketManager::setOpenTimeoutForTesting(int milliseconds)
@@ -104,10 +100,10 @@ void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWe
     isError = false;
     // A new run: the previous run's callback and frames are done with.
     callBlock = nullptr;
-    m_tick.stop();
+    m_pacer.stop();
     m_failed = false;
     m_failure = RQError();
-    m_reconnects = 0;
+    m_connection.resetReconnects();
     m_sending = false;
     m_completed = false;
     openConnection(true);
@@ -126,15 +122,8 @@ void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWe
 
 void RQWebSocketManager::detachSocket()
 {
-    m_openTimer.stop();
-    m_pending.clear();
-    if (!webSocket)
-        return;
-    QWebSocket* old = webSocket;
-    webSocket = nullptr;
-    QObject::disconnect(old, nullptr, this, nullptr);
-    old->abort();
-    old->deleteLater();
+    m_connection.detach();
+    m_connection.clearPending();
 }
 
 void RQWebSocketManager::openConnection(bool /*storeCallback*/)
@@ -174,25 +163,14 @@ void RQWebSocketManager::openConnection(bool /*storeCallback*/)
         QStringLiteral("XFWebSocket鉴权参数-------%1")
             .arg(QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact))));
 
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setSslConfiguration(RQSpeechSocketTLS::configuration());
-    connect(socket, &QWebSocket::connected, this, &RQWebSocketManager::onConnected);
-    connect(socket, &QWebSocket::textMessageReceived, this, &RQWebSocketManager::onTextMessage);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            &RQWebSocketManager::onError);
-    connect(socket, &QWebSocket::disconnected, this, &RQWebSocketManager::onDisconnected);
-    connect(socket, &QWebSocket::pong, this, &RQWebSocketManager::onPong);
-    webSocket = socket;
-    m_socketOpened = false;
     iswebclose = false;
-    m_openTimer.start(s_openTimeoutMs);
-    socket->open(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode));
+    m_connection.open(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode), true, s_openTimeoutMs);
 }
 
 void RQWebSocketManager::closeWebSocket()
 {
     iswebclose = true;
-    m_tick.stop();
+    m_pacer.stop();
     detachSocket();
 }
 
@@ -210,12 +188,9 @@ std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::dataFrame(int status
 
 void RQWebSocketManager::transmit(const QString& text)
 {
-    if (!webSocket)
+    if (!m_connection.hasSocket())
         return;
-    if (webSocket->state() == QAbstractSocket::ConnectedState)
-        webSocket->sendTextMessage(text);
-    else
-        m_pending << text; // goes out at the open event, in order
+    m_connection.send(text); // before the open event it goes out there, in order
 }
 
 void RQWebSocketManager::sendFrame(const RQDictationUploadParam& frame)
@@ -280,9 +255,7 @@ void RQWebSocketManager::startSending()
     RQVexoLogManager::setLogWithLog(
         QStringLiteral("XFWebSocket首帧参数-------%1").arg(logged.toJSONString()));
     sendFrame(*frame);
-    m_pace.start();
-    m_ticks = 0;
-    armTick();
+    m_pacer.start();
 }
 
 void RQWebSocketManager::sendData()
@@ -299,7 +272,7 @@ void RQWebSocketManager::sendData()
     }
     if (total != 1) {
         sendFrame(*dataFrame(1, sendDataBytes.mid(qsizetype(count) * frameSize, frameSize)));
-        armTick();
+        m_pacer.next();
         return;
     }
     // A recording of one frame went out whole in the first frame: the closing frame
@@ -342,7 +315,7 @@ void RQWebSocketManager::sendEndAudioData(const QByteArray& data)
 void RQWebSocketManager::failConnection(const RQError& error)
 {
     rq_socketStatus = RQSocketStatusFailed;
-    m_tick.stop();
+    m_pacer.stop();
     m_sending = false;
     iswebclose = true;
     if (m_completed)
@@ -361,16 +334,11 @@ void RQWebSocketManager::failConnection(const RQError& error)
 
 void RQWebSocketManager::onConnected()
 {
-    m_openTimer.stop();
-    m_socketOpened = true;
     qCInfo(lcIat) << "webSocketDidOpen";
     if (connectCallBack)
         connectCallBack(1, QStringLiteral("连接成功"));
     rq_socketStatus = RQSocketStatusOpen;
-    const QStringList pending = m_pending;
-    m_pending.clear();
-    for (const QString& text : pending)
-        webSocket->sendTextMessage(text);
+    m_connection.flushPending();
     if (m_restart) {
         m_restart = false;
         startSending();
@@ -388,7 +356,7 @@ void RQWebSocketManager::onTextMessage(const QString& message)
         qCWarning(lcIat).noquote() << QStringLiteral("json解析失败：%1").arg(parseError.errorString());
         return;
     }
-    m_reconnects = 0;
+    m_connection.resetReconnects();
     RQError error;
     auto reply = JSONRecord::decode<RQDictationUploadResult>(document.object(), &error);
     if (!reply) {
@@ -421,22 +389,8 @@ void RQWebSocketManager::onTextMessage(const QString& message)
     }
 }
 
-void RQWebSocketManager::onError(QAbstractSocket::SocketError code)
+void RQWebSocketManager::onClosed(const QString& reason)
 {
-    const QString text = webSocket ? webSocket->errorString() : QString();
-    detachSocket();
-    failConnection(RQError(RQError::Domain::Transport, static_cast<int>(code), text));
-}
-
-void RQWebSocketManager::onDisconnected()
-{
-    if (!m_socketOpened && webSocket) {
-        // The opening itself failed (refused, TLS, handshake): a connection failure.
-        const QAbstractSocket::SocketError code = webSocket->error();
-        onError(code == QAbstractSocket::UnknownSocketError ? QAbstractSocket::ConnectionRefusedError : code);
-        return;
-    }
-    const QString reason = webSocket ? webSocket->closeReason() : QString();
     qCInfo(lcIat).noquote() << QStringLiteral("didCloseWithCode---%1").arg(reason);
     RQVexoLogManager::setLogWithLog(QStringLiteral("didCloseWithCode---%1").arg(reason));
     rq_socketStatus = RQSocketStatusClosed;
@@ -445,32 +399,24 @@ void RQWebSocketManager::onDisconnected()
         connectCallBack(0, QStringLiteral("断开连接"));
     if (m_completed)
         return;
-    if (!iswebclose && m_reconnects < kMaxReconnects) {
+    if (!iswebclose && m_connection.canReconnect()) {
         // The run still has audio to send: a freshly signed connection, and a recording
         // already under way starts again from its first frame there.
-        ++m_reconnects;
+        m_connection.countReconnect();
         if (m_sending) {
-            m_tick.stop();
+            m_pacer.stop();
             m_restart = true;
         }
         openConnection(false);
         return;
     }
     failConnection(RQError(RQError::Domain::Transport, QAbstractSocket::RemoteHostClosedError,
-                           iswebclose && m_reconnects < kMaxReconnects
+                           iswebclose && m_connection.canReconnect()
                                ? QStringLiteral("The service closed the connection before its final reply")
                                : QStringLiteral("The service keeps closing the connection")));
 }
 
-void RQWebSocketManager::onPong(quint64, const QByteArray& payload)
+void RQWebSocketManager::onPong(const QByteArray& payload)
 {
     qCInfo(lcIat).noquote() << QStringLiteral("didReceivePong----%1").arg(QString::fromUtf8(payload));
-}
-
-void RQWebSocketManager::armTick()
-{
-    // Ticks keep to a fixed grid from the first frame, so the work of a tick adds no drift.
-    ++m_ticks;
-    const qint64 due = qint64(m_ticks) * kFrameIntervalMs - m_pace.elapsed();
-    m_tick.start(int(std::max<qint64>(0, due)));
 }

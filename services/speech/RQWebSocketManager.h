@@ -5,22 +5,18 @@
 #include "services/speech/RQDictationWebSocketParam.h"
 #include "services/speech/RQSocketResultBlock.h"
 #include "services/speech/RQSocketStatus.h"
+#include "services/speech/RQSpeechFramePacer.h"
+#include "services/speech/RQSpeechSocketConnection.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-class QWebSocket;
 class RQDictationUploadParam;
 
 // Client of iFlytek's dictation websocket (wss://<[iflytek] iat_host>/v2/iat). One shared
@@ -77,14 +73,13 @@ public:
     std::shared_ptr<RQDictationWebSocketParam> dictationCurrentParam;
 
     // The most consecutive reconnects after closes without a reply in between.
-    static constexpr int kMaxReconnects = 3;
+    static constexpr int kMaxReconnects = RQSpeechSocketConnection::kMaxReconnects;
 
 private:
     explicit RQWebSocketManager(QObject* parent = nullptr);
     void openConnection(bool storeCallback);
     void detachSocket();
     void sendData();
-    void armTick();
     void startSending();
     void sendFrame(const RQDictationUploadParam& frame);
     void transmit(const QString& text);
@@ -93,22 +88,15 @@ private:
 
     void onConnected();
     void onTextMessage(const QString& message);
-    void onError(QAbstractSocket::SocketError error);
-    void onDisconnected();
-    void onPong(quint64 elapsed, const QByteArray& payload);
+    void onClosed(const QString& reason);
+    void onPong(const QByteArray& payload);
 
-    QPointer<QWebSocket> webSocket;
-    QTimer m_openTimer;
-    QTimer m_tick;
-    QElapsedTimer m_pace; // since the first frame of the recording
-    int m_ticks = 0;
-    QStringList m_pending; // frames handed over before the socket opened
+    RQSpeechSocketConnection m_connection;
+    RQSpeechFramePacer m_pacer;
     bool m_failed = false;
     RQError m_failure;
-    int m_reconnects = 0;
-    bool m_socketOpened = false; // the current socket reached its open event
-    bool m_sending = false;      // a recording is being sent
-    bool m_completed = false;    // the run has its final reply
-    bool m_restart = false;      // resend the recording when the new connection opens
+    bool m_sending = false;   // a recording is being sent
+    bool m_completed = false; // the run has its final reply
+    bool m_restart = false;   // resend the recording when the new connection opens
     static int s_openTimeoutMs;
 };
