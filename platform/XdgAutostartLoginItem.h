@@ -12,7 +12,7 @@ public:
     bool setEnabled(const QString& identifier, bool enabled) override;
 
     QString entryPath(const QString& identifier) const;
-    // The Exec value for `program`, quoted and escaped as the Desktop Entry specification says.
+    // The Exec value for `program`, quoted and escaped as the Desktop Entry rules say.
     static QString execValue(const QString& program);
 
 private:

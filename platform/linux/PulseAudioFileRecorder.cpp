@@ -79,18 +79,18 @@ bool PulseAudioFileRecorder::openStream()
         pa_threaded_mainloop_wait(m_loop);
     }
 
-    pa_sample_spec spec;
-    spec.format = m_settings.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(m_settings.sampleRate);
-    spec.channels = static_cast<uint8_t>(m_settings.channels);
-    m_stream = pa_stream_new(m_context, "vexo-mouse recording", &spec, nullptr);
+    pa_sample_spec format;
+    format.format = m_settings.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    format.rate = static_cast<uint32_t>(m_settings.sampleRate);
+    format.channels = static_cast<uint8_t>(m_settings.channels);
+    m_stream = pa_stream_new(m_context, "vexo-mouse recording", &format, nullptr);
     bool ok = m_stream != nullptr;
     if (ok) {
         pa_stream_set_state_callback(m_stream, &PulseAudioFileRecorder::streamStateCallback, this);
         pa_stream_set_read_callback(m_stream, &PulseAudioFileRecorder::streamReadCallback, this);
         pa_buffer_attr attr;
         std::memset(&attr, 0xff, sizeof attr); // every member (uint32_t)-1: server default
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &format));
         // Starts corked: record() uncorks.
         ok = pa_stream_connect_record(
                  m_stream, nullptr, &attr,
