@@ -61,19 +61,84 @@ bool PulseAudioContext::runUntilDone(pa_operation* op)
     return done;
 }
 
-std::optional<QString> PulseAudioContext::defaultSourceName()
+std::optional<QString> PulseAudioContext::serverDefaultSource()
 {
     if (!m_connected)
         return std::nullopt;
-    std::optional<QString> result;
+    QString result;
     auto callback = [](pa_context*, const pa_server_info* info, void* userdata) {
-        auto* out = static_cast<std::optional<QString>*>(userdata);
-        if (info && info->default_source_name && *info->default_source_name)
-            *out = QString::fromUtf8(info->default_source_name);
+        if (info && info->default_source_name)
+            *static_cast<QString*>(userdata) = QString::fromUtf8(info->default_source_name);
     };
     if (!runUntilDone(pa_context_get_server_info(m_context, callback, &result)))
         return std::nullopt;
     return result;
+}
+
+std::optional<QString> PulseAudioContext::defaultSourceName()
+{
+    const std::optional<QString> name = serverDefaultSource();
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+namespace {
+
+struct DeviceList
+{
+    QList<PulseAudioContext::DeviceInfo> devices;
+    bool failed = false;
+};
+
+PulseAudioContext::DeviceInfo deviceOf(quint32 index, const char* name, const char* description, int channels)
+{
+    PulseAudioContext::DeviceInfo d;
+    d.index = index;
+    d.name = QString::fromUtf8(name ? name : "");
+    d.description = QString::fromUtf8(description ? description : "");
+    d.channels = channels;
+    return d;
+}
+
+} // namespace
+
+std::optional<QList<PulseAudioContext::DeviceInfo>> PulseAudioContext::sources()
+{
+    if (!m_connected)
+        return std::nullopt;
+    DeviceList list;
+    auto callback = [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+        auto* out = static_cast<DeviceList*>(userdata);
+        if (eol < 0)
+            out->failed = true;
+        if (eol || !info)
+            return;
+        DeviceInfo d = deviceOf(info->index, info->name, info->description, info->sample_spec.channels);
+        d.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+        out->devices.append(d);
+    };
+    if (!runUntilDone(pa_context_get_source_info_list(m_context, callback, &list)) || list.failed)
+        return std::nullopt;
+    return list.devices;
+}
+
+std::optional<QList<PulseAudioContext::DeviceInfo>> PulseAudioContext::sinks()
+{
+    if (!m_connected)
+        return std::nullopt;
+    DeviceList list;
+    auto callback = [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+        auto* out = static_cast<DeviceList*>(userdata);
+        if (eol < 0)
+            out->failed = true;
+        if (eol || !info)
+            return;
+        out->devices.append(deviceOf(info->index, info->name, info->description, info->sample_spec.channels));
+    };
+    if (!runUntilDone(pa_context_get_sink_info_list(m_context, callback, &list)) || list.failed)
+        return std::nullopt;
+    return list.devices;
 }
 
 std::optional<PulseAudioContext::SourceInfo> PulseAudioContext::sourceInfo(const QString& name)

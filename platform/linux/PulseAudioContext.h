@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -26,9 +27,24 @@ public:
     PulseAudioContext(const PulseAudioContext&) = delete;
     PulseAudioContext& operator=(const PulseAudioContext&) = delete;
 
+    struct DeviceInfo
+    {
+        quint32 index = 0;
+        QString name;
+        QString description;
+        int channels = 0;
+        bool isMonitor = false; // a source that records a sink's output
+    };
+
     bool isConnected() const { return m_connected; }
+    // The name of the server's default source ("" when it has none); nothing when the
+    // server does not answer.
+    std::optional<QString> serverDefaultSource();
     // The name of the server's default source; nothing when there is none.
     std::optional<QString> defaultSourceName();
+    // Every source or sink of the server; nothing when the server does not answer.
+    std::optional<QList<DeviceInfo>> sources();
+    std::optional<QList<DeviceInfo>> sinks();
     std::optional<SourceInfo> sourceInfo(const QString& name);
     // Sets every channel of the source to `volume` (a pa_volume_t).
     bool setSourceVolume(const QString& name, int channels, unsigned int volume);

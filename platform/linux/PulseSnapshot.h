@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/PulseAudioContext.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,14 +12,7 @@
 class PulseSnapshot
 {
 public:
-    struct Device
-    {
-        quint32 index = 0;
-        QString name;
-        QString description;
-        int channels = 0;
-        bool isMonitor = false; // a source that records a sink's output
-    };
+    using Device = PulseAudioContext::DeviceInfo;
 
     QList<Device> sources;
     QList<Device> sinks;

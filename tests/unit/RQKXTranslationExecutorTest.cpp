@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include "support/RequestCallbackRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,23 +27,7 @@ namespace {
 
 using Server = StandInHttpsServer;
 
-struct Answer
-{
-    int calls = 0;
-    int code = -1;
-    QVariant object;
-    bool offMainThread = false;
-    RQRequestCallback callback()
-    {
-        return [this](int c, const QVariant& o) {
-            if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                offMainThread = true;
-            ++calls;
-            code = c;
-            object = o;
-        };
-    }
-};
+using Answer = RequestCallbackRecorder;
 
 QString md5(const QString& text)
 {
