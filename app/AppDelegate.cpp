@@ -132,7 +132,7 @@ void AppDelegate::applicationDidFinishLaunching()
     checkCountry();
 
     qCDebug(lcStartup) << "11 main view";
-    m_mainViewController = std::make_unique<RQVexoMainViewController>();
+    m_mainViewController = std::make_unique<RQVexoMainViewController>(m_platform);
     m_window->layout()->addWidget(m_mainViewController.get());
 
     qCDebug(lcStartup) << "12 log paths";

@@ -8,11 +8,13 @@
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeMainQueue.h"
 #include "platform/fake/FakeMicrophoneAuthorization.h"
 #include "platform/fake/FakeReachability.h"
 #include "platform/fake/FakeStatusItem.h"
 #include "platform/fake/FakeUsbDeviceList.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/EventLoopMainQueue.h"
 #include "platform/linux/NetworkInformationReachability.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
@@ -26,6 +28,7 @@
 std::unique_ptr<Platform> Platform::createDesktop()
 {
     auto p = std::make_unique<Platform>();
+    p->mainQueue = std::make_unique<EventLoopMainQueue>();
     p->keyTap = std::make_unique<X11KeyTap>();
     p->keySynthesizer = std::make_unique<XTestKeySynthesizer>();
     p->loginItem = std::make_unique<XdgAutostartLoginItem>();
@@ -44,6 +47,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
 std::unique_ptr<Platform> Platform::createFake()
 {
     auto p = std::make_unique<Platform>();
+    p->mainQueue = std::make_unique<FakeMainQueue>();
     p->keyTap = std::make_unique<FakeKeyTap>();
     p->keySynthesizer = std::make_unique<FakeKeySynthesizer>();
     p->loginItem = std::make_unique<FakeLoginItem>();

@@ -6,6 +6,7 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
 #include "platform/LoginItem.h"
+#include "platform/MainQueue.h"
 #include "platform/MicrophoneAuthorization.h"
 #include "platform/Reachability.h"
 #include "platform/StatusItem.h"
@@ -19,6 +20,7 @@
 // here, once, at start-up; tests fill the same structure with fakes.
 struct Platform
 {
+    std::unique_ptr<MainQueue> mainQueue;
     std::unique_ptr<KeyTap> keyTap;
     std::unique_ptr<KeySynthesizer> keySynthesizer;
     std::unique_ptr<LoginItem> loginItem;

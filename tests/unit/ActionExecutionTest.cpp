@@ -1,6 +1,9 @@
 // The coordinator's executions of user actions, applications and web searches: the
 // name normaliser, the engines and their addresses, and every open fallback.
 #include "app/RQVexoMainViewController.h"
+#include "platform/Platform.h"
+#include "ui/windows/RQVexoRecordFailedWindowController.h"
+#include <QLabel>
 
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -28,7 +31,7 @@ protected:
         d.removeObjectForKey(QStringLiteral("K_IpLocation"));
         d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
         qputenv("VEXO_SERVICES_FILE", (m_dir.path() + QStringLiteral("/services.conf")).toUtf8());
-        controller = std::make_unique<RQVexoMainViewController>();
+        controller = std::make_unique<RQVexoMainViewController>(*platform);
         controller->setWorkspace(&workspace);
     }
     void TearDown() override
@@ -51,6 +54,7 @@ protected:
 
     QTemporaryDir m_dir;
     FakeWorkspace workspace;
+    std::unique_ptr<Platform> platform = Platform::createFake();
     std::unique_ptr<RQVexoMainViewController> controller;
 };
 
@@ -187,10 +191,9 @@ TEST_F(ActionExecutionTest, FirstActionInStoreOrderWhoseNormalNameMatchesOpens)
     EXPECT_TRUE(controller->openActionWithName(QString()));
     // A failed launch shows nothing.
     workspace.failsAll = true;
-    QSignalSpy failures(controller.get(), &RQVexoMainViewController::actionOpenFailed);
     EXPECT_FALSE(controller->openActionWithName(QStringLiteral("mymail")));
     drain();
-    EXPECT_EQ(failures.count(), 0);
+    EXPECT_EQ(controller->vexoRecordFailedWindowController(), nullptr);
 }
 
 TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
@@ -261,16 +264,19 @@ TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
         ASSERT_TRUE(RQActionStore::insertAction(RQActionModel(QStringLiteral("target"), c.type, c.url)));
         workspace.requests.clear();
         workspace.failing = QSet<QString>(c.failing.begin(), c.failing.end());
-        QSignalSpy failures(controller.get(), &RQVexoMainViewController::actionOpenFailed);
+        controller->closeAllAlter();
         EXPECT_FALSE(controller->openActionWithName(QStringLiteral("Target")));
         // Web and file openings run after the caller's step.
         EXPECT_TRUE(workspace.requests.isEmpty()) << c.url.toStdString();
         drain();
         EXPECT_EQ(workspace.requests, c.expected) << c.url.toStdString();
-        ASSERT_EQ(failures.count(), c.failureShown ? 1 : 0) << c.url.toStdString();
-        if (c.failureShown) {
-            EXPECT_EQ(failures.at(0).at(0).toString(), RQChangeLanguage::localizedString(QStringLiteral(
-                                                           "foundation_app_actionSetting_actionOpenError")));
+        RQVexoRecordFailedWindowController* failure = controller->vexoRecordFailedWindowController();
+        ASSERT_EQ(failure != nullptr, c.failureShown) << c.url.toStdString();
+        if (failure) {
+            EXPECT_TRUE(failure->isVisible());
+            EXPECT_EQ(failure->recordingFailTitleTF()->text(),
+                      RQChangeLanguage::localizedString(
+                          QStringLiteral("foundation_app_actionSetting_actionOpenError")));
         }
     }
 }

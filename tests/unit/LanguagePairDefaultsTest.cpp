@@ -265,7 +265,8 @@ TEST_F(LanguagePairDefaults, InterfaceLanguageResetWritesTableTwo)
         {Ip::Yes, "ja", kJapanese},  {Ip::Absent, "ja", kJapanese}, {Ip::No, "en", other},
         {Ip::Yes, "en", other},      {Ip::Absent, "en", other},     {Ip::No, "fr", other},
     };
-    RQVexoMainViewController controller;
+    const std::unique_ptr<Platform> platform = Platform::createFake();
+    RQVexoMainViewController controller(*platform);
     for (const auto& c : cases) {
         const std::string name = std::string(ipName(c.ip)) + " " + c.language;
         // Start from other pairs, so that every cell is seen written.
