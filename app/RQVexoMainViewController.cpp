@@ -588,7 +588,7 @@ void RQVexoMainViewController::deleteAudio()
 
 // ---- Voice translation ----
 
-void RQVexoMainViewController::kx_audioTranslationWithText(const QString& source)
+RQKXTranslationParam RQVexoMainViewController::kxTranslationParam(const QString& source)
 {
     const QString language = dictationValue();
     RQKXTranslationParam param;
@@ -601,6 +601,12 @@ void RQVexoMainViewController::kx_audioTranslationWithText(const QString& source
     param.body->targetTid = FoundationText::integerValue(
         UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("translationTargetValue")));
     param.body->content = source;
+    return param;
+}
+
+void RQVexoMainViewController::kx_audioTranslationWithText(const QString& source)
+{
+    RQKXTranslationParam param = kxTranslationParam(source);
     qCDebug(lcRun) << "translate" << param.body->sourceTid << "to" << param.body->targetTid;
     QPointer<RQVexoMainViewController> self(this);
     RQKXTranslationExecutor::getMachineTranslationWithParam(

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "services/translate/RQKXTranslationParam.h"
+
 #include <memory>
 #include <vector>
 
@@ -99,6 +101,8 @@ public:
 
     // ---- Voice translation ----
     void kx_audioTranslationWithText(const QString& text);
+    // The translation request of a recognised text, from the user defaults of this moment.
+    static RQKXTranslationParam kxTranslationParam(const QString& text);
     void kx_translationCallback(const QString& source, int code, const QVariant& object);
     // "&quot;", "&lt;", "&amp;", "&gt;" replaced, in that order.
     static QString unescapeTranslation(const QString& text);
