@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcKx, "vexo.kx")
 
 namespace {
@@ -112,6 +114,7 @@ void RQKXWebSocketManager::connectWithDictationParam(std::shared_ptr<RQKXWebSock
     m_connection.resetReconnects();
     m_sending = false;
     m_completed = false;
+    m_runConnection = true;
     m_restart = false;
     iswebclose = false;
     ++m_generation;
@@ -228,6 +231,17 @@ void RQKXWebSocketManager::sendMessage(const QByteArray& data, RQSocketResultBlo
         iswebclose = true;
         m_connection.clearPending();
         m_connection.detach();
+        return;
+    }
+    if (!std::exchange(m_runConnection, false)) {
+        // No connection was opened for this recording (its run began on another
+        // service): the run fails instead of waiting for replies that cannot come.
+        const RQError failure(RQError::Domain::Transport, 0,
+                              QStringLiteral("no connection was opened for this recording"));
+        QTimer::singleShot(0, this, [this, failure] {
+            if (kx_callBlock)
+                kx_callBlock(0, QVariant::fromValue(failure));
+        });
         return;
     }
     m_sending = true;

@@ -89,5 +89,6 @@ private:
     bool m_sending = false;
     bool m_completed = false;
     bool m_restart = false;
+    bool m_runConnection = false; // a connect came since the last recording
     static int s_openTimeoutMs;
 };

@@ -18,6 +18,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcIat, "vexo.iat")
 
 namespace {
@@ -106,6 +108,7 @@ void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWe
     m_connection.resetReconnects();
     m_sending = false;
     m_completed = false;
+    m_runConnection = true;
     openConnection(true);
 }
 
@@ -117,6 +120,7 @@ void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWe
         dictationCurrentParam = std::move(param);
     else if (!dictationCurrentParam)
         dictationCurrentParam = std::make_shared<RQDictationWebSocketParam>();
+    m_runConnection = true;
     openConnection(false);
 }
 
@@ -219,6 +223,17 @@ void RQWebSocketManager::sendMessage(const QByteArray& data, RQSocketResultBlock
         // Nothing to send: the run's connection is not kept open.
         iswebclose = true;
         detachSocket();
+        return;
+    }
+    if (!std::exchange(m_runConnection, false)) {
+        // No connection was opened for this recording (its run began on another
+        // service): the run fails instead of waiting for replies that cannot come.
+        const RQError failure(RQError::Domain::Transport, 0,
+                              QStringLiteral("no connection was opened for this recording"));
+        QTimer::singleShot(0, this, [this, failure] {
+            if (callBlock)
+                callBlock(0, QVariant::fromValue(failure));
+        });
         return;
     }
     m_sending = true;

@@ -95,8 +95,9 @@ private:
     RQSpeechFramePacer m_pacer;
     bool m_failed = false;
     RQError m_failure;
-    bool m_sending = false;   // a recording is being sent
-    bool m_completed = false; // the run has its final reply
-    bool m_restart = false;   // resend the recording when the new connection opens
+    bool m_sending = false;       // a recording is being sent
+    bool m_completed = false;     // the run has its final reply
+    bool m_restart = false;       // resend the recording when the new connection opens
+    bool m_runConnection = false; // a connect came since the last recording
     static int s_openTimeoutMs;
 };

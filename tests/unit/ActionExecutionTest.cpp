@@ -30,6 +30,7 @@ protected:
         UserDefaults& d = UserDefaults::standardUserDefaults();
         d.removeObjectForKey(QStringLiteral("K_IpLocation"));
         d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
+        RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
         qputenv("VEXO_SERVICES_FILE", (m_dir.path() + QStringLiteral("/services.conf")).toUtf8());
         controller = std::make_unique<RQVexoMainViewController>(*platform);
         controller->setWorkspace(&workspace);
