@@ -1,0 +1,147 @@
+// The built application as a user starts it: time from the process start to its
+// status item in the system tray, then what it costs while it sits idle for a minute
+// (CPU time and resident memory). It runs on a private X server with a system tray
+// host and a private sound server, in a temporary home.
+#include "support/ProcessSampler.h"
+#include "support/PulseAudioRig.h"
+#include "support/TestHome.h"
+#include "support/TracedLaunch.h"
+#include "support/Wait.h"
+#include "support/XEmbedTrayHost.h"
+#include "support/XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLaunches = 5;
+constexpr int kIdleSeconds = 60;
+constexpr int kSettleMs = 5000;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The first icon that docked at or after `since`.
+std::optional<XEmbedTrayHost::Icon> iconSince(const XEmbedTrayHost& tray, Clock::time_point since)
+{
+    for (const XEmbedTrayHost::Icon& icon : tray.icons()) {
+        if (icon.dockRequested >= since)
+            return icon;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TestHome home;
+    XvfbServer xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
+    }
+    PulseAudioRig sound;
+    if (!sound.start()) {
+        std::fprintf(stderr, "cannot start the sound server\n");
+        return 1;
+    }
+    XEmbedTrayHost tray;
+    if (!tray.start()) {
+        std::fprintf(stderr, "cannot claim the system tray of the private display\n");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    const int cores = QThread::idealThreadCount();
+
+    // Start-up: the first launch meets a new home (first-run defaults), the later ones
+    // the home it left, as at every login.
+    QList<double> shownMs, mappedMs, tracedMs;
+    std::unique_ptr<TracedLaunch> last;
+    for (int i = 0; i < kLaunches; ++i) {
+        auto launched = std::make_unique<TracedLaunch>(home);
+        if (!launched->start()) {
+            std::fprintf(stderr, "cannot start %s\n", VEXO_EXECUTABLE);
+            return 1;
+        }
+        std::optional<XEmbedTrayHost::Icon> icon;
+        const bool docked = waitUntil(
+            [&] {
+                icon = iconSince(tray, launched->started());
+                return icon && icon->isMapped && launched->traced(QStringLiteral("14 usb timer"));
+            },
+            20000);
+        if (!docked || !launched->running()) {
+            std::fprintf(stderr, "launch %d: the status item never reached the tray\n", i + 1);
+            return 1;
+        }
+        shownMs << msBetween(launched->started(), icon->dockRequested);
+        mappedMs << msBetween(launched->started(), icon->mapped);
+        if (const auto step = launched->traced(QStringLiteral("6 status item")))
+            tracedMs << msBetween(launched->started(), *step);
+        if (i + 1 < kLaunches)
+            launched->stop();
+        else
+            last = std::move(launched);
+    }
+    std::printf("start-up to the status item shown (dock request at the tray), first run: %.1f ms; later "
+                "starts: median %.1f ms over %d (goal <= 300 ms) [%d cores]\n",
+                shownMs.first(), median(shownMs.mid(1)), kLaunches - 1, cores);
+    std::printf("  icon mapped in the tray: first run %.1f ms, later median %.1f ms; start-up trace reaches "
+                "\"6 status item\" at median %.0f ms (trace clock in whole ms)\n",
+                mappedMs.first(), median(mappedMs.mid(1)), median(tracedMs));
+
+    // Idle: after start-up and the work of the first activation have settled.
+    spinFor(kSettleMs);
+    ProcessSampler sampler(last->pid());
+    const auto ticksBefore = sampler.cpuTicksNs();
+    const auto runBefore = sampler.threadRunNs();
+    const Clock::time_point from = Clock::now();
+    qint64 maxRssKb = 0;
+    for (int s = 0; s < kIdleSeconds; ++s) {
+        spinFor(1000);
+        if (!last->running()) {
+            std::fprintf(stderr, "the application ended while idle\n");
+            return 1;
+        }
+        maxRssKb = std::max(maxRssKb, sampler.residentKb().value_or(0));
+    }
+    const auto ticksAfter = sampler.cpuTicksNs();
+    const auto runAfter = sampler.threadRunNs();
+    const double seconds = msBetween(from, Clock::now()) / 1000.0;
+    const qint64 rssKb = sampler.residentKb().value_or(0);
+    const qint64 peakKb = sampler.peakResidentKb().value_or(0);
+    if (!ticksBefore || !ticksAfter) {
+        std::fprintf(stderr, "cannot read the application's CPU time\n");
+        return 1;
+    }
+    const double runPercent = ProcessSampler::runNsBetween(runBefore, runAfter) / (seconds * 1e9) * 100.0;
+    const double tickPercent = (*ticksAfter - *ticksBefore) / (seconds * 1e9) * 100.0;
+    std::printf("idle over %.0f s after start-up: CPU %.3f %% of one core (scheduler run time; clock ticks "
+                "give %.3f %%) (goal <= 0.1 %%) [%d cores]\n",
+                seconds, runPercent, tickPercent, cores);
+    std::printf(
+        "idle resident memory: %.1f MB at the end, at most %.1f MB while idle, peak since start %.1f MB "
+        "(goal <= 40 MB) [%d cores]\n",
+        rssKb / 1024.0, maxRssKb / 1024.0, peakKb / 1024.0, cores);
+    return 0;
+}
