@@ -230,6 +230,7 @@ void RQVexoMainViewController::allKeyNotification(const Notification& note)
                 kx_dictationBegin();
             line = kFunctionKey + QStringLiteral("--开始听写录音--\n");
         } else if (keycode == QLatin1String("90")) {
+            listenortransbegin = 0;
             if (assistantEngine() == RQSpeechEngine::iFlytek)
                 dictationAIUIBegin();
             else
