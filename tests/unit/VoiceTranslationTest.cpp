@@ -1,0 +1,442 @@
+// The translation step of a voice-translation run: the request of a recognised text,
+// the reply shown in the held translation window and inserted after the blank rule and
+// the unescaping, the failures, and the order of insertions on both recognition roads.
+#include "app/RQVexoMainViewController.h"
+
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "services/net/RQError.h"
+#include "services/net/RQHttpManager.h"
+#include "services/speech/RQDictationUploadResult.h"
+#include "services/speech/RQKXWebSocketSendDataResult.h"
+#include "services/support/RQVexoLogManager.h"
+#include "services/translate/RQKXTranslationBodyParam.h"
+#include "services/translate/RQKXTranslationResult.h"
+#include "support/StandInHttpsServer.h"
+#include "support/TestServiceSettings.h"
+#include "support/Wait.h"
+#include "ui/controls/RQLineLimitedTextField.h"
+#include "ui/windows/RQVexoTranslationWindowController.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Server = StandInHttpsServer;
+using KXReplies = QList<std::shared_ptr<RQKXWebSocketSendDataResult>>;
+
+const QString kFailed = QStringLiteral("翻译失败");
+
+std::shared_ptr<RQKXTranslationResult> translationReply(qint64 code, const QString& translated)
+{
+    const QJsonObject reply{
+        {QStringLiteral("code"), code},
+        {QStringLiteral("msg"), code == 8000 ? QStringLiteral("success") : QStringLiteral("sign error")},
+        {QStringLiteral("body"), QJsonObject{{QStringLiteral("translatedText"), translated}}}};
+    auto record = JSONRecord::decode<RQKXTranslationResult>(reply);
+    EXPECT_TRUE(record);
+    return record;
+}
+
+// The completed list of a KX recognition with one final transcript.
+QVariant kxFinal(const QString& transcript)
+{
+    const QJsonObject content{{QStringLiteral("code"), 0},
+                              {QStringLiteral("messageId"), QStringLiteral("1008")},
+                              {QStringLiteral("transcript"), transcript},
+                              {QStringLiteral("confidence"), QStringLiteral("0.9")},
+                              {QStringLiteral("isFinal"), QStringLiteral("1")},
+                              {QStringLiteral("lang"), QStringLiteral("3")},
+                              {QStringLiteral("completed"), 1}};
+    const QJsonObject frame{
+        {QStringLiteral("body"),
+         QJsonObject{{QStringLiteral("content"),
+                      QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}},
+        {QStringLiteral("cmd"), 28},
+        {QStringLiteral("flags"), 16},
+        {QStringLiteral("sessionId"), 100},
+        {QStringLiteral("bodyLength"), 1}};
+    auto record = JSONRecord::decode<RQKXWebSocketSendDataResult>(frame);
+    EXPECT_TRUE(record);
+    return QVariant::fromValue(KXReplies{record});
+}
+
+// The last reply of an iFlytek dictation: one appended segment, the last of the run.
+QVariant iflytekFinal(const QString& text)
+{
+    const QByteArray json = QStringLiteral(R"({"code":0,"message":"success","sid":"iat000e1f2a@dx18","data":{
+        "status":2,"result":{"sn":1,"ls":true,"bg":0,"ed":0,"pgs":"apd",
+        "ws":[{"bg":0,"cw":[{"w":"%1","sc":0}]}]}}})")
+                                .arg(text)
+                                .toUtf8();
+    auto record = JSONRecord::decode<RQDictationUploadResult>(QJsonDocument::fromJson(json).object());
+    EXPECT_TRUE(record);
+    return QVariant::fromValue(record);
+}
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// The translation service's check of a request: the members the coordinator fills, the
+// key, the salt and the signature.
+QStringList translationRequestProblems(const Server::Request& request, const QString& content, qint64 source,
+                                       qint64 target)
+{
+    QStringList problems;
+    const QJsonObject root = QJsonDocument::fromJson(request.body).object();
+    if (root.keys() != QStringList({"body", "sys", "sysVer", "ver"}))
+        problems << "members " + root.keys().join(',');
+    if (root.value("sys").toString() != "iOS" || root.value("sysVer").toString() != "1.0.0" ||
+        root.value("ver").toString() != "1.0")
+        problems << "system members";
+    const QJsonObject body = root.value("body").toObject();
+    if (body.keys() != QStringList({"appKey", "content", "salt", "sign", "sourceTid", "targetTid"}))
+        problems << "body members " + body.keys().join(',');
+    if (body.value("appKey").toString() != TestServiceSettings::kxAppKey)
+        problems << "appKey";
+    if (body.value("content").toString() != content)
+        problems << "content " + body.value("content").toString();
+    if (!body.value("sourceTid").isDouble() || body.value("sourceTid").toInteger() != source ||
+        !body.value("targetTid").isDouble() || body.value("targetTid").toInteger() != target)
+        problems << QStringLiteral("language ids %1 %2")
+                        .arg(body.value("sourceTid").toInteger())
+                        .arg(body.value("targetTid").toInteger());
+    const QString salt = body.value("salt").toString();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (QString::number(salt.toLongLong()) != salt || salt.toLongLong() > now ||
+        salt.toLongLong() < now - 10000)
+        problems << "salt " + salt;
+    const QString sign =
+        md5(QString::fromLatin1(TestServiceSettings::kxAppKey) + content + salt + QString::number(source) +
+            QString::number(target) + QString::fromLatin1(TestServiceSettings::kxSecret));
+    if (body.value("sign").toString() != sign)
+        problems << "sign";
+    return problems;
+}
+
+class VoiceTranslationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        TestServiceSettings::write({{QStringLiteral("kx/translate_host"), server.hostSetting()}});
+        UserDefaults::setSystemPreferredLanguages(QStringList{"ja-JP", "en-US"});
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.removeObjectForKey(QStringLiteral("dictationValue"));
+        d.removeObjectForKey(QStringLiteral("translationTargetValue"));
+        controller = std::make_unique<RQVexoMainViewController>(*platform);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        UserDefaults::setSystemPreferredLanguages(std::nullopt);
+        EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join("\n").toStdString();
+        EXPECT_EQ(server.pendingExchanges(), 0);
+    }
+
+    static void setLanguages(const char* dictation, const char* target)
+    {
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        if (dictation)
+            d.setObject(QString::fromUtf8(dictation), QStringLiteral("dictationValue"));
+        else
+            d.removeObjectForKey(QStringLiteral("dictationValue"));
+        if (target)
+            d.setObject(QString::fromUtf8(target), QStringLiteral("translationTargetValue"));
+        else
+            d.removeObjectForKey(QStringLiteral("translationTargetValue"));
+    }
+
+    // `repeated`: the same answer to every request, for a connection that breaks off
+    // (the HTTP client sends the request again once).
+    void expectTranslation(const QString& content, qint64 source, qint64 target, const Server::Reply& reply,
+                           bool repeated = false)
+    {
+        Server::Expectation e;
+        e.method = "POST";
+        e.target = "/apitranslat";
+        e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()},
+                     {"Accept-Language", "ja-JP;q=1, en-US;q=0.9"},
+                     {"Accept", "application/json"},
+                     {"Content-Type", "application/json;charset=utf-8"}};
+        e.absent = {"Authorization", "Cookie"};
+        e.check = [=](const Server::Request& request) {
+            return translationRequestProblems(request, content, source, target);
+        };
+        if (repeated)
+            server.expectRepeatedly(e, reply);
+        else
+            server.expect(e, reply);
+    }
+
+    // The translation window of a run, as the recognised text opens it.
+    void openWindow(const QString& text)
+    {
+        controller->showTranslationWindowsWithText(text, true);
+        spinFor(20);
+        ASSERT_NE(controller->vexoTranslationWindowController(), nullptr);
+    }
+    QString shownTranslation() const
+    {
+        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
+        return window ? window->translationTextTF()->text() : QStringLiteral("(no window)");
+    }
+    bool translationArrived() const
+    {
+        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
+        return window && !window->translationTextTF()->text().isEmpty();
+    }
+    QString shownOrigin() const
+    {
+        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
+        return window ? window->originTextTF()->text() : QStringLiteral("(no window)");
+    }
+
+    // The target application takes what is on the clipboard, letting the next insertion go.
+    void targetFetches()
+    {
+        clipboard().fetch();
+        spinFor(20);
+    }
+    void forgetInsertions()
+    {
+        clipboard().written.clear();
+        keys().posted.clear();
+    }
+
+    FakeClipboard& clipboard() { return static_cast<FakeClipboard&>(*platform->clipboard); }
+    FakeKeySynthesizer& keys() { return static_cast<FakeKeySynthesizer&>(*platform->keySynthesizer); }
+
+    Server server;
+    std::unique_ptr<Platform> platform = Platform::createFake();
+    std::unique_ptr<RQVexoMainViewController> controller;
+};
+
+} // namespace
+
+TEST_F(VoiceTranslationTest, RequestCarriesTheSpeechAndTargetLanguageIds)
+{
+    struct Case
+    {
+        const char* dictation; // null: absent
+        const char* target;
+        qint64 source;
+        qint64 targetTid;
+    };
+    const Case cases[] = {
+        {"en_us", "0", 3, 0},     {"zh_cn", "3", 0, 3},
+        {"cantonese", "3", 0, 3}, {"shanghainese", "18", 0, 18},
+        {"EN_US", "3", 0, 3},     {"3", "0", 3, 0},
+        {"18", "2", 18, 2},       {"64", "27", 64, 27},
+        {"27abc", "19x", 27, 19}, {nullptr, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        setLanguages(c.dictation, c.target);
+        const RQKXTranslationParam param =
+            RQVexoMainViewController::kxTranslationParam(QStringLiteral("hello "));
+        ASSERT_TRUE(param.body);
+        EXPECT_EQ(param.body->sourceTid, c.source) << (c.dictation ? c.dictation : "(absent)");
+        EXPECT_EQ(param.body->targetTid, c.targetTid) << (c.target ? c.target : "(absent)");
+        EXPECT_EQ(param.body->content, QStringLiteral("hello "));
+        EXPECT_EQ(param.sys, QStringLiteral("iOS"));
+        EXPECT_EQ(param.sysVer, QStringLiteral("1.0.0"));
+        EXPECT_EQ(param.ver, QStringLiteral("1.0"));
+    }
+}
+
+TEST_F(VoiceTranslationTest, UnescapingReplacesTheFourEntitiesInItsFixedOrder)
+{
+    const QPair<QString, QString> cases[] = {
+        {QStringLiteral("&quot;Hi&quot;"), QStringLiteral("\"Hi\"")},
+        {QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"), QStringLiteral("<b>bold</b>")},
+        {QStringLiteral("Tom &amp; Jerry &amp; Co"), QStringLiteral("Tom & Jerry & Co")},
+        // "&lt;" and "&quot;" run before "&amp;", "&gt;" after it.
+        {QStringLiteral("&amp;lt;"), QStringLiteral("&lt;")},
+        {QStringLiteral("&amp;quot;"), QStringLiteral("&quot;")},
+        {QStringLiteral("&amp;gt;"), QStringLiteral(">")},
+        {QStringLiteral("a & b; &apos;c&apos; &LT;"), QStringLiteral("a & b; &apos;c&apos; &LT;")},
+        {QString(), QString()},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(RQVexoMainViewController::unescapeTranslation(in), out) << in.toStdString();
+}
+
+TEST_F(VoiceTranslationTest, ReplyIsShownAsReceivedAndInsertedAfterBlankRuleAndUnescaping)
+{
+    struct Case
+    {
+        const char* target; // "translationTargetValue"; null: absent
+        int code;           // of the translation client
+        qint64 replyCode;
+        QString translated;
+        QString shown;
+        QString inserted; // null: nothing
+    };
+    const Case cases[] = {
+        {"3", 0, 8000, QStringLiteral("hello"), QStringLiteral("hello"), QStringLiteral("hello ")},
+        {"0", 0, 8000, QStringLiteral("你好"), QStringLiteral("你好"), QStringLiteral("你好 ")},
+        {nullptr, 0, 8000, QStringLiteral("hello"), QStringLiteral("hello"), QStringLiteral("hello ")},
+        {"18", 0, 8000, QStringLiteral("こんにちは"), QStringLiteral("こんにちは"),
+         QStringLiteral("こんにちは")},
+        {"2", 0, 8000, QStringLiteral("你好"), QStringLiteral("你好"), QStringLiteral("你好")},
+        {"19", 0, 8000, QStringLiteral("안녕"), QStringLiteral("안녕"), QStringLiteral("안녕")},
+        {"3", 0, 8000, QStringLiteral("good morning"), QStringLiteral("good morning"),
+         QStringLiteral("good morning")},
+        {"3", 0, 8000, QStringLiteral("Tom&amp;Jerry"), QStringLiteral("Tom&amp;Jerry"),
+         QStringLiteral("Tom&Jerry ")},
+        {"18", 0, 8000, QStringLiteral("&amp;lt;tag&gt;"), QStringLiteral("&amp;lt;tag&gt;"),
+         QStringLiteral("&lt;tag>")},
+        {"3", 0, 8000, QStringLiteral("&quot;a b&quot;"), QStringLiteral("&quot;a b&quot;"),
+         QStringLiteral("\"a b\"")},
+        {"3", 0, 7001, QStringLiteral("hello"), kFailed, QString()},
+        {"3", 0, 0, QStringLiteral("hello"), kFailed, QString()},
+        {"3", 1, 0, QString(), kFailed, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.translated.toStdString() + " / " + (c.target ? c.target : "(absent)") + " / " +
+                     std::to_string(c.replyCode));
+        setLanguages("zh_cn", c.target);
+        openWindow(QStringLiteral("源文"));
+        forgetInsertions();
+        const QVariant object = c.code == 0
+                                    ? QVariant::fromValue(translationReply(c.replyCode, c.translated))
+                                    : QVariant::fromValue(RQError(RQError::Domain::Transport, 99,
+                                                                  QStringLiteral("Connection refused")));
+        controller->kx_translationCallback(QStringLiteral("源文"), c.code, object);
+        // The window and the insertion follow from the main queue.
+        EXPECT_EQ(shownTranslation(), QString());
+        EXPECT_TRUE(clipboard().written.isEmpty());
+        spinFor(30);
+        EXPECT_EQ(shownOrigin(), QStringLiteral("源文"));
+        EXPECT_EQ(shownTranslation(), c.shown);
+        if (c.inserted.isNull()) {
+            EXPECT_TRUE(clipboard().written.isEmpty());
+            EXPECT_TRUE(keys().posted.isEmpty());
+        } else {
+            EXPECT_EQ(clipboard().written, QStringList{c.inserted});
+            EXPECT_EQ(clipboard().content, c.inserted);
+            EXPECT_EQ(keys().posted, QStringList{QStringLiteral("Control+v")});
+        }
+        if (c.code == 0) {
+            const std::optional<QString> log = RQVexoLogManager::getLog();
+            ASSERT_TRUE(log.has_value());
+            EXPECT_TRUE(log->endsWith(QStringLiteral("KX文本翻译最终结果--") + c.translated));
+        }
+        targetFetches();
+        controller->closeAllAlter();
+    }
+}
+
+TEST_F(VoiceTranslationTest, ReplyUpdatesTheWindowHeldWhenItArrives)
+{
+    setLanguages("3", "18");
+    // The windows were closed by a key press: the translation is inserted all the same.
+    openWindow(QStringLiteral("first"));
+    controller->closeAllAlter();
+    controller->kx_translationCallback(QStringLiteral("first"), 0,
+                                       QVariant::fromValue(translationReply(8000, QStringLiteral("一"))));
+    spinFor(30);
+    EXPECT_EQ(controller->vexoTranslationWindowController(), nullptr);
+    EXPECT_EQ(clipboard().written, QStringList{QStringLiteral("一")});
+    targetFetches();
+
+    // A newer run's window is the one that shows a late reply.
+    openWindow(QStringLiteral("second"));
+    controller->kx_translationCallback(
+        QStringLiteral("first"), 1, QVariant::fromValue(RQError(RQError::Domain::Transport, 5, "timed out")));
+    spinFor(30);
+    EXPECT_EQ(shownOrigin(), QStringLiteral("first"));
+    EXPECT_EQ(shownTranslation(), kFailed);
+    EXPECT_EQ(clipboard().written, QStringList{QStringLiteral("一")});
+}
+
+TEST_F(VoiceTranslationTest, KxRoadInsertsTheRecognisedTextThenTheTranslation)
+{
+    struct Case
+    {
+        const char* what;
+        Server::Reply reply;
+        QString shown;
+        QStringList inserted;
+    };
+    const QString hello = QStringLiteral("hello ");
+    const Case cases[] = {
+        {"translated",
+         {Server::Action::Answer, 200, "application/json",
+          R"({"body":{"translatedText":"こんにちは"},"code":8000,"msg":"success"})"},
+         QStringLiteral("こんにちは"),
+         {hello, QStringLiteral("こんにちは")}},
+        {"refused by its code",
+         {Server::Action::Answer, 200, "application/json",
+          R"({"body":{"translatedText":""},"code":7003,"msg":"sign error"})"},
+         kFailed,
+         {hello}},
+        {"undecodable reply",
+         {Server::Action::Answer, 200, "application/json", R"({"code":8000,"msg":"success"})"},
+         kFailed,
+         {hello}},
+        {"server error", {Server::Action::Answer, 502, "application/json", "{}"}, kFailed, {hello}},
+        {"garbage", {Server::Action::Garbage}, kFailed, {hello}},
+        {"closed", {Server::Action::Close}, kFailed, {hello}},
+        {"stalled", {Server::Action::Stall}, kFailed, {hello}},
+    };
+    setLanguages("3", "18");
+    // The translation waits until the target has taken the recognised text.
+    platform->textInserter->setFetchTimeout(60000);
+    RQHttpManager::setTimeoutScaleForTesting(0.02);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->closeAllAlter();
+        forgetInsertions();
+        const bool breaksOff =
+            c.reply.action == Server::Action::Garbage || c.reply.action == Server::Action::Close;
+        expectTranslation(hello, 3, 18, c.reply, breaksOff);
+        controller->listenortrans = 1;
+        controller->kx_dictationCallback(1, kxFinal(QStringLiteral("hello")));
+        EXPECT_TRUE(waitUntil([&] { return translationArrived(); }, 10000));
+        spinFor(30);
+        EXPECT_EQ(shownOrigin(), hello);
+        EXPECT_EQ(shownTranslation(), c.shown);
+        EXPECT_EQ(clipboard().written, QStringList{hello});
+        targetFetches();
+        EXPECT_EQ(clipboard().written, c.inserted);
+        EXPECT_EQ(keys().posted.size(), c.inserted.size());
+        targetFetches();
+        server.clearScript();
+    }
+    RQHttpManager::setTimeoutScaleForTesting(1.0);
+}
+
+TEST_F(VoiceTranslationTest, IflytekRoadInsertsOnlyTheTranslation)
+{
+    setLanguages("zh_cn", "3");
+    expectTranslation(QStringLiteral("今天天气"), 0, 3,
+                      {Server::Action::Answer,
+                       200,
+                       "application/json",
+                       R"({"body":{"translatedText":"Nice weather"},"code":8000,"msg":"success"})",
+                       {},
+                       300});
+    controller->listenortrans = 1;
+    controller->dictationCallback(1, iflytekFinal(QStringLiteral("今天天气")));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 10000));
+    spinFor(30);
+    EXPECT_EQ(shownOrigin(), QStringLiteral("今天天气"));
+    EXPECT_EQ(shownTranslation(), QString());
+    EXPECT_TRUE(clipboard().written.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return translationArrived(); }, 10000));
+    spinFor(30);
+    EXPECT_EQ(shownTranslation(), QStringLiteral("Nice weather"));
+    EXPECT_EQ(clipboard().written, QStringList{QStringLiteral("Nice weather")});
+    EXPECT_EQ(keys().posted, QStringList{QStringLiteral("Control+v")});
+}
