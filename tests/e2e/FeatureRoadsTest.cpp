@@ -1,0 +1,440 @@
+// The feature roads of the built application, end to end: the real executable in a
+// temporary home on the private X server, recording real speech from a private sound
+// server while a feature key is held, talking to stand-ins of every cloud service, and
+// typing its result into a window of another X client through the clipboard.
+#include "platform/UserDefaults.h"
+#include "settings/actions/RQActionStore.h"
+#include "support/AppProcess.h"
+#include "support/CloudStandIns.h"
+#include "support/PulseAudioRig.h"
+#include "support/RecordingDesktop.h"
+#include "support/TestHome.h"
+#include "support/TestServiceSettings.h"
+#include "support/Wait.h"
+#include "support/X11PasteTarget.h"
+#include "support/XTestDriver.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// Texts in failure messages as they read.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The X key codes of the mouse's keys under the evdev keymap.
+constexpr quint8 kTranslationKey = 196; // F18, feature key 79
+constexpr quint8 kDictationKey = 197;   // F19, feature key 80
+constexpr quint8 kAssistantKey = 198;   // F20, feature key 90
+
+// What the user defaults hold when the application starts, and what the country
+// check answers (the same country, so that it resets no language pair).
+struct Setting
+{
+    QByteArray country;        // "CN": K_IpLocation YES
+    QString dictationValue;    // the dictation language
+    QString dictationString;   // its display text
+    QString translationTarget; // "translationTargetValue"
+};
+
+const Setting kChinaMandarin{"CN", QStringLiteral("zh_cn"), QStringLiteral("普通话(中国)"),
+                             QStringLiteral("3")};
+const Setting kChinaEnglish{"CN", QStringLiteral("en_us"), QStringLiteral("English(US)"),
+                            QStringLiteral("0")};
+const Setting kAbroadChinese{"US", QStringLiteral("0"), QStringLiteral("中文简体(中国)"),
+                             QStringLiteral("3")};
+const Setting kAbroadEnglish{"US", QStringLiteral("en_us"), QStringLiteral("English(US)"),
+                             QStringLiteral("0")};
+
+class FeatureRoads : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_rig = std::make_unique<PulseAudioRig>();
+        if (!s_rig->start())
+            s_rigError = s_rig->serverLog();
+        // One clip for every run: about two seconds of speech.
+        s_speech = PulseAudioRig::speech(QStringLiteral("what a fine day to talk to the mouse"));
+    }
+    static void TearDownTestSuite() { s_rig.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_rigError.isEmpty()) << s_rigError.toStdString();
+        ASSERT_GT(s_speech.size(), 32000);
+        ASSERT_TRUE(cloud.start());
+        ASSERT_TRUE(target.isValid());
+        ASSERT_TRUE(keys.isValid());
+        ASSERT_TRUE(desktop.addBrowser());
+        ASSERT_TRUE(desktop.addApplication(QStringLiteral("Vexo Notes"), QStringLiteral("vexo-notes")));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
+        EXPECT_TRUE(app.stop()) << "the application does not end when asked to";
+        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
+        // No credential ever reaches a log.
+        const QString everything = app.output() + app.logEntries().join(QString());
+        for (const QString& secret : TestServiceSettings::secrets())
+            EXPECT_FALSE(everything.contains(secret)) << "a credential reached the logs";
+        if (HasFailure())
+            std::fprintf(stderr, "---- application stderr ----\n%s\n---- in-app log ----\n%s\n",
+                         qPrintable(app.output()), qPrintable(app.logEntries().join(QString())));
+    }
+
+    // Writes the defaults and services of the home and starts the application; returns
+    // once the country check has been answered and the feature keys are grabbed.
+    void launch(const Setting& s)
+    {
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        // Not a first start: the first-run reset would clear what the road needs.
+        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
+        d.setObject(QString::fromLatin1(s.country), QStringLiteral("CountriesCode"));
+        d.setObject(s.country == "CN" ? QStringLiteral("YES") : QStringLiteral("NO"),
+                    QStringLiteral("K_IpLocation"));
+        d.setObject(s.dictationValue, QStringLiteral("dictationValue"));
+        d.setObject(s.dictationString, QStringLiteral("dictationString"));
+        d.setObject(s.translationTarget, QStringLiteral("translationTargetValue"));
+        d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+        ASSERT_TRUE(d.synchronize());
+        cloud.writeServiceSettings();
+        cloud.expectCountry(s.country);
+
+        ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
+        // The key grab is installed in the same step that then asks for the microphone.
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.app: getAudioAuthentication")); },
+            30000))
+            << "the application never became active";
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.app: checkCountry----")); },
+            30000))
+            << "the country check was not answered";
+        ASSERT_EQ(cloud.country.violations(), QStringList());
+        target.focus();
+    }
+
+    QString recordingPath() const { return home.documents() + QStringLiteral("/vexo_mouse.pcm"); }
+    qint64 recordingSize() const { return QFileInfo(recordingPath()).size(); }
+
+    // One run of a feature key: press, wait until the recorder takes sound from the
+    // default source, play the speech into it, wait until all of it is recorded, release.
+    void speakWithKey(quint8 keycode)
+    {
+        const int before = int(app.lines().size());
+        keys.press(keycode);
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: begin ")); }, 10000, before))
+            << "the press started no run";
+        // The pipe source only delivers what is written into it: silence until the
+        // recording file grows, so that none of the speech is played before it records.
+        const QByteArray silence(3200, '\0');
+        bool recording = false;
+        for (int i = 0; i < 50 && !recording; ++i) {
+            s_rig->feed(silence);
+            recording = waitUntil([&] { return recordingSize() > 0; }, 200);
+        }
+        ASSERT_TRUE(recording) << "nothing is recorded";
+        const qint64 start = recordingSize();
+        s_rig->feed(s_speech + silence);
+        ASSERT_TRUE(
+            waitUntil([&] { return recordingSize() >= start + s_speech.size() + silence.size(); }, 20000))
+            << "the speech did not reach the recording";
+        s_rig->waitFed();
+        keys.release(keycode);
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: finish ")); }, 10000,
+            before))
+            << "the release finished no run";
+    }
+
+    // Waits until the paste target has received `count` texts.
+    QStringList pasted(int count, int timeoutMs = 20000)
+    {
+        waitUntil([&] { return target.received().size() >= count; }, timeoutMs);
+        spinFor(300); // nothing more arrives
+        return target.received();
+    }
+
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+
+    // Waits until the run trace shows the window "<kind>: <text>[ | <text>]".
+    bool windowShown(const QString& window)
+    {
+        return waitUntil([&] { return app.windows().contains(window); }, 10000);
+    }
+
+    bool logged(const QString& entry) const { return app.logEntries().contains(entry); }
+
+    static inline std::unique_ptr<PulseAudioRig> s_rig;
+    static inline QString s_rigError;
+    static inline QByteArray s_speech;
+
+    TestHome home;
+    CloudStandIns cloud{s_speech};
+    RecordingDesktop desktop{home};
+    X11PasteTarget target;
+    XTestDriver keys;
+    AppProcess app{home};
+};
+
+// ---- Dictation ----
+
+struct DictationRoad
+{
+    const char* name;
+    Setting setting;
+    bool iflytek;
+    QString language; // iFlytek language and accent, or the KX language id
+    QString accent;
+    QStringList replies; // iFlytek words, or KX transcripts
+    QString inserted;
+    QString finalLog;
+};
+
+void PrintTo(const DictationRoad& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+class Dictation : public FeatureRoads, public ::testing::WithParamInterface<DictationRoad>
+{
+};
+
+TEST_P(Dictation, TheRecognisedTextArrivesInTheWindowInFrontAndOnTheClipboard)
+{
+    const DictationRoad& road = GetParam();
+    if (road.iflytek)
+        cloud.expectIflytekDictation(road.language, road.accent, road.replies);
+    else
+        cloud.expectKxSpeech(road.language, road.replies);
+    ASSERT_NO_FATAL_FAILURE(launch(road.setting));
+
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    EXPECT_EQ(pasted(1), QStringList{road.inserted});
+    EXPECT_EQ(clipboardText(), road.inserted);
+    EXPECT_TRUE(windowShown(QStringLiteral("dictation: %1 | end").arg(road.inserted)));
+    EXPECT_EQ(cloud.recordingsReceived(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("功能键--开始听写录音--\n")));
+    EXPECT_TRUE(logged(QStringLiteral("功能键--结束听写录音--\n")));
+    EXPECT_TRUE(logged(road.finalLog)) << road.finalLog.toStdString();
+    // A dictation run removes its recording once the text is in.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, Dictation,
+    ::testing::Values(DictationRoad{"IflytekMandarin",
+                                    kChinaMandarin,
+                                    true,
+                                    QStringLiteral("zh_cn"),
+                                    QStringLiteral("zh_cn"),
+                                    {QStringLiteral("今天"), QStringLiteral("天气很好")},
+                                    QStringLiteral("今天天气很好"),
+                                    QStringLiteral("语音听写最终结果--今天天气很好")},
+                      DictationRoad{"IflytekEnglish",
+                                    kChinaEnglish,
+                                    true,
+                                    QStringLiteral("en_us"),
+                                    QString(),
+                                    {QStringLiteral("What a fine"), QStringLiteral(" day")},
+                                    QStringLiteral("What a fine day"),
+                                    QStringLiteral("语音听写最终结果--What a fine day")},
+                      // One word without a blank gets a blank after it, for the next word typed.
+                      DictationRoad{"KxChinese",
+                                    kAbroadChinese,
+                                    false,
+                                    QStringLiteral("0"),
+                                    QString(),
+                                    {QStringLiteral("你好"), QStringLiteral("你好世界")},
+                                    QStringLiteral("你好世界 "),
+                                    QStringLiteral("KX语音听写最终结果--你好世界")},
+                      DictationRoad{"KxEnglish",
+                                    kAbroadEnglish,
+                                    false,
+                                    QStringLiteral("3"),
+                                    QString(),
+                                    {QStringLiteral("what a"), QStringLiteral("what a fine day")},
+                                    QStringLiteral("what a fine day"),
+                                    QStringLiteral("KX语音听写最终结果--what a fine day")}),
+    [](const ::testing::TestParamInfo<DictationRoad>& info) { return std::string(info.param.name); });
+
+// ---- Voice translation ----
+
+TEST_F(FeatureRoads, VoiceTranslationThroughIflytekInsertsOnlyTheTranslation)
+{
+    cloud.expectIflytekDictation(QStringLiteral("zh_cn"), QStringLiteral("zh_cn"),
+                                 {QStringLiteral("你好"), QStringLiteral("世界")});
+    // The window shows the service's text; the insertion is unescaped.
+    cloud.expectTranslation(QStringLiteral("你好世界"), 0, 3, QStringLiteral("Hello &amp; welcome"));
+    ASSERT_NO_FATAL_FAILURE(launch(kChinaMandarin));
+
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
+    EXPECT_EQ(pasted(1), QStringList{QStringLiteral("Hello & welcome")});
+    EXPECT_EQ(clipboardText(), QStringLiteral("Hello & welcome"));
+    EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界 | Hello &amp; welcome")));
+    EXPECT_TRUE(logged(QStringLiteral("KX文本翻译最终结果--Hello &amp; welcome")));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }, 5000));
+}
+
+TEST_F(FeatureRoads, VoiceTranslationThroughKxInsertsTheTextThenItsTranslation)
+{
+    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+    // The recognised text goes out as it was inserted, with its blank.
+    cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello"));
+    ASSERT_NO_FATAL_FAILURE(launch(kAbroadChinese));
+
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
+    EXPECT_EQ(pasted(2), QStringList({QStringLiteral("你好世界 "), QStringLiteral("Hello ")}));
+    EXPECT_EQ(clipboardText(), QStringLiteral("Hello "));
+    EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界  | Hello")));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }, 5000));
+}
+
+// ---- Assistant ----
+
+enum class Outcome { ActionOpened, ApplicationLaunched, Searched, AnswerShown };
+
+struct AssistantRoad
+{
+    const char* name;
+    bool aiui;
+    QString heard;      // the AIUI text or the KX transcript
+    QJsonObject intent; // AIUI only; empty: none
+    Outcome outcome;
+    QString opened; // the address the browser opens, or the application launched
+    QString window; // the assistant window that shows, "<kind>: <text>"
+};
+
+QByteArray aiuiReply(const QString& text, const QJsonObject& intent)
+{
+    QJsonArray data{QJsonObject{{"sub", "iat"}, {"text", text}, {"auth_id", "e2e"}, {"result_id", "1"}}};
+    if (!intent.isEmpty())
+        data.append(QJsonObject{{"sub", "nlp"}, {"intent", intent}, {"auth_id", "e2e"}, {"result_id", "2"}});
+    return QJsonDocument(QJsonObject{{"code", "0"}, {"desc", "success"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+void PrintTo(const AssistantRoad& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+class Assistant : public FeatureRoads, public ::testing::WithParamInterface<AssistantRoad>
+{
+};
+
+TEST_P(Assistant, TheRequestEndsInAnActionAnApplicationASearchOrAnAnswer)
+{
+    const AssistantRoad& road = GetParam();
+    ASSERT_TRUE(
+        RQActionStore::insertAction(RQActionModel(QStringLiteral("我的笔记"), RQActionTypeWebAddress,
+                                                  QStringLiteral("https://notes.example.test/today"))));
+    if (road.aiui)
+        cloud.expectAssistant(aiuiReply(road.heard, road.intent));
+    else
+        cloud.expectKxSpeech(QStringLiteral("0"), {road.heard});
+    ASSERT_NO_FATAL_FAILURE(launch(road.aiui ? kChinaMandarin : kAbroadChinese));
+
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(kAssistantKey));
+    EXPECT_TRUE(windowShown(road.window)) << road.window.toStdString();
+    switch (road.outcome) {
+    case Outcome::ActionOpened:
+    case Outcome::Searched:
+        EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 10000));
+        spinFor(300);
+        EXPECT_EQ(desktop.openedAddresses(), QStringList{road.opened});
+        EXPECT_EQ(desktop.launchedApplications(), QStringList());
+        break;
+    case Outcome::ApplicationLaunched:
+        EXPECT_TRUE(waitUntil([&] { return !desktop.launchedApplications().isEmpty(); }, 10000));
+        spinFor(300);
+        EXPECT_EQ(desktop.launchedApplications(), QStringList{road.opened});
+        EXPECT_EQ(desktop.openedAddresses(), QStringList());
+        break;
+    case Outcome::AnswerShown:
+        spinFor(1000);
+        EXPECT_EQ(desktop.openedAddresses(), QStringList());
+        EXPECT_EQ(desktop.launchedApplications(), QStringList());
+        break;
+    }
+    EXPECT_EQ(cloud.recordingsReceived(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("功能键--开始AIUI录音--\n")));
+    EXPECT_TRUE(logged(QStringLiteral("功能键--结束AIUI录音--\n")));
+    // Nothing is typed, and an assistant run leaves its recording for the next run.
+    EXPECT_EQ(target.received(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(recordingPath()));
+}
+
+const QString kBaiduSearch = QStringLiteral("https://%1/s?ie=UTF-8&wd=").arg(CloudStandIns::baiduHost);
+const QString kGoogleSearch = QStringLiteral("https://%1/search?q=").arg(CloudStandIns::googleHost);
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, Assistant,
+    ::testing::Values(AssistantRoad{"AiuiOpensAnAction",
+                                    true,
+                                    QStringLiteral("打开我的笔记"),
+                                    {},
+                                    Outcome::ActionOpened,
+                                    QStringLiteral("https://notes.example.test/today"),
+                                    QStringLiteral("assistant-single: 我的笔记")},
+                      AssistantRoad{"AiuiLaunchesAnApplication",
+                                    true,
+                                    QStringLiteral("打开Vexo Notes"),
+                                    {},
+                                    Outcome::ApplicationLaunched,
+                                    QStringLiteral("vexo-notes"),
+                                    QStringLiteral("assistant-single: Vexo Notes")},
+                      AssistantRoad{"AiuiSearches",
+                                    true,
+                                    QStringLiteral("北京 天气!"),
+                                    {},
+                                    Outcome::Searched,
+                                    kBaiduSearch + QStringLiteral("%E5%8C%97%E4%BA%AC%E5%A4%A9%E6%B0%94"),
+                                    QStringLiteral("assistant-single: 北京天气")},
+                      AssistantRoad{"AiuiAnswers", true, QStringLiteral("北京天气怎么样"),
+                                    QJsonObject{{"rc", 0},
+                                                {"service", "weather"},
+                                                {"text", "北京天气怎么样"},
+                                                {"answer", QJsonObject{{"text", "北京今天晴"}}}},
+                                    Outcome::AnswerShown, QString(),
+                                    QStringLiteral("assistant: 北京天气怎么样 | 北京今天晴")},
+                      AssistantRoad{"KxOpensAnAction",
+                                    false,
+                                    QStringLiteral("我的笔记"),
+                                    {},
+                                    Outcome::ActionOpened,
+                                    QStringLiteral("https://notes.example.test/today"),
+                                    QStringLiteral("assistant-single: 我的笔记")},
+                      AssistantRoad{"KxLaunchesAnApplication",
+                                    false,
+                                    QStringLiteral("Vexo Notes"),
+                                    {},
+                                    Outcome::ApplicationLaunched,
+                                    QStringLiteral("vexo-notes"),
+                                    QStringLiteral("assistant-single: Vexo Notes")},
+                      // The query is one component: "&" in what was said stays inside it.
+                      AssistantRoad{"KxSearches",
+                                    false,
+                                    QStringLiteral("cats & dogs"),
+                                    {},
+                                    Outcome::Searched,
+                                    kGoogleSearch + QStringLiteral("cats%20%26%20dogs"),
+                                    QStringLiteral("assistant-single: cats & dogs")}),
+    [](const ::testing::TestParamInfo<AssistantRoad>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "support/AppProcess.h"
+
+#include "services/support/RQVexoLogManager.h"
+#include "support/TestHome.h"
+#include "support/Wait.h"
+
+#include <QProcessEnvironment>
+
+AppProcess::AppProcess(const TestHome& home, QObject* parent) : QObject(parent), m_home(home)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    connect(&m_process, &QProcess::readyReadStandardError, this, &AppProcess::readError);
+}
+
+AppProcess::~AppProcess()
+{
+    if (isRunning()) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool AppProcess::start(const QString& rules)
+{
+    QProcessEnvironment env;
+    for (const QString& entry : m_home.environment()) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq > 0)
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+    // xdg-open takes its generic road: mimeapps.list and desktop entries, the home's first.
+    for (const char* name : {"BROWSER", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+                             "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID"})
+        env.remove(QString::fromLatin1(name));
+    m_process.setProcessEnvironment(env);
+    m_process.start(QStringLiteral(VEXO_EXECUTABLE), {});
+    return m_process.waitForStarted(5000);
+}
+
+bool AppProcess::stop()
+{
+    if (!isRunning())
+        return true;
+    m_process.terminate();
+    const bool ended = waitUntil([this] { return !isRunning(); }, 10000);
+    readError();
+    return ended;
+}
+
+void AppProcess::readError()
+{
+    m_partial += m_process.readAllStandardError();
+    qsizetype nl;
+    while ((nl = m_partial.indexOf('\n')) >= 0) {
+        m_lines << QString::fromUtf8(m_partial.left(nl));
+        m_partial.remove(0, nl + 1);
+    }
+}
+
+QStringList AppProcess::lines()
+{
+    readError();
+    return m_lines;
+}
+
+QStringList AppProcess::linesOf(const QString& category)
+{
+    const QString prefix = category + QStringLiteral(": ");
+    QStringList out;
+    for (const QString& line : lines())
+        if (line.startsWith(prefix))
+            out << line.mid(prefix.size());
+    return out;
+}
+
+QStringList AppProcess::windows()
+{
+    QStringList out;
+    for (const QString& line : trace())
+        if (line.startsWith(QStringLiteral("window ")))
+            out << line.mid(7);
+    return out;
+}
+
+bool AppProcess::waitForLine(const std::function<bool(const QString&)>& match, int timeoutMs, int from)
+{
+    return waitUntil(
+        [&] {
+            const QStringList all = lines();
+            for (qsizetype i = from; i < all.size(); ++i)
+                if (match(all.at(i)))
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+QString AppProcess::output()
+{
+    return lines().join(u'\n') + QString::fromUtf8(m_partial);
+}
+
+QStringList AppProcess::logEntries() const
+{
+    return RQVexoLogManager::readEntries(m_home.documents() + QStringLiteral("/logFile.txt"))
+        .value_or(QStringList());
+}

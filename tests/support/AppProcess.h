@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TestHome;
+
+// The built application (VEXO_EXECUTABLE) as a child process living in a test home,
+// with the environment of this process (display, sound server) and the logging rules
+// given. Its stderr is kept line by line as "<category>: <message>": the system log
+// and the run trace of the category "vexo.run" ("window <kind>: <text> | <text>",
+// "begin <operation>", "finish <operation>"). Lines are read whenever the event loop
+// runs (waitUntil).
+class AppProcess : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppProcess(const TestHome& home, QObject* parent = nullptr);
+    ~AppProcess() override;
+
+    // Starts the executable; `rules` become QT_LOGGING_RULES. Programs that open
+    // addresses (xdg-open) take the desktop entries and defaults of the home first.
+    bool start(const QString& rules = QStringLiteral("vexo.run.debug=true"));
+    // Terminates the application and waits for it; true when it ended in time.
+    bool stop();
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    // Every stderr line so far.
+    QStringList lines();
+    // The messages of one category, without its prefix.
+    QStringList linesOf(const QString& category);
+    // The run trace ("vexo.run").
+    QStringList trace() { return linesOf(QStringLiteral("vexo.run")); }
+    // The windows the run trace names, as "<kind>: <text> | <text>".
+    QStringList windows();
+    // Waits until a stderr line satisfies `match`; counts lines from `from` on.
+    bool waitForLine(const std::function<bool(const QString&)>& match, int timeoutMs, int from = 0);
+    // All stderr so far, for a failure message.
+    QString output();
+    // The entries of the in-app log of the container.
+    QStringList logEntries() const;
+
+private:
+    void readError();
+
+    const TestHome& m_home;
+    QProcess m_process;
+    QByteArray m_partial;
+    QStringList m_lines;
+};
