@@ -22,6 +22,7 @@
 #include "support/X11PasteTarget.h"
 #include "support/XvfbServer.h"
 
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <cstdio>
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     PBApplication::setOrganizationName(QStringLiteral("vexo"));
     PBApplication::setApplicationName(QStringLiteral("vexo-mouse"));
     PBApplication::setQuitOnLastWindowClosed(false);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
     X11PasteTarget target;
     if (!target.isValid()) {
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
     std::printf("final reply received -> Control-V posted, iFlytek road: %s (goal median <= 2 ms, p99 <= 10 "
                 "ms) [%d cores]\n",
                 qPrintable(iflytek.summary()), cores);
+    std::printf(
+        "  the KX road's first reply is the first one after start-up: it also builds the result window\n");
     if (wrongKx || wrongIflytek)
         std::printf("  texts that did not reach the target as sent: KX %d, iFlytek %d\n", wrongKx,
                     wrongIflytek);
