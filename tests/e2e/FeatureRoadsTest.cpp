@@ -6,6 +6,7 @@
 #include "settings/actions/RQActionStore.h"
 #include "support/AppProcess.h"
 #include "support/CloudStandIns.h"
+#include "support/FeatureKeyPress.h"
 #include "support/PulseAudioRig.h"
 #include "support/RecordingDesktop.h"
 #include "support/TestHome.h"
@@ -115,51 +116,17 @@ protected:
         cloud.expectCountry(s.country);
 
         ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
-        // The key grab is installed in the same step that then asks for the microphone.
-        ASSERT_TRUE(app.waitForLine(
-            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.app: getAudioAuthentication")); },
-            30000))
-            << "the application never became active";
-        ASSERT_TRUE(app.waitForLine(
-            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.app: checkCountry----")); },
-            30000))
-            << "the country check was not answered";
+        ASSERT_EQ(app.waitUntilReady(), QString());
         ASSERT_EQ(cloud.country.violations(), QStringList());
         target.focus();
     }
 
     QString recordingPath() const { return home.documents() + QStringLiteral("/vexo_mouse.pcm"); }
-    qint64 recordingSize() const { return QFileInfo(recordingPath()).size(); }
 
-    // One run of a feature key: press, wait until the recorder takes sound from the
-    // default source, play the speech into it, wait until all of it is recorded, release.
     void speakWithKey(quint8 keycode)
     {
-        const int before = int(app.lines().size());
-        keys.press(keycode);
-        ASSERT_TRUE(app.waitForLine(
-            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: begin ")); }, 10000, before))
-            << "the press started no run";
-        // The pipe source only delivers what is written into it: silence until the
-        // recording file grows, so that none of the speech is played before it records.
-        const QByteArray silence(3200, '\0');
-        bool recording = false;
-        for (int i = 0; i < 50 && !recording; ++i) {
-            s_rig->feed(silence);
-            recording = waitUntil([&] { return recordingSize() > 0; }, 200);
-        }
-        ASSERT_TRUE(recording) << "nothing is recorded";
-        const qint64 start = recordingSize();
-        s_rig->feed(s_speech + silence);
-        ASSERT_TRUE(
-            waitUntil([&] { return recordingSize() >= start + s_speech.size() + silence.size(); }, 20000))
-            << "the speech did not reach the recording";
-        s_rig->waitFed();
-        keys.release(keycode);
-        ASSERT_TRUE(app.waitForLine(
-            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: finish ")); }, 10000,
-            before))
-            << "the release finished no run";
+        ASSERT_EQ(FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath()),
+                  QString());
     }
 
     // Waits until the paste target has received `count` texts.

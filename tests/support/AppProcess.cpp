@@ -52,6 +52,18 @@ bool AppProcess::stop()
     return ended;
 }
 
+QString AppProcess::waitUntilReady(int timeoutMs)
+{
+    auto starts = [](const char* text) {
+        return [prefix = QString::fromLatin1(text)](const QString& line) { return line.startsWith(prefix); };
+    };
+    if (!waitForLine(starts("vexo.app: getAudioAuthentication"), timeoutMs))
+        return QStringLiteral("the application never became active");
+    if (!waitForLine(starts("vexo.app: checkCountry----"), timeoutMs))
+        return QStringLiteral("the country check was not answered");
+    return QString();
+}
+
 void AppProcess::readError()
 {
     m_partial += m_process.readAllStandardError();

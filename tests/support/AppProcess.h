@@ -29,6 +29,11 @@ public:
     // Terminates the application and waits for it; true when it ended in time.
     bool stop();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Waits until the application has become active (the feature keys are grabbed in
+    // the step that then asks for the microphone) and the start-up country check has
+    // been answered; the logging rules must hold "vexo.app.info=true". Empty on
+    // success, else what is missing.
+    QString waitUntilReady(int timeoutMs = 30000);
 
     // Every stderr line so far.
     QStringList lines();
