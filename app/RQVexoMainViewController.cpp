@@ -641,7 +641,7 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
                                                               QStringLiteral("translationTargetValue"))));
         if (m_translationWindow)
             m_translationWindow->setDataWithVoiceText(source, translated);
-        qCDebug(lcRun) << "window translation:" << source << "|" << translated;
+        qCDebug(lcRun).noquote() << "window translation:" << source << "|" << translated;
         sendPostWithTextArray(inserted);
     });
 }
