@@ -14,6 +14,8 @@
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
+#include "support/AiuiStandIn.h"
+#include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
 #include "ui/controls/RQLineLimitedTextField.h"
@@ -23,6 +25,7 @@
 #include "ui/windows/RQVexoRecordingWindowController.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +127,8 @@ protected:
         d.setBool(false, QStringLiteral("K_IpLocation"));
         d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
         d.setObject(QStringLiteral("zh_cn"), QStringLiteral("dictationValue"));
+        d.setObject(QStringLiteral("zh-Hans"), QStringLiteral("LocalLanguageKey"));
+        RQChangeLanguage::initUserLanguage();
         ASSERT_TRUE(
             RQActionStore::insertAction(RQActionModel(QStringLiteral("My Notes!"), RQActionTypeWebAddress,
                                                       QStringLiteral("https://notes.example.com/"))));
@@ -505,8 +510,7 @@ TEST_F(AssistantDispatchTest, FailuresShowTheAssistantFailureWindowForFiveSecond
          },
          true},
     };
-    const QString title =
-        RQChangeLanguage::localizedString(QStringLiteral("recording_assistant_TitleString"));
+    const QString title = QStringLiteral("语音助手"); // "recording_assistant_TitleString"
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset({QStringLiteral("hello")});
@@ -633,4 +637,107 @@ TEST_F(AssistantDispatchTest, KxPartialReplyDoesNotAnswer)
     drain();
     EXPECT_TRUE(workspace().requests.isEmpty());
     EXPECT_TRUE(controller->visibleFeatureWindows().isEmpty());
+}
+
+TEST_F(AssistantDispatchTest, RecordingGoesToAiuiAndItsAnswerIsDispatched)
+{
+    using Server = StandInHttpsServer;
+    Server server;
+    server.allowHeaders(QList<QByteArray>({"User-Agent", "Accept-Language", "Content-Type"}) +
+                        AiuiStandIn::allowedHeaders());
+    ASSERT_TRUE(server.start());
+    TestServiceSettings::write({{QStringLiteral("iflytek/aiui_host"), server.hostSetting()},
+                                {QStringLiteral("search/google_host"), QStringLiteral("google.test")}});
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("ABCDEFGHIJKLMNOPQR"),
+                                                   QStringLiteral("MouseSerialNumber"));
+    const QJsonObject param{{"scene", "main"},
+                            {"auth_id", "abcdefghijklmnopqrabcdefghijklmn"},
+                            {"data_type", "audio"},
+                            {"sample_rate", "16000"},
+                            {"aue", "raw"}};
+    const QByteArray audio("\x10\x00\xf0\xff\x00\x01", 6);
+    const QString path = controller->getPath();
+    const auto record = [&path](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QString title = QStringLiteral("语音助手"); // "recording_assistant_TitleString"
+    struct Case
+    {
+        const char* what;
+        QByteArray reply;
+        QStringList requests;
+        QString shown; // null: no assistant window
+        bool failureShown;
+    };
+    const Case cases[] = {
+        {"an app intent",
+         R"({"code":"0","desc":"success","sid":"ara0001","data":[
+             {"sub":"iat","text":"打开计算器","auth_id":"abcdefghijklmnopqrabcdefghijklmn","result_id":"1"},
+             {"sub":"nlp","intent":{"rc":0,"service":"app","text":"打开计算器","answer":{"text":"好的"}},
+              "auth_id":"abcdefghijklmnopqrabcdefghijklmn","result_id":"2"},
+             {"sub":"tts","auth_id":"abcdefghijklmnopqrabcdefghijklmn","result_id":"3"}]})",
+         {QStringLiteral("launchApplication Calculator")},
+         QStringLiteral("计算器"),
+         false},
+        {"refused", R"({"code":"10105","desc":"illegal access"})", {}, QString(), true},
+        {"nothing recognised", R"({"code":"0","desc":"success","data":[]})", {}, QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset({QStringLiteral("Files")});
+        record(audio);
+        server.expect(AiuiStandIn::expectation(QString::fromLatin1(TestServiceSettings::iflytekAppId),
+                                               QString::fromLatin1(TestServiceSettings::aiuiApiKey), param,
+                                               audio),
+                      Server::Reply(Server::Action::Answer, 200, "application/json", c.reply));
+        controller->showAudioRecorderViewWithTitle(title);
+        controller->audioAIUIWithPath(path);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return controller->vexoAssistantSingleWindowController() ||
+                       controller->vexoRecordFailedWindowController();
+            },
+            10000));
+        drain();
+        EXPECT_EQ(server.violations().join("\n").toStdString(), "");
+        EXPECT_EQ(workspace().requests, c.requests);
+        EXPECT_EQ(shownText(), c.shown);
+        RQVexoRecordFailedWindowController* failure = controller->vexoRecordFailedWindowController();
+        EXPECT_EQ(failure != nullptr, c.failureShown);
+        if (failure) {
+            EXPECT_EQ(failure->recordingFailTitleTF()->text(), title);
+        }
+        EXPECT_EQ(controller->vexoRecordingWindowController(), nullptr);
+        // Assistant runs leave the recording in place.
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    EXPECT_EQ(server.pendingExchanges(), 0);
+
+    // An empty or missing recording closes the recording window and sends nothing, on both roads.
+    const int connections = server.connections();
+    for (const bool kx : {false, true}) {
+        for (const bool missing : {false, true}) {
+            SCOPED_TRACE(std::string(kx ? "KX" : "AIUI") + (missing ? " missing" : " empty"));
+            reset();
+            if (missing)
+                QFile::remove(path);
+            else
+                record(QByteArray());
+            controller->showAudioRecorderViewWithTitle(title);
+            if (kx)
+                controller->kx_audioAIUIWithPath(path);
+            else
+                controller->audioAIUIWithPath(path);
+            EXPECT_EQ(controller->vexoRecordingWindowController(), nullptr);
+            spinFor(100);
+            EXPECT_TRUE(controller->visibleFeatureWindows().isEmpty());
+            EXPECT_TRUE(workspace().requests.isEmpty());
+            if (kx) {
+                EXPECT_EQ(controller->AnalysisFlag, 0);
+            }
+        }
+    }
+    EXPECT_EQ(server.connections(), connections);
 }
