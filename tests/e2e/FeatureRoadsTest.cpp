@@ -240,6 +240,43 @@ INSTANTIATE_TEST_SUITE_P(
                                     QStringLiteral("KX语音听写最终结果--what a fine day")}),
     [](const ::testing::TestParamInfo<DictationRoad>& info) { return std::string(info.param.name); });
 
+// A run whose service drops the connection after a partial result shows the failure
+// window and types nothing. The next press only dismisses the windows (its release is
+// dropped); a press after that starts a run whose text holds nothing of the failed one.
+TEST_F(FeatureRoads, AfterAFailedRunAPressDismissesAndTheNextRunStartsAfresh)
+{
+    cloud.expectIflytekDictation(QStringLiteral("zh_cn"), QStringLiteral("zh_cn"), {QStringLiteral("旧的")},
+                                 false);
+    cloud.expectIflytekDictation(QStringLiteral("zh_cn"), QStringLiteral("zh_cn"),
+                                 {QStringLiteral("新的"), QStringLiteral("句子")});
+    ASSERT_NO_FATAL_FAILURE(launch(kChinaMandarin));
+
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const QString& w : app.windows())
+                if (w.startsWith(QStringLiteral("failed: ")))
+                    return true;
+            return false;
+        },
+        10000))
+        << "no failure window";
+
+    const int before = int(app.lines().size());
+    keys.tap(kDictationKey);
+    spinFor(700); // the dismissing press holds the next run off for half a second
+    for (const QString& line : app.lines().mid(before))
+        EXPECT_FALSE(line.startsWith(QStringLiteral("vexo.run: begin ")) ||
+                     line.startsWith(QStringLiteral("vexo.run: finish ")))
+            << line.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    EXPECT_EQ(pasted(1), QStringList{QStringLiteral("新的句子")});
+    EXPECT_EQ(clipboardText(), QStringLiteral("新的句子"));
+    EXPECT_TRUE(logged(QStringLiteral("语音听写最终结果--新的句子")));
+    EXPECT_EQ(cloud.recordingsReceived(), 2);
+}
+
 // ---- Voice translation ----
 
 TEST_F(FeatureRoads, VoiceTranslationThroughIflytekInsertsOnlyTheTranslation)

@@ -7,6 +7,7 @@
 #include "support/TestServiceSettings.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -30,11 +31,18 @@ CloudStandIns::CloudStandIns(const QByteArray& speech) : m_speech(speech)
     iat.replyTo = [this](int connection, int status) {
         if (status != 2)
             return;
-        for (qsizetype i = 0; i < m_iatWords.size(); ++i) {
-            const bool last = i + 1 == m_iatWords.size();
-            iat.sendText(connection,
-                         IflytekDictationStandIn::reply(0, last ? 2 : 1, m_iatWords.at(i), int(i + 1)));
+        if (connection >= m_iatScripts.size()) {
+            iat.addViolation(QStringLiteral("iFlytek connection %1 was not expected").arg(connection));
+            return;
         }
+        const IatScript& script = m_iatScripts.at(connection);
+        for (qsizetype i = 0; i < script.words.size(); ++i) {
+            const bool last = script.final && i + 1 == script.words.size();
+            iat.sendText(connection,
+                         IflytekDictationStandIn::reply(0, last ? 2 : 1, script.words.at(i), int(i + 1)));
+        }
+        if (!script.final)
+            iat.closeConnection(connection);
     };
     aiui.allowHeaders(QList<QByteArray>({"Content-Type"}) + AiuiStandIn::allowedHeaders());
 }
@@ -101,11 +109,11 @@ void CloudStandIns::expectKxSpeech(const QString& lang, const QStringList& trans
 }
 
 void CloudStandIns::expectIflytekDictation(const QString& language, const QString& accent,
-                                           const QStringList& words)
+                                           const QStringList& words, bool final)
 {
     iat.expectedLanguage = language;
     iat.expectedAccent = accent;
-    m_iatWords = words;
+    m_iatScripts.append({words, final});
 }
 
 void CloudStandIns::expectTranslation(const QString& content, qint64 sourceTid, qint64 targetTid,
@@ -168,17 +176,25 @@ QStringList CloudStandIns::violations()
                      .arg(server->hostSetting());
     }
     // Each connection's audio must be the recording: the speech in silence. The socket
-    // checks of framing, closing and pacing then run against that recording.
-    IflytekDictationStandIn& dictation = iat;
-    for (int c = 0; c < dictation.openedConnections(); ++c) {
-        if (dictation.statusesOf(c).isEmpty())
+    // checks of framing, closing and pacing then run against that connection's own
+    // recording (each run records anew).
+    v << iat.violations();
+    for (int c = 0; c < iat.openedConnections(); ++c) {
+        if (iat.statusesOf(c).isEmpty())
             continue;
-        const QString problem = speechProblem(dictation.audioOf(c), m_speech);
+        const QString problem = speechProblem(iat.audioOf(c), m_speech);
         if (!problem.isEmpty())
             v << QStringLiteral("iFlytek connection %1: %2").arg(c).arg(problem);
-        dictation.expectedAudio = dictation.audioOf(c);
+        iat.expectedAudio = iat.audioOf(c);
+        const QRegularExpression own(QStringLiteral("^connection %1[ :]").arg(c));
+        for (const QString& line : iat.finalViolations())
+            if (own.match(line).hasMatch())
+                v << QStringLiteral("iFlytek ") + line;
     }
-    v << dictation.finalViolations();
+    if (m_iatScripts.size() > iat.openedConnections())
+        v << QStringLiteral("%1 iFlytek connection(s) expected, %2 opened")
+                 .arg(m_iatScripts.size())
+                 .arg(iat.openedConnections());
     for (const auto& kx : kxSockets) {
         if (kx->openedConnections() != 1)
             v << QStringLiteral("KX speech stand-in %1 saw %2 connections, not one")

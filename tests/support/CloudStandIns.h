@@ -44,9 +44,11 @@ public:
     // the authentication for language `lang` and answers the stop frame with
     // `transcripts` (each a partial result, the last one completing the recognition).
     void expectKxSpeech(const QString& lang, const QStringList& transcripts);
-    // The iFlytek dictation socket answers the closing frame with one appended segment
-    // per word, the last one final.
-    void expectIflytekDictation(const QString& language, const QString& accent, const QStringList& words);
+    // The next iFlytek dictation connection answers its closing frame with one appended
+    // segment per word, the last one final; without `final` every segment is partial and
+    // the service then closes the connection.
+    void expectIflytekDictation(const QString& language, const QString& accent, const QStringList& words,
+                                bool final = true);
     // One KX translation request for `content`; the service answers `translated`.
     void expectTranslation(const QString& content, qint64 sourceTid, qint64 targetTid,
                            const QString& translated);
@@ -69,6 +71,12 @@ public:
     std::vector<std::unique_ptr<KxSpeechStandIn>> kxSockets;
 
 private:
+    struct IatScript
+    {
+        QStringList words;
+        bool final;
+    };
+
     QByteArray m_speech;
-    QStringList m_iatWords;
+    QList<IatScript> m_iatScripts;
 };

@@ -13,11 +13,18 @@ QString FeatureKeyPress::holdWhileSpeaking(AppProcess& app, XTestDriver& keys, P
 {
     auto size = [&recordingPath] { return QFileInfo(recordingPath).size(); };
     const int before = int(app.lines().size());
+    const bool earlier = size() > 0;
     keys.press(keycode);
     if (!app.waitForLine([](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: begin ")); },
                          10000, before)) {
         keys.release(keycode);
         return QStringLiteral("the press started no run");
+    }
+    // A recording of an earlier run is replaced: nothing new arrives before the source
+    // is fed, so the file is empty once the new recorder has it.
+    if (earlier && !waitUntil([&] { return size() == 0; }, 10000)) {
+        keys.release(keycode);
+        return QStringLiteral("the recording of the earlier run was not replaced");
     }
     // The pipe source delivers only what is written into it: silence until the
     // recording grows, so that none of the speech plays before the recorder listens.
