@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 // Texts in failure messages as they read.
 void PrintTo(const QString& text, std::ostream* os)
@@ -68,7 +67,8 @@ protected:
         if (!s_rig->start())
             s_rigError = s_rig->serverLog();
         // One clip for every run: about two seconds of speech.
-        s_speech = PulseAudioRig::speech(QStringLiteral("what a fine day to talk to the mouse"));
+        if (s_speech.isEmpty())
+            s_speech = PulseAudioRig::speech(QStringLiteral("what a fine day to talk to the mouse"));
     }
     static void TearDownTestSuite() { s_rig.reset(); }
 
@@ -85,7 +85,9 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
+        if (app.wasStarted()) {
+            EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
+        }
         EXPECT_TRUE(app.stop()) << "the application does not end when asked to";
         EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
         // No credential ever reaches a log.
@@ -145,6 +147,19 @@ protected:
         return waitUntil([&] { return app.windows().contains(window); }, 10000);
     }
 
+    // Waits until the run trace shows a window whose line begins with `prefix`.
+    bool windowStartingWith(const QString& prefix)
+    {
+        return waitUntil(
+            [&] {
+                for (const QString& w : app.windows())
+                    if (w.startsWith(prefix))
+                        return true;
+                return false;
+            },
+            10000);
+    }
+
     bool logged(const QString& entry) const { return app.logEntries().contains(entry); }
 
     static inline std::unique_ptr<PulseAudioRig> s_rig;
@@ -192,6 +207,7 @@ TEST_P(Dictation, TheRecognisedTextArrivesInTheWindowInFrontAndOnTheClipboard)
     ASSERT_NO_FATAL_FAILURE(launch(road.setting));
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    EXPECT_TRUE(windowStartingWith(QStringLiteral("recording: ")));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
     EXPECT_EQ(clipboardText(), road.inserted);
     EXPECT_TRUE(windowShown(QStringLiteral("dictation: %1 | end").arg(road.inserted)));
@@ -252,15 +268,7 @@ TEST_F(FeatureRoads, AfterAFailedRunAPressDismissesAndTheNextRunStartsAfresh)
     ASSERT_NO_FATAL_FAILURE(launch(kChinaMandarin));
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            for (const QString& w : app.windows())
-                if (w.startsWith(QStringLiteral("failed: ")))
-                    return true;
-            return false;
-        },
-        10000))
-        << "no failure window";
+    EXPECT_TRUE(windowStartingWith(QStringLiteral("failed: "))) << "no failure window";
 
     const int before = int(app.lines().size());
     keys.tap(kDictationKey);

@@ -39,7 +39,8 @@ bool AppProcess::start(const QString& rules)
         env.remove(QString::fromLatin1(name));
     m_process.setProcessEnvironment(env);
     m_process.start(QStringLiteral(VEXO_EXECUTABLE), {});
-    return m_process.waitForStarted(5000);
+    m_started = m_process.waitForStarted(5000);
+    return m_started;
 }
 
 bool AppProcess::stop()

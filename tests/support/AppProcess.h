@@ -29,6 +29,7 @@ public:
     // Terminates the application and waits for it; true when it ended in time.
     bool stop();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    bool wasStarted() const { return m_started; }
     // Waits until the application has become active (the feature keys are grabbed in
     // the step that then asks for the microphone) and the start-up country check has
     // been answered; the logging rules must hold "vexo.app.info=true". Empty on
@@ -57,4 +58,5 @@ private:
     QProcess m_process;
     QByteArray m_partial;
     QStringList m_lines;
+    bool m_started = false;
 };
