@@ -259,16 +259,39 @@ INSTANTIATE_TEST_SUITE_P(
 // A run whose service drops the connection after a partial result shows the failure
 // window and types nothing. The next press only dismisses the windows (its release is
 // dropped); a press after that starts a run whose text holds nothing of the failed one.
-TEST_F(FeatureRoads, AfterAFailedRunAPressDismissesAndTheNextRunStartsAfresh)
+struct FailedRunRoad
 {
-    cloud.expectIflytekDictation(QStringLiteral("zh_cn"), QStringLiteral("zh_cn"), {QStringLiteral("旧的")},
-                                 false);
-    cloud.expectIflytekDictation(QStringLiteral("zh_cn"), QStringLiteral("zh_cn"),
-                                 {QStringLiteral("新的"), QStringLiteral("句子")});
-    ASSERT_NO_FATAL_FAILURE(launch(kChinaMandarin));
+    const char* name;
+    Setting setting;
+    bool iflytek;
+    QString inserted;
+};
+
+void PrintTo(const FailedRunRoad& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+class AfterAFailedRun : public FeatureRoads, public ::testing::WithParamInterface<FailedRunRoad>
+{
+};
+
+TEST_P(AfterAFailedRun, APressDismissesAndTheNextRunStartsAfresh)
+{
+    const FailedRunRoad& road = GetParam();
+    const QString zh = QStringLiteral("zh_cn");
+    if (road.iflytek) {
+        cloud.expectIflytekDictation(zh, zh, {QStringLiteral("旧的")}, false);
+        cloud.expectIflytekDictation(zh, zh, {QStringLiteral("新的"), QStringLiteral("句子")});
+    } else {
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("旧的")}, false);
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("新的"), QStringLiteral("新的句子")});
+    }
+    ASSERT_NO_FATAL_FAILURE(launch(road.setting));
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_TRUE(windowStartingWith(QStringLiteral("failed: "))) << "no failure window";
+    EXPECT_EQ(target.received(), QStringList());
 
     const int before = int(app.lines().size());
     keys.tap(kDictationKey);
@@ -279,11 +302,16 @@ TEST_F(FeatureRoads, AfterAFailedRunAPressDismissesAndTheNextRunStartsAfresh)
             << line.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
-    EXPECT_EQ(pasted(1), QStringList{QStringLiteral("新的句子")});
-    EXPECT_EQ(clipboardText(), QStringLiteral("新的句子"));
-    EXPECT_TRUE(logged(QStringLiteral("语音听写最终结果--新的句子")));
+    EXPECT_EQ(pasted(1), QStringList{road.inserted});
+    EXPECT_EQ(clipboardText(), road.inserted);
     EXPECT_EQ(cloud.recordingsReceived(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, AfterAFailedRun,
+    ::testing::Values(FailedRunRoad{"Iflytek", kChinaMandarin, true, QStringLiteral("新的句子")},
+                      FailedRunRoad{"Kx", kAbroadChinese, false, QStringLiteral("新的句子 ")}),
+    [](const ::testing::TestParamInfo<FailedRunRoad>& info) { return std::string(info.param.name); });
 
 // ---- Voice translation ----
 

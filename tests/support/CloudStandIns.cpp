@@ -78,7 +78,7 @@ void CloudStandIns::expectCountry(const QByteArray& code)
                                         R"(","lat":31.23,"lon":121.47},"code":0,"msg":"success"})"));
 }
 
-void CloudStandIns::expectKxSpeech(const QString& lang, const QStringList& transcripts)
+void CloudStandIns::expectKxSpeech(const QString& lang, const QStringList& transcripts, bool final)
 {
     auto socket = std::make_unique<KxSpeechStandIn>();
     KxSpeechStandIn* kx = socket.get();
@@ -86,14 +86,17 @@ void CloudStandIns::expectKxSpeech(const QString& lang, const QStringList& trans
     kx->secret = QString::fromLatin1(TestServiceSettings::kxSecret);
     kx->deviceId = QString::fromLatin1(serialNumber);
     kx->lang = lang;
-    kx->replyTo = [kx, transcripts](int connection, const QString& kind) {
+    kx->replyTo = [kx, transcripts, final](int connection, const QString& kind) {
         if (kind == QLatin1String("auth"))
             kx->sendText(connection, KxSpeechStandIn::authReply(8000));
         if (kind != QLatin1String("stop"))
             return;
-        for (qsizetype i = 0; i < transcripts.size(); ++i)
-            kx->sendText(connection, KxSpeechStandIn::recognitionReply(0, transcripts.at(i),
-                                                                       i + 1 == transcripts.size() ? 1 : 2));
+        for (qsizetype i = 0; i < transcripts.size(); ++i) {
+            const bool last = final && i + 1 == transcripts.size();
+            kx->sendText(connection, KxSpeechStandIn::recognitionReply(0, transcripts.at(i), last ? 1 : 2));
+        }
+        if (!final)
+            kx->closeConnection(connection);
     };
     if (!kx->start())
         kx->addViolation(QStringLiteral("the KX speech stand-in did not start"));

@@ -42,8 +42,9 @@ public:
     void expectCountry(const QByteArray& code);
     // One KX speech connection: the lookup hands out a new socket stand-in that accepts
     // the authentication for language `lang` and answers the stop frame with
-    // `transcripts` (each a partial result, the last one completing the recognition).
-    void expectKxSpeech(const QString& lang, const QStringList& transcripts);
+    // `transcripts` (each a partial result, the last one completing the recognition);
+    // without `final` none completes it and the service then closes the connection.
+    void expectKxSpeech(const QString& lang, const QStringList& transcripts, bool final = true);
     // The next iFlytek dictation connection answers its closing frame with one appended
     // segment per word, the last one final; without `final` every segment is partial and
     // the service then closes the connection.
