@@ -75,7 +75,11 @@ int main(int argc, char** argv)
 
     // Start-up: the first launch meets a new home (first-run defaults), the later ones
     // the home it left, as at every login.
-    QList<double> shownMs, mappedMs, tracedMs;
+    QList<double> shownMs, mappedMs;
+    // Where the time goes: the steps of the start-up before the status item.
+    const QStringList steps{QStringLiteral("1 login item"), QStringLiteral("3 reachability"),
+                            QStringLiteral("4 clear log"), QStringLiteral("6 status item")};
+    QList<QList<double>> stepMs(steps.size());
     std::unique_ptr<TracedLaunch> last;
     for (int i = 0; i < kLaunches; ++i) {
         auto launched = std::make_unique<TracedLaunch>(home);
@@ -96,8 +100,10 @@ int main(int argc, char** argv)
         }
         shownMs << msBetween(launched->started(), icon->dockRequested);
         mappedMs << msBetween(launched->started(), icon->mapped);
-        if (const auto step = launched->traced(QStringLiteral("6 status item")))
-            tracedMs << msBetween(launched->started(), *step);
+        for (qsizetype k = 0; k < steps.size(); ++k) {
+            if (const auto step = launched->traced(steps[k]))
+                stepMs[k] << msBetween(launched->started(), *step);
+        }
         if (i + 1 < kLaunches)
             launched->stop();
         else
@@ -106,9 +112,15 @@ int main(int argc, char** argv)
     std::printf("start-up to the status item shown (dock request at the tray), first run: %.1f ms; later "
                 "starts: median %.1f ms over %d (goal <= 300 ms) [%d cores]\n",
                 shownMs.first(), median(shownMs.mid(1)), kLaunches - 1, cores);
-    std::printf("  icon mapped in the tray: first run %.1f ms, later median %.1f ms; start-up trace reaches "
-                "\"6 status item\" at median %.0f ms (trace clock in whole ms)\n",
-                mappedMs.first(), median(mappedMs.mid(1)), median(tracedMs));
+    std::printf("  icon mapped in the tray: first run %.1f ms, later median %.1f ms\n", mappedMs.first(),
+                median(mappedMs.mid(1)));
+    QStringList reached;
+    for (qsizetype k = 0; k < steps.size(); ++k)
+        reached << QStringLiteral("\"%1\" %2 ms").arg(steps[k]).arg(median(stepMs[k]), 0, 'f', 0);
+    std::printf(
+        "  start-up trace reached, median of all launches (whole ms; before \"1 login item\" the process "
+        "loads and Qt starts): %s\n",
+        qPrintable(reached.join(QStringLiteral(", "))));
 
     // Idle: after start-up and the work of the first activation have settled.
     spinFor(kSettleMs);
