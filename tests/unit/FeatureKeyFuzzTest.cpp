@@ -3,7 +3,9 @@
 // right at the 0.5 s dismissal and the 1.5 s window-close delays), stray releases, the
 // service settings and the recorder's availability changing under way. After every
 // event at most one recorder records, the run state is idle or recording and agrees
-// with a reference model of the key rules; at the end no run is left recording.
+// with a reference model of the key rules, and the file of a run that records is still
+// there; at the end no run is left recording. Replies of the speech services (partial,
+// final, failed) also arrive at random moments, as late replies of earlier runs do.
 //
 // The suite runs a fixed seed; VEXO_FUZZ_SEED and VEXO_FUZZ_EVENTS run another one.
 // The same test also runs under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -13,7 +15,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeMainQueue.h"
+#include "services/net/JSONRecord.h"
+#include "services/net/RQError.h"
+#include "services/speech/RQDictationUploadResult.h"
+#include "services/speech/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/TestServiceSettings.h"
@@ -21,7 +28,11 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -59,6 +70,54 @@ const char* outcomeName(Outcome o)
         return "up while idle";
     }
     return "?";
+}
+
+// An iFlytek dictation reply carrying `text` as one segment (appended, or replacing
+// everything before it).
+std::shared_ptr<RQDictationUploadResult> iflytekSegment(int sn, bool replaceAll, const QString& text,
+                                                        bool last)
+{
+    QJsonArray words;
+    words.append(QJsonObject{{QStringLiteral("bg"), 0},
+                             {QStringLiteral("cw"), QJsonArray{QJsonObject{{QStringLiteral("w"), text}}}}});
+    QJsonObject result{{QStringLiteral("sn"), sn},
+                       {QStringLiteral("ls"), last},
+                       {QStringLiteral("bg"), 0},
+                       {QStringLiteral("ed"), 0},
+                       {QStringLiteral("pgs"), replaceAll ? QStringLiteral("rpl") : QStringLiteral("apd")},
+                       {QStringLiteral("ws"), words}};
+    if (replaceAll)
+        result.insert(QStringLiteral("rg"), QJsonArray{1, qMax(1, sn - 1)});
+    auto record = JSONRecord::decode<RQDictationUploadResult>(
+        QJsonObject{{QStringLiteral("code"), 0},
+                    {QStringLiteral("message"), QStringLiteral("success")},
+                    {QStringLiteral("sid"), QStringLiteral("iat0fuzz")},
+                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("status"), last ? 2 : 1},
+                                                         {QStringLiteral("result"), result}}}});
+    EXPECT_TRUE(record) << "an iFlytek reply that does not decode";
+    return record;
+}
+
+// A KX recognition reply; a null transcript is left out.
+std::shared_ptr<RQKXWebSocketSendDataResult> kxRecognition(const QString& transcript, bool completed)
+{
+    QJsonObject content{{QStringLiteral("code"), 0},
+                        {QStringLiteral("messageId"), QStringLiteral("1008")},
+                        {QStringLiteral("lang"), QStringLiteral("0")},
+                        {QStringLiteral("confidence"), QStringLiteral("0.7")},
+                        {QStringLiteral("completed"), completed ? 1 : 0}};
+    if (!transcript.isNull())
+        content.insert(QStringLiteral("transcript"), transcript);
+    auto record = JSONRecord::decode<RQKXWebSocketSendDataResult>(QJsonObject{
+        {QStringLiteral("cmd"), 28},
+        {QStringLiteral("flags"), 0},
+        {QStringLiteral("sessionId"), 1},
+        {QStringLiteral("bodyLength"), 0},
+        {QStringLiteral("body"),
+         QJsonObject{{QStringLiteral("content"),
+                      QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}}});
+    EXPECT_TRUE(record) << "a KX reply that does not decode";
+    return record;
 }
 
 // The key rules as the user sees them: the repeated-event drop, the run started by a
@@ -187,6 +246,56 @@ protected:
         recorders->nextAudio = rng.bounded(3) == 0 ? QByteArray() : QByteArray(3200, '\x01');
     }
 
+    // One reply of a speech service, as it may arrive at any moment: a late reply of an
+    // earlier run, or one of the run in progress. Returns what it was.
+    const char* arriveReply(QRandomGenerator& rng)
+    {
+        using KXReplies = QList<std::shared_ptr<RQKXWebSocketSendDataResult>>;
+        static const QStringList texts{QString(), QStringLiteral(""), QStringLiteral("hello"),
+                                       QStringLiteral("今天天气很好"), QStringLiteral("a&b #c=d")};
+        const QString text = texts[rng.bounded(int(texts.size()))];
+        const QVariant failure =
+            QVariant::fromValue(RQError(RQError::Domain::Transport, 1, QStringLiteral("closed")));
+        const int sn = 1 + int(rng.bounded(4));
+        switch (rng.bounded(11)) {
+        case 0:
+            controller->dictationCallback(0, failure);
+            return "iFlytek dictation failure";
+        case 1:
+            controller->dictationCallback(1, QVariant::fromValue(iflytekSegment(sn, false, text, false)));
+            return "iFlytek partial segment";
+        case 2:
+            controller->dictationCallback(
+                1, QVariant::fromValue(iflytekSegment(sn, rng.bounded(2), text, true)));
+            return "iFlytek final segment";
+        case 3:
+            controller->kx_dictationCallback(0, failure);
+            return "KX dictation failure";
+        case 4:
+            controller->kx_dictationCallback(1, QVariant::fromValue(kxRecognition(text, false)));
+            return "KX partial reply";
+        case 5:
+            controller->kx_dictationCallback(
+                1, QVariant::fromValue(KXReplies{kxRecognition(text, false), kxRecognition(text, true)}));
+            return "KX final replies";
+        case 6:
+            controller->kx_dictationCallback(1, QVariant::fromValue(KXReplies{}));
+            return "KX final without replies";
+        case 7:
+            controller->aiuiCallback(rng.bounded(2), QVariant(QVariantList{}));
+            return "AIUI failure or empty answer";
+        case 8:
+            controller->kx_assistantCallback(0, failure);
+            return "KX assistant failure";
+        case 9:
+            controller->kx_assistantCallback(1, QVariant::fromValue(KXReplies{kxRecognition(text, true)}));
+            return "KX assistant reply";
+        default:
+            controller->kx_translationCallback(text, 1, QVariant());
+            return "KX translation failure";
+        }
+    }
+
     std::unique_ptr<Platform> platform;
     TrackingAudioRecorderBackend* recorders = nullptr;
     FakeMainQueue* clock = nullptr;
@@ -234,6 +343,10 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
         ASSERT_EQ(recording, rules.recording && runHasRecorder ? 1 : 0)
             << where << ": recorders recording" << history();
         ASSERT_EQ(recorders->made(), runsWithRecorder) << where << ": recorders made" << history();
+        if (rules.recording && runHasRecorder) {
+            ASSERT_TRUE(QFile::exists(controller->currentPath))
+                << where << ": the recording of the run in progress is gone" << history();
+        }
     };
     const auto send = [&](const QString& type, int k) {
         const Outcome outcome = rules.apply(type, kKeys[k], clock->now);
@@ -325,6 +438,16 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
         }
         clock->advance(gap);
         ASSERT_NO_FATAL_FAILURE(checkState("after the gap"));
+        if (rng.bounded(5) == 0) {
+            const char* reply = arriveReply(rng);
+            trail.push_back("t=" + std::to_string(clock->now) + " " + reply);
+            clock->advance(0);
+            // The application in front takes what was put on the clipboard, or does not.
+            if (rng.bounded(2) == 0)
+                static_cast<FakeClipboard&>(*platform->clipboard).fetch();
+            ASSERT_NO_FATAL_FAILURE(checkState("after a reply"));
+            clock->advance(rng.bounded(30));
+        }
 
         send(type, k);
         if (type == kDown) {
