@@ -142,8 +142,9 @@ int main(int argc, char** argv)
     const double seconds = msBetween(from, Clock::now()) / 1000.0;
     const qint64 rssKb = sampler.residentKb().value_or(0);
     const qint64 peakKb = sampler.peakResidentKb().value_or(0);
-    const qint64 pssKb = sampler.proportionalKb().value_or(0);
-    const qint64 privateKb = sampler.privateKb().value_or(0);
+    const qint64 anonymousKb = sampler.anonymousKb().value_or(0);
+    const qint64 fileKb = sampler.fileKb().value_or(0);
+    const qint64 shmemKb = sampler.sharedMemoryKb().value_or(0);
     if (!ticksBefore || !ticksAfter) {
         std::fprintf(stderr, "cannot read the application's CPU time\n");
         return 1;
@@ -157,8 +158,8 @@ int main(int argc, char** argv)
         "idle resident memory: %.1f MB at the end, at most %.1f MB while idle, peak since start %.1f MB "
         "(goal <= 40 MB) [%d cores]\n",
         rssKb / 1024.0, maxRssKb / 1024.0, peakKb / 1024.0, cores);
-    std::printf("  of it private to the process %.1f MB; proportional share (shared libraries divided among "
-                "their users) %.1f MB\n",
-                privateKb / 1024.0, pssKb / 1024.0);
+    std::printf("  of it anonymous (heap, stacks) %.1f MB, file pages (libraries, fonts; shared with other "
+                "processes) %.1f MB, shared memory %.1f MB\n",
+                anonymousKb / 1024.0, fileKb / 1024.0, shmemKb / 1024.0);
     return 0;
 }

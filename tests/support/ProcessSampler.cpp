@@ -58,19 +58,9 @@ qint64 ProcessSampler::runNsBetween(const QHash<qint64, qint64>& before, const Q
     return total;
 }
 
-std::optional<qint64> ProcessSampler::privateKb() const
+std::optional<qint64> ProcessSampler::statusField(const char* name) const
 {
-    const auto clean = field("smaps_rollup", "Private_Clean:");
-    const auto dirty = field("smaps_rollup", "Private_Dirty:");
-    if (!clean || !dirty)
-        return std::nullopt;
-    return *clean + *dirty;
-}
-
-std::optional<qint64> ProcessSampler::field(const char* file, const char* name) const
-{
-    const QByteArray status =
-        readProc(QStringLiteral("/proc/%1/%2").arg(m_pid).arg(QString::fromLatin1(file)));
+    const QByteArray status = readProc(QStringLiteral("/proc/%1/status").arg(m_pid));
     for (const QByteArray& line : status.split('\n')) {
         if (!line.startsWith(name))
             continue;

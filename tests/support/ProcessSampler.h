@@ -25,15 +25,14 @@ public:
     std::optional<qint64> residentKb() const { return statusField("VmRSS:"); }
     std::optional<qint64> peakResidentKb() const { return statusField("VmHWM:"); }
 
-    // From /proc/<pid>/smaps_rollup: the proportional share of the resident memory (pages
-    // shared with other processes, such as the Qt libraries, divided among them) and the
-    // memory no other process shares, in kilobytes.
-    std::optional<qint64> proportionalKb() const { return field("smaps_rollup", "Pss:"); }
-    std::optional<qint64> privateKb() const;
+    // The parts of the resident size: anonymous memory (heap, stacks), file pages
+    // (libraries, fonts, resources, mostly shared with other processes) and shared memory.
+    std::optional<qint64> anonymousKb() const { return statusField("RssAnon:"); }
+    std::optional<qint64> fileKb() const { return statusField("RssFile:"); }
+    std::optional<qint64> sharedMemoryKb() const { return statusField("RssShmem:"); }
 
 private:
-    std::optional<qint64> statusField(const char* name) const { return field("status", name); }
-    std::optional<qint64> field(const char* file, const char* name) const;
+    std::optional<qint64> statusField(const char* name) const;
 
     qint64 m_pid;
 };
