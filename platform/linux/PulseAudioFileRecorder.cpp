@@ -141,7 +141,8 @@ void PulseAudioFileRecorder::closeStream()
 void PulseAudioFileRecorder::closeFile()
 {
     if (m_fd >= 0) {
-        ::fdatasync(m_fd);
+        // Closing makes every byte written visible to readers of the file; the recording
+        // is read back at once and never needs to outlive a crash, so it is not synced.
         ::close(m_fd);
         m_fd = -1;
     }
@@ -207,12 +208,20 @@ void PulseAudioFileRecorder::stop()
     const bool wasStarted = m_stream != nullptr;
     if (m_loop) {
         pa_threaded_mainloop_lock(m_loop);
-        if (m_stream)
+        if (m_stream) {
             drainReadable();
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        }
+        // Under the lock, so no read callback writes after the file is closed.
+        closeFile();
         pa_threaded_mainloop_unlock(m_loop);
+        // The recording is complete now; tearing down the sound-server connection takes
+        // a few milliseconds and waits until the caller's step has ended.
+        QMetaObject::invokeMethod(
+            this, [this] { closeStream(); }, Qt::QueuedConnection);
+    } else {
+        closeFile();
     }
-    closeStream();
-    closeFile();
     m_recording = false;
     m_stopped = true;
     const bool ok = !m_writeFailed.load();
