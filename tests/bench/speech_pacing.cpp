@@ -49,6 +49,8 @@ void report(const char* name, const QList<qint64>& timesNs, double goalMs)
 int main(int argc, char** argv)
 {
     TestHome home;
+    // Sockets and timers only: no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     PBApplication app(argc, argv);
     const QByteArray audio(8000 * 40, '\x11');
 
