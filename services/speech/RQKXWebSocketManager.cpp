@@ -252,9 +252,10 @@ void RQKXWebSocketManager::sendChunk(const QByteArray& chunk, bool first)
 {
     currentSendDataParam->body->audiobuffer = RQParamTools::base64WithData(chunk);
     const QString frame = currentSendDataParam->toJSONString();
+    // The frame goes out first: the log can wait, the service should not.
+    transmit(frame);
     if (first)
         RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket首帧参数-------%1").arg(frame));
-    transmit(frame);
 }
 
 void RQKXWebSocketManager::startSending()

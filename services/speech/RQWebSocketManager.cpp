@@ -265,12 +265,13 @@ void RQWebSocketManager::startSending()
     frame->business->dwa = QStringLiteral("wpgs");
     frame->business->ptt = 1;
 
+    // The frame goes out first: the log can wait, the service should not.
+    sendFrame(*frame);
+    m_pacer.start();
     RQDictationUploadParam logged = *frame;
     logged.common.reset(); // the application id stays out of the log
     RQVexoLogManager::setLogWithLog(
         QStringLiteral("XFWebSocket首帧参数-------%1").arg(logged.toJSONString()));
-    sendFrame(*frame);
-    m_pacer.start();
 }
 
 void RQWebSocketManager::sendData()
