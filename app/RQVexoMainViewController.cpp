@@ -291,6 +291,13 @@ void RQVexoMainViewController::dictationBegin()
 void RQVexoMainViewController::kx_dictationBegin()
 {
     qCDebug(lcRun) << "begin kx_dictationBegin";
+    kx_recordAndConnect();
+    showAudioRecorderViewWithTitle(listenortransbegin == 1 ? localized("recording_translation_TitleString")
+                                                           : localized("recording_dictation_TitleString"));
+}
+
+void RQVexoMainViewController::kx_recordAndConnect()
+{
     recorderWithPath(getPath());
     auto content = std::make_shared<RQKXWebSocketAuthenticationBody>();
     content->lang = kxLanguageId(dictationValue());
@@ -302,8 +309,6 @@ void RQVexoMainViewController::kx_dictationBegin()
     RQKXWebSocketManager* manager = RQKXWebSocketManager::kx_webSocketManager();
     manager->setAllBackWithAllBack(false);
     manager->connectWithDictationParam(param);
-    showAudioRecorderViewWithTitle(listenortransbegin == 1 ? localized("recording_translation_TitleString")
-                                                           : localized("recording_dictation_TitleString"));
 }
 
 void RQVexoMainViewController::dictationAIUIBegin()
@@ -316,17 +321,7 @@ void RQVexoMainViewController::dictationAIUIBegin()
 void RQVexoMainViewController::kx_dictationAIUIBegin()
 {
     qCDebug(lcRun) << "begin kx_dictationAIUIBegin";
-    recorderWithPath(getPath());
-    auto content = std::make_shared<RQKXWebSocketAuthenticationBody>();
-    content->lang = kxLanguageId(dictationValue());
-    content->messageId = QStringLiteral("1008");
-    auto body = std::make_shared<RQKXWebSocketAuthenticationBodyParam>();
-    body->body = content;
-    auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();
-    param->body = body;
-    RQKXWebSocketManager* manager = RQKXWebSocketManager::kx_webSocketManager();
-    manager->setAllBackWithAllBack(false);
-    manager->connectWithDictationParam(param);
+    kx_recordAndConnect();
     showAudioRecorderViewWithTitle(localized("recording_assistant_TitleString"));
 }
 

@@ -180,6 +180,8 @@ private:
     void viewDidLoad();
     void initialize();
     void reloadActionNames();
+    // The KX begin: the recording, and the speech socket with its authentication.
+    void kx_recordAndConnect();
     void showRunFailure();
     void showAssistantFailure();
     void showFailureWindow(const char* titleKey);

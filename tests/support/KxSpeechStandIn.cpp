@@ -1,5 +1,8 @@
 #include "support/KxSpeechStandIn.h"
 
+#include "services/net/JSONRecord.h"
+#include "services/speech/RQKXWebSocketSendDataResult.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -157,13 +160,22 @@ QString KxSpeechStandIn::authReply(qint64 code)
 
 QString KxSpeechStandIn::recognitionReply(qint64 code, const QString& transcript, qint64 completed)
 {
-    const QJsonObject content{{QStringLiteral("code"), code},
-                              {QStringLiteral("messageId"), "1008"},
-                              {QStringLiteral("transcript"), transcript},
-                              {QStringLiteral("confidence"), "0.9"},
-                              {QStringLiteral("lang"), "0"},
-                              {QStringLiteral("completed"), completed}};
-    const QJsonObject reply{
+    return QString::fromUtf8(
+        QJsonDocument(recognitionFrame(code, transcript, completed)).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject KxSpeechStandIn::recognitionFrame(qint64 code, const QString& transcript, qint64 completed,
+                                              const QString& confidence)
+{
+    QJsonObject content{{QStringLiteral("code"), code},
+                        {QStringLiteral("messageId"), "1008"},
+                        {QStringLiteral("lang"), "0"},
+                        {QStringLiteral("completed"), completed}};
+    if (!transcript.isNull())
+        content.insert(QStringLiteral("transcript"), transcript);
+    if (!confidence.isNull())
+        content.insert(QStringLiteral("confidence"), confidence);
+    return QJsonObject{
         {QStringLiteral("body"),
          QJsonObject{{QStringLiteral("content"),
                       QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}},
@@ -171,5 +183,11 @@ QString KxSpeechStandIn::recognitionReply(qint64 code, const QString& transcript
         {QStringLiteral("flags"), 16},
         {QStringLiteral("sessionId"), 100},
         {QStringLiteral("bodyLength"), 1}};
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+std::shared_ptr<RQKXWebSocketSendDataResult>
+KxSpeechStandIn::recognitionRecord(const QString& transcript, const QString& confidence, bool completed)
+{
+    return JSONRecord::decode<RQKXWebSocketSendDataResult>(
+        recognitionFrame(0, transcript, completed ? 1 : 0, confidence));
 }

@@ -3,10 +3,14 @@
 #include "support/StandInWebSocketServer.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class RQKXWebSocketSendDataResult;
 
 // The KX speech-to-text socket (ws, or wss with TLS): each connection must start with
 // an authentication frame (cmd 27, state 0, a sign that verifies against the key and
@@ -35,6 +39,13 @@ public:
 
     static QString authReply(qint64 code);
     static QString recognitionReply(qint64 code, const QString& transcript, qint64 completed);
+    // A recognition frame as the service sends it; a null transcript or confidence is
+    // left out of its content.
+    static QJsonObject recognitionFrame(qint64 code, const QString& transcript, qint64 completed,
+                                        const QString& confidence = QStringLiteral("0.9"));
+    // The same frame decoded as the client decodes it.
+    static std::shared_ptr<RQKXWebSocketSendDataResult>
+    recognitionRecord(const QString& transcript, const QString& confidence, bool completed);
 
 private:
     void checkFrame(int connection, const QString& text);

@@ -15,6 +15,7 @@
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/AiuiStandIn.h"
+#include "support/KxSpeechStandIn.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -84,23 +85,7 @@ QVariantList reply(const QString& said, const char* intent)
 // A KX recognition reply decoded from its frame; a null transcript leaves the member out.
 KXReply kxReply(const QString& transcript, const QString& confidence, bool completed)
 {
-    QJsonObject content{{QStringLiteral("code"), 0},
-                        {QStringLiteral("messageId"), QStringLiteral("1008")},
-                        {QStringLiteral("confidence"), confidence},
-                        {QStringLiteral("isFinal"), QStringLiteral("1")},
-                        {QStringLiteral("lang"), QStringLiteral("0")},
-                        {QStringLiteral("completed"), completed ? 1 : 0}};
-    if (!transcript.isNull())
-        content.insert(QStringLiteral("transcript"), transcript);
-    const QJsonObject frame{
-        {QStringLiteral("body"),
-         QJsonObject{{QStringLiteral("content"),
-                      QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}},
-        {QStringLiteral("cmd"), 28},
-        {QStringLiteral("flags"), 16},
-        {QStringLiteral("sessionId"), 100},
-        {QStringLiteral("bodyLength"), 1}};
-    auto record = JSONRecord::decode<RQKXWebSocketSendDataResult>(frame);
+    auto record = KxSpeechStandIn::recognitionRecord(transcript, confidence, completed);
     EXPECT_TRUE(record);
     return record;
 }

@@ -13,6 +13,7 @@
 #include "services/speech/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
+#include "support/KxSpeechStandIn.h"
 #include "support/Wait.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoDictationResultWindowController.h"
@@ -74,23 +75,8 @@ std::shared_ptr<RQDictationUploadResult> iflytekReply(int sn, const char* pgs, Q
 std::shared_ptr<RQKXWebSocketSendDataResult>
 kxReply(std::optional<QString> transcript, std::optional<QString> confidence, bool completed = false)
 {
-    QJsonObject content{{QStringLiteral("code"), 0},
-                        {QStringLiteral("messageId"), QStringLiteral("1008")},
-                        {QStringLiteral("lang"), QStringLiteral("0")},
-                        {QStringLiteral("completed"), completed ? 1 : 0}};
-    if (transcript)
-        content.insert(QStringLiteral("transcript"), *transcript);
-    if (confidence)
-        content.insert(QStringLiteral("confidence"), *confidence);
-    const QJsonObject reply{
-        {QStringLiteral("cmd"), 28},
-        {QStringLiteral("flags"), 0},
-        {QStringLiteral("sessionId"), 1},
-        {QStringLiteral("bodyLength"), 0},
-        {QStringLiteral("body"),
-         QJsonObject{{QStringLiteral("content"),
-                      QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}}};
-    auto record = JSONRecord::decode<RQKXWebSocketSendDataResult>(reply);
+    auto record = KxSpeechStandIn::recognitionRecord(transcript.value_or(QString()),
+                                                     confidence.value_or(QString()), completed);
     EXPECT_TRUE(record);
     return record;
 }

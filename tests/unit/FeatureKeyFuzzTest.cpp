@@ -23,6 +23,7 @@
 #include "services/speech/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
+#include "support/KxSpeechStandIn.h"
 #include "support/TestServiceSettings.h"
 #include "support/TrackingAudioRecorderBackend.h"
 #include "support/Wait.h"
@@ -101,21 +102,7 @@ std::shared_ptr<RQDictationUploadResult> iflytekSegment(int sn, bool replaceAll,
 // A KX recognition reply; a null transcript is left out.
 std::shared_ptr<RQKXWebSocketSendDataResult> kxRecognition(const QString& transcript, bool completed)
 {
-    QJsonObject content{{QStringLiteral("code"), 0},
-                        {QStringLiteral("messageId"), QStringLiteral("1008")},
-                        {QStringLiteral("lang"), QStringLiteral("0")},
-                        {QStringLiteral("confidence"), QStringLiteral("0.7")},
-                        {QStringLiteral("completed"), completed ? 1 : 0}};
-    if (!transcript.isNull())
-        content.insert(QStringLiteral("transcript"), transcript);
-    auto record = JSONRecord::decode<RQKXWebSocketSendDataResult>(QJsonObject{
-        {QStringLiteral("cmd"), 28},
-        {QStringLiteral("flags"), 0},
-        {QStringLiteral("sessionId"), 1},
-        {QStringLiteral("bodyLength"), 0},
-        {QStringLiteral("body"),
-         QJsonObject{{QStringLiteral("content"),
-                      QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}}});
+    auto record = KxSpeechStandIn::recognitionRecord(transcript, QStringLiteral("0.7"), completed);
     EXPECT_TRUE(record) << "a KX reply that does not decode";
     return record;
 }

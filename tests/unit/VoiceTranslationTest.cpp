@@ -14,6 +14,7 @@
 #include "services/support/RQVexoLogManager.h"
 #include "services/translate/RQKXTranslationBodyParam.h"
 #include "services/translate/RQKXTranslationResult.h"
+#include "support/KxSpeechStandIn.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -48,22 +49,7 @@ std::shared_ptr<RQKXTranslationResult> translationReply(qint64 code, const QStri
 // The completed list of a KX recognition with one final transcript.
 QVariant kxFinal(const QString& transcript)
 {
-    const QJsonObject content{{QStringLiteral("code"), 0},
-                              {QStringLiteral("messageId"), QStringLiteral("1008")},
-                              {QStringLiteral("transcript"), transcript},
-                              {QStringLiteral("confidence"), QStringLiteral("0.9")},
-                              {QStringLiteral("isFinal"), QStringLiteral("1")},
-                              {QStringLiteral("lang"), QStringLiteral("3")},
-                              {QStringLiteral("completed"), 1}};
-    const QJsonObject frame{
-        {QStringLiteral("body"),
-         QJsonObject{{QStringLiteral("content"),
-                      QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))}}},
-        {QStringLiteral("cmd"), 28},
-        {QStringLiteral("flags"), 16},
-        {QStringLiteral("sessionId"), 100},
-        {QStringLiteral("bodyLength"), 1}};
-    auto record = JSONRecord::decode<RQKXWebSocketSendDataResult>(frame);
+    auto record = KxSpeechStandIn::recognitionRecord(transcript, QStringLiteral("0.9"), true);
     EXPECT_TRUE(record);
     return QVariant::fromValue(KXReplies{record});
 }
