@@ -2,10 +2,10 @@
 // status item in the system tray, then what it costs while it sits idle for a minute
 // (CPU time and resident memory). It runs on a private X server with a system tray
 // host and a private sound server, in a temporary home.
+#include "support/AppProcess.h"
 #include "support/ProcessSampler.h"
 #include "support/PulseAudioRig.h"
 #include "support/TestHome.h"
-#include "support/TracedLaunch.h"
 #include "support/Wait.h"
 #include "support/XEmbedTrayHost.h"
 #include "support/XvfbServer.h"
@@ -80,29 +80,30 @@ int main(int argc, char** argv)
     const QStringList steps{QStringLiteral("1 login item"), QStringLiteral("3 reachability"),
                             QStringLiteral("4 clear log"), QStringLiteral("6 status item")};
     QList<QList<double>> stepMs(steps.size());
-    std::unique_ptr<TracedLaunch> last;
+    std::unique_ptr<AppProcess> last;
     for (int i = 0; i < kLaunches; ++i) {
-        auto launched = std::make_unique<TracedLaunch>(home);
-        if (!launched->start()) {
+        auto launched = std::make_unique<AppProcess>(home);
+        if (!launched->start(QStringLiteral("vexo.startup.debug=true"))) {
             std::fprintf(stderr, "cannot start %s\n", VEXO_EXECUTABLE);
             return 1;
         }
         std::optional<XEmbedTrayHost::Icon> icon;
         const bool docked = waitUntil(
             [&] {
-                icon = iconSince(tray, launched->started());
-                return icon && icon->isMapped && launched->traced(QStringLiteral("14 usb timer"));
+                icon = iconSince(tray, launched->startedAt());
+                return icon && icon->isMapped &&
+                       launched->timeOfLine(QStringLiteral("vexo.startup: 14 usb timer"));
             },
             20000);
-        if (!docked || !launched->running()) {
+        if (!docked || !launched->isRunning()) {
             std::fprintf(stderr, "launch %d: the status item never reached the tray\n", i + 1);
             return 1;
         }
-        shownMs << msBetween(launched->started(), icon->dockRequested);
-        mappedMs << msBetween(launched->started(), icon->mapped);
+        shownMs << msBetween(launched->startedAt(), icon->dockRequested);
+        mappedMs << msBetween(launched->startedAt(), icon->mapped);
         for (qsizetype k = 0; k < steps.size(); ++k) {
-            if (const auto step = launched->traced(steps[k]))
-                stepMs[k] << msBetween(launched->started(), *step);
+            if (const auto step = launched->timeOfLine(QStringLiteral("vexo.startup: ") + steps[k]))
+                stepMs[k] << msBetween(launched->startedAt(), *step);
         }
         if (i + 1 < kLaunches)
             launched->stop();
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
     qint64 maxRssKb = 0;
     for (int s = 0; s < kIdleSeconds; ++s) {
         spinFor(1000);
-        if (!last->running()) {
+        if (!last->isRunning()) {
             std::fprintf(stderr, "the application ended while idle\n");
             return 1;
         }

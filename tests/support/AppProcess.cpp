@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 AppProcess::AppProcess(const TestHome& home, QObject* parent) : QObject(parent), m_home(home)
 {
@@ -32,14 +33,19 @@ bool AppProcess::start(const QString& rules)
             env.insert(entry.left(eq), entry.mid(eq + 1));
     }
     env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
-    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{category}: %{message}"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The status item goes to a tray of the private display, never to a tray service
+    // that the session bus of whoever runs the tests may offer.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     // xdg-open takes its generic road: mimeapps.list and desktop entries, the home's first.
     for (const char* name : {"BROWSER", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
                              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID"})
         env.remove(QString::fromLatin1(name));
     m_process.setProcessEnvironment(env);
+    m_startedAt = Clock::now();
     m_process.start(QStringLiteral(VEXO_EXECUTABLE), {});
-    m_started = m_process.waitForStarted(5000);
+    m_started = m_process.waitForStarted(10000);
     return m_started;
 }
 
@@ -69,10 +75,29 @@ void AppProcess::readError()
 {
     m_partial += m_process.readAllStandardError();
     qsizetype nl;
+    // "<seconds>.<milliseconds> <category>: <message>"; the lines that follow the first
+    // of a message of several lines carry no time.
+    static const QRegularExpression timed(QStringLiteral(R"(^\s*(\d+)\.(\d{3}) (.*)$)"));
     while ((nl = m_partial.indexOf('\n')) >= 0) {
-        m_lines << QString::fromUtf8(m_partial.left(nl));
+        const QString line = QString::fromUtf8(m_partial.left(nl));
         m_partial.remove(0, nl + 1);
+        const QRegularExpressionMatch m = timed.match(line);
+        if (m.hasMatch()) {
+            const qint64 ms = m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong();
+            m_lines << m.captured(3);
+            m_times << Clock::time_point(std::chrono::milliseconds(ms));
+        } else {
+            m_lines << line;
+            m_times << std::nullopt;
+        }
     }
+}
+
+std::optional<AppProcess::Clock::time_point> AppProcess::timeOfLine(const QString& line)
+{
+    readError();
+    const qsizetype at = m_lines.indexOf(line);
+    return at < 0 ? std::nullopt : m_times.at(at);
 }
 
 QStringList AppProcess::lines()

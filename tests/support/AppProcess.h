@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class TestHome;
 
@@ -30,6 +32,13 @@ public:
     bool stop();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     bool wasStarted() const { return m_started; }
+    qint64 pid() const { return m_process.processId(); }
+
+    using Clock = std::chrono::steady_clock;
+    // Taken just before the process was started.
+    Clock::time_point startedAt() const { return m_startedAt; }
+    // When the first stderr line `line` ("vexo.startup: 6 status item") was written.
+    std::optional<Clock::time_point> timeOfLine(const QString& line);
     // Waits until the application has become active (the feature keys are grabbed in
     // the step that then asks for the microphone) and the start-up country check has
     // been answered; the logging rules must hold "vexo.app.info=true". Empty on
@@ -58,5 +67,7 @@ private:
     QProcess m_process;
     QByteArray m_partial;
     QStringList m_lines;
+    QList<std::optional<Clock::time_point>> m_times; // one for each line
+    Clock::time_point m_startedAt;
     bool m_started = false;
 };
