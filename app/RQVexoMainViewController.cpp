@@ -367,9 +367,10 @@ void RQVexoMainViewController::dictationWithAudioPath(const QString& path)
     audioResultArray.clear();
     audioCorrectResultArray.clear();
     const QByteArray audio = readRecording(path);
-    closeRecordingWindow();
-    if (audio.isEmpty())
+    if (audio.isEmpty()) {
+        closeRecordingWindow();
         return;
+    }
     RQWebSocketManager* manager = RQWebSocketManager::webSocketManager();
     manager->setAllBackWithAllBack(false);
     QPointer<RQVexoMainViewController> self(this);
@@ -377,6 +378,9 @@ void RQVexoMainViewController::dictationWithAudioPath(const QString& path)
         if (self)
             self->dictationCallback(flag, object);
     });
+    // In the same step, after the first frame has gone out: the service need not wait
+    // for the window.
+    closeRecordingWindow();
 }
 
 void RQVexoMainViewController::dictationCallback(int flag, const QVariant& object)

@@ -25,6 +25,8 @@ float toDb(double amplitude)
         return kSilenceDb;
     return std::max(kSilenceDb, static_cast<float>(20.0 * std::log10(amplitude)));
 }
+constexpr int kTeardownDelayMs = 200;
+
 } // namespace
 
 PulseAudioFileRecorder::PulseAudioFileRecorder(const QString& path, int fd,
@@ -211,14 +213,16 @@ void PulseAudioFileRecorder::stop()
         if (m_stream) {
             drainReadable();
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            if (pa_operation* op = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+                pa_operation_unref(op);
         }
         // Under the lock, so no read callback writes after the file is closed.
         closeFile();
         pa_threaded_mainloop_unlock(m_loop);
-        // The recording is complete now; tearing down the sound-server connection takes
-        // a few milliseconds and waits until the caller's step has ended.
-        QMetaObject::invokeMethod(
-            this, [this] { closeStream(); }, Qt::QueuedConnection);
+        // The recording is complete now. Tearing down the sound-server connection takes a
+        // few milliseconds of the main thread, which right after a stop belongs to sending
+        // the recording; the corked stream goes a little later.
+        QTimer::singleShot(kTeardownDelayMs, this, [this] { closeStream(); });
     } else {
         closeFile();
     }
