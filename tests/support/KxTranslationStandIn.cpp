@@ -49,7 +49,7 @@ StandInHttpsServer::Expectation KxTranslationStandIn::expectation(const QString&
         const QString salt = body.value(QStringLiteral("salt")).toString();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (QString::number(salt.toLongLong()) != salt || salt.toLongLong() > now ||
-            salt.toLongLong() < now - 30000)
+            salt.toLongLong() < now - 10000)
             v << QStringLiteral("translation salt is not the time now: %1").arg(salt);
         const QString signing =
             appKey + content + salt + QString::number(sourceTid) + QString::number(targetTid) + secret;

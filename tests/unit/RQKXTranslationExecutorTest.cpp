@@ -11,12 +11,12 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
+#include "support/KxTranslationStandIn.h"
 #include "support/RequestCallbackRecorder.h"
 
 #include <gtest/gtest.h>
@@ -28,47 +28,6 @@ namespace {
 using Server = StandInHttpsServer;
 
 using Answer = RequestCallbackRecorder;
-
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-// The server's own check of a translation request: members, key, salt and signature.
-QStringList checkSignedRequest(const StandInHttpsServer::Request& request, const QString& content,
-                               qint64 source, qint64 target, const QString& sys)
-{
-    QStringList problems;
-    const QJsonObject root = QJsonDocument::fromJson(request.body).object();
-    if (request.body.contains(' ') && !content.contains(' '))
-        problems << "body is not compact JSON";
-    if (root.keys() != QStringList({"body", "sys", "sysVer", "ver"}))
-        problems << "members " + root.keys().join(',');
-    if (root.value("sys").toString() != sys || root.value("sysVer").toString() != "1.0.0" ||
-        root.value("ver").toString() != "1.0")
-        problems << "system members";
-    const QJsonObject body = root.value("body").toObject();
-    if (body.keys() != QStringList({"appKey", "content", "salt", "sign", "sourceTid", "targetTid"}))
-        problems << "body members " + body.keys().join(',');
-    if (body.value("appKey").toString() != TestServiceSettings::kxAppKey)
-        problems << "appKey";
-    if (body.value("content").toString() != content)
-        problems << "content";
-    if (!body.value("sourceTid").isDouble() || body.value("sourceTid").toInteger() != source ||
-        body.value("targetTid").toInteger() != target)
-        problems << "language ids";
-    const QString salt = body.value("salt").toString();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (salt.toLongLong() > now || salt.toLongLong() < now - 10000 ||
-        QString::number(salt.toLongLong()) != salt)
-        problems << "salt " + salt;
-    const QString expected =
-        md5(QString::fromLatin1(TestServiceSettings::kxAppKey) + content + salt + QString::number(source) +
-            QString::number(target) + QString::fromLatin1(TestServiceSettings::kxSecret));
-    if (body.value("sign").toString() != expected)
-        problems << "sign " + body.value("sign").toString() + " expected " + expected;
-    return problems;
-}
 
 class RQKXTranslationExecutorTest : public ::testing::Test
 {
@@ -94,17 +53,11 @@ protected:
     void expectTranslation(const QString& content, qint64 source, qint64 target, const QString& sys,
                            const Server::Reply& reply)
     {
-        Server::Expectation e;
-        e.method = "POST";
-        e.target = "/apitranslat";
-        e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()},
-                     {"Accept-Language", "ja-JP;q=1, en-US;q=0.9"},
-                     {"Accept", "application/json"},
-                     {"Content-Type", "application/json;charset=utf-8"}};
-        e.absent = {"Authorization", "Cookie"};
-        e.check = [=](const Server::Request& request) {
-            return checkSignedRequest(request, content, source, target, sys);
-        };
+        Server::Expectation e = KxTranslationStandIn::expectation(
+            QString::fromLatin1(TestServiceSettings::kxAppKey),
+            QString::fromLatin1(TestServiceSettings::kxSecret), content, source, target, sys);
+        e.headers += {{"User-Agent", RQHttpManager::userAgent().toUtf8()},
+                      {"Accept-Language", "ja-JP;q=1, en-US;q=0.9"}};
         server.expect(e, reply);
     }
     static RQKXTranslationParam param(const QString& content, qint64 source, qint64 target,

@@ -15,13 +15,13 @@
 #include "services/translate/RQKXTranslationBodyParam.h"
 #include "services/translate/RQKXTranslationResult.h"
 #include "support/KxSpeechStandIn.h"
+#include "support/KxTranslationStandIn.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,48 +67,6 @@ QVariant iflytekFinal(const QString& text)
     return QVariant::fromValue(record);
 }
 
-QString md5(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-// The translation service's check of a request: the members the coordinator fills, the
-// key, the salt and the signature.
-QStringList translationRequestProblems(const Server::Request& request, const QString& content, qint64 source,
-                                       qint64 target)
-{
-    QStringList problems;
-    const QJsonObject root = QJsonDocument::fromJson(request.body).object();
-    if (root.keys() != QStringList({"body", "sys", "sysVer", "ver"}))
-        problems << "members " + root.keys().join(',');
-    if (root.value("sys").toString() != "iOS" || root.value("sysVer").toString() != "1.0.0" ||
-        root.value("ver").toString() != "1.0")
-        problems << "system members";
-    const QJsonObject body = root.value("body").toObject();
-    if (body.keys() != QStringList({"appKey", "content", "salt", "sign", "sourceTid", "targetTid"}))
-        problems << "body members " + body.keys().join(',');
-    if (body.value("appKey").toString() != TestServiceSettings::kxAppKey)
-        problems << "appKey";
-    if (body.value("content").toString() != content)
-        problems << "content " + body.value("content").toString();
-    if (!body.value("sourceTid").isDouble() || body.value("sourceTid").toInteger() != source ||
-        !body.value("targetTid").isDouble() || body.value("targetTid").toInteger() != target)
-        problems << QStringLiteral("language ids %1 %2")
-                        .arg(body.value("sourceTid").toInteger())
-                        .arg(body.value("targetTid").toInteger());
-    const QString salt = body.value("salt").toString();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (QString::number(salt.toLongLong()) != salt || salt.toLongLong() > now ||
-        salt.toLongLong() < now - 10000)
-        problems << "salt " + salt;
-    const QString sign =
-        md5(QString::fromLatin1(TestServiceSettings::kxAppKey) + content + salt + QString::number(source) +
-            QString::number(target) + QString::fromLatin1(TestServiceSettings::kxSecret));
-    if (body.value("sign").toString() != sign)
-        problems << "sign";
-    return problems;
-}
-
 class VoiceTranslationTest : public ::testing::Test
 {
 protected:
@@ -148,17 +106,12 @@ protected:
     void expectTranslation(const QString& content, qint64 source, qint64 target, const Server::Reply& reply,
                            bool repeated = false)
     {
-        Server::Expectation e;
-        e.method = "POST";
-        e.target = "/apitranslat";
-        e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()},
-                     {"Accept-Language", "ja-JP;q=1, en-US;q=0.9"},
-                     {"Accept", "application/json"},
-                     {"Content-Type", "application/json;charset=utf-8"}};
-        e.absent = {"Authorization", "Cookie"};
-        e.check = [=](const Server::Request& request) {
-            return translationRequestProblems(request, content, source, target);
-        };
+        Server::Expectation e =
+            KxTranslationStandIn::expectation(QString::fromLatin1(TestServiceSettings::kxAppKey),
+                                              QString::fromLatin1(TestServiceSettings::kxSecret), content,
+                                              source, target, QStringLiteral("iOS"));
+        e.headers += {{"User-Agent", RQHttpManager::userAgent().toUtf8()},
+                      {"Accept-Language", "ja-JP;q=1, en-US;q=0.9"}};
         if (repeated)
             server.expectRepeatedly(e, reply);
         else
