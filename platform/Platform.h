@@ -37,6 +37,6 @@ struct Platform
 
     // X11 grabs and XTest, the XDG autostart entry, the system tray.
     static std::unique_ptr<Platform> createDesktop();
-    // Every service a scriptable fake (platform/fake).
+    // Every service a scriptable fake; defined in the test doubles library (tests/doubles).
     static std::unique_ptr<Platform> createFake();
 };

@@ -1,6 +1,6 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

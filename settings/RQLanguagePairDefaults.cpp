@@ -1,7 +1,7 @@
 #include "settings/RQLanguagePairDefaults.h"
 
-#include "platform/FoundationText.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/FoundationText.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "services/assistant/RQAIUIRequest.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/assistant/RQAIUIDataItransModel.h"
 #include "services/assistant/RQAIUIDataModel.h"
 #include "services/assistant/RQAIUIParam.h"

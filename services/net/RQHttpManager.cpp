@@ -1,7 +1,7 @@
 #include "services/net/RQHttpManager.h"
 
-#include "platform/FoundationText.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/FoundationText.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/net/ServiceSettings.h"
 #include "services/support/RQVexoLogManager.h"
 

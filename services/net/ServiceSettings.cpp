@@ -1,6 +1,6 @@
 #include "services/net/ServiceSettings.h"
 
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 #include "services/support/RQVexoLogManager.h"
 
 #include <QFile>

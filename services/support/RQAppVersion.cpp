@@ -1,6 +1,6 @@
 #include "services/support/RQAppVersion.h"
 
-#include "platform/FoundationText.h"
+#include "platform/foundation/FoundationText.h"
 #include "services/net/ServiceSettings.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "services/support/RQChangeLanguage.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LanguageBundle.h"
+#include "platform/foundation/LanguageBundle.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "services/support/RQVexoLogManager.h"
 
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "settings/actions/RQActionStore.h"
 
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // Frame spacing of the two speech sockets, measured at the stand-in services:
 // iFlytek dictation frames 40 ms apart, KX chunks 10 ms apart.
-#include "platform/UserDefaults.h"
-#include "services/speech/RQKXWebSocketAuthenticationBody.h"
-#include "services/speech/RQKXWebSocketAuthenticationBodyParam.h"
-#include "services/speech/RQKXWebSocketManager.h"
-#include "services/speech/RQWebSocketManager.h"
+#include "platform/foundation/UserDefaults.h"
+#include "services/speech/iflytek/RQWebSocketManager.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationBody.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationBodyParam.h"
+#include "services/speech/kx/RQKXWebSocketManager.h"
 #include "support/IflytekDictationStandIn.h"
 #include "support/KxSpeechStandIn.h"
 #include "support/StandInHttpsServer.h"

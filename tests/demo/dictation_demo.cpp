@@ -11,7 +11,7 @@
 // with the sentence's text, as the real service would.
 //
 //     vexo-demo <output folder> [sentence]
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "support/AppProcess.h"
 #include "support/CloudStandIns.h"
 #include "support/FeatureKeyPress.h"

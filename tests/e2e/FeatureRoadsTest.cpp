@@ -2,7 +2,7 @@
 // temporary home on the private X server, recording real speech from a private sound
 // server while a feature key is held, talking to stand-ins of every cloud service, and
 // typing its result into a window of another X client through the clipboard.
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/AppProcess.h"
 #include "support/CloudStandIns.h"

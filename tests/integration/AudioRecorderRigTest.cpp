@@ -1,4 +1,4 @@
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "services/speech/RQAudioRecorder.h"
 #include "support/PulseAudioRig.h"

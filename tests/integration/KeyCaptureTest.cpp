@@ -1,8 +1,8 @@
 // The feature keys captured on a real X server: grabbed keys reach no other client,
 // every other key does, and each press and release is posted once.
 #include "app/AppDelegate.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyTap.h"
 #include "services/support/RQChangeLanguage.h"

@@ -1,7 +1,7 @@
 #include "support/KxSpeechStandIn.h"
 
 #include "services/net/JSONRecord.h"
-#include "services/speech/RQKXWebSocketSendDataResult.h"
+#include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "support/TestHome.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 
 #include <QDir>

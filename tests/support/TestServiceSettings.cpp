@@ -1,6 +1,6 @@
 #include "support/TestServiceSettings.h"
 
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 #include "support/TestCertificates.h"
 
 #include <QFile>

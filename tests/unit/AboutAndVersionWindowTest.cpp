@@ -1,6 +1,6 @@
 // The about window and the version window: what they show, the version window's own
 // lookup with its two states, and which download addresses Update opens.
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"

@@ -5,8 +5,8 @@
 #include "ui/windows/RQVexoRecordFailedWindowController.h"
 #include <QLabel>
 
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeWorkspace.h"
+#include "doubles/FakeWorkspace.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/Wait.h"

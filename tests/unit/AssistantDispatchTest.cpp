@@ -3,14 +3,14 @@
 // search, a video address or an answer window.
 #include "app/RQVexoMainViewController.h"
 
+#include "doubles/FakeMainQueue.h"
+#include "doubles/FakeWorkspace.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeMainQueue.h"
-#include "platform/fake/FakeWorkspace.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/assistant/RQAIUIDataItransModel.h"
 #include "services/assistant/RQAIUIDataModel.h"
 #include "services/net/RQError.h"
-#include "services/speech/RQKXWebSocketSendDataResult.h"
+#include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"

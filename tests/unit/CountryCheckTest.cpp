@@ -1,9 +1,9 @@
 // The start-up country check against an HTTPS stand-in of the country lookup: what an
 // answer stores, which resets it runs, and that a failed lookup changes nothing.
 #include "app/AppDelegate.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "support/StandInHttpsServer.h"

@@ -1,17 +1,17 @@
 // Reachability, the audio-device listing and the microphone permission of the
 // application delegate, on scripted platform services.
 #include "app/AppDelegate.h"
+#include "doubles/FakeAudioDevices.h"
+#include "doubles/FakeMicrophoneAuthorization.h"
+#include "doubles/FakeReachability.h"
 #include "platform/Platform.h"
-#include "platform/WindowLevel.h"
-#include "platform/fake/FakeAudioDevices.h"
-#include "platform/fake/FakeMicrophoneAuthorization.h"
-#include "platform/fake/FakeReachability.h"
 #include "platform/linux/NetworkInformationReachability.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "support/StderrCapture.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -12,20 +12,20 @@
 // (scripts/test).
 #include "app/RQVexoMainViewController.h"
 
-#include "platform/NotificationCenter.h"
+#include "doubles/FakeClipboard.h"
+#include "doubles/FakeMainQueue.h"
+#include "doubles/TrackingAudioRecorderBackend.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeMainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/net/JSONRecord.h"
 #include "services/net/RQError.h"
-#include "services/speech/RQDictationUploadResult.h"
-#include "services/speech/RQKXWebSocketSendDataResult.h"
+#include "services/speech/iflytek/RQDictationUploadResult.h"
+#include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/KxSpeechStandIn.h"
 #include "support/TestServiceSettings.h"
-#include "support/TrackingAudioRecorderBackend.h"
 #include "support/Wait.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/RQVexoMainViewController.h"
+#include "doubles/FakeMainQueue.h"
 #include "platform/Platform.h"
-#include "platform/fake/FakeMainQueue.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/Wait.h"
 #include "ui/controls/RQLineLimitedTextField.h"

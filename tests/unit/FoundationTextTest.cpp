@@ -1,4 +1,4 @@
-#include "platform/FoundationText.h"
+#include "platform/foundation/FoundationText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,18 @@ TEST(FoundationText, LeadingNumbers)
         qint64 integer;
         double real;
     } cases[] = {
-        {"18abc", 18, 18.0},        {"zh_cn", 0, 0.0},       {"  -3", -3, -3.0},
-        {"+42", 42, 42.0},          {"", 0, 0.0},            {"3.75x", 3, 3.75},
-        {"-0.5e2z", 0, -50.0},      {"8000", 8000, 8000.0},  {"9223372036854775808", std::numeric_limits<qint64>::max(), 9223372036854775808.0},
+        {"18abc", 18, 18.0},
+        {"zh_cn", 0, 0.0},
+        {"  -3", -3, -3.0},
+        {"+42", 42, 42.0},
+        {"", 0, 0.0},
+        {"3.75x", 3, 3.75},
+        {"-0.5e2z", 0, -50.0},
+        {"8000", 8000, 8000.0},
+        {"9223372036854775808", std::numeric_limits<qint64>::max(), 9223372036854775808.0},
         {"-9223372036854775809", std::numeric_limits<qint64>::min(), -9223372036854775809.0},
-        {".5", 0, 0.5},             {"abc1", 0, 0.0},
+        {".5", 0, 0.5},
+        {"abc1", 0, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FoundationText::integerValue(QString::fromUtf8(c.text)), c.integer) << c.text;
@@ -33,9 +40,9 @@ TEST(FoundationText, BoolValueFollowsNSString)
         const char* text;
         bool value;
     } cases[] = {
-        {"YES", true}, {"yes", true}, {"true", true}, {"T", true}, {"1", true}, {"007", true},
-        {" +9", true}, {"NO", false}, {"no", false},  {"false", false}, {"0", false}, {"", false},
-        {"000", false}, {"-0", false}, {"x1", false},
+        {"YES", true}, {"yes", true}, {"true", true}, {"T", true},   {"1", true},
+        {"007", true}, {" +9", true}, {"NO", false},  {"no", false}, {"false", false},
+        {"0", false},  {"", false},   {"000", false}, {"-0", false}, {"x1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FoundationText::boolValue(QString::fromUtf8(c.text)), c.value) << c.text;

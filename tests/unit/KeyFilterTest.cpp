@@ -1,11 +1,11 @@
 // The feature-key filter and the installation of the tap, on a scripted tap.
 #include "app/AppDelegate.h"
-#include "platform/NotificationCenter.h"
+#include "doubles/FakeKeyTap.h"
 #include "platform/Platform.h"
-#include "platform/WindowLevel.h"
-#include "platform/fake/FakeKeyTap.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
 

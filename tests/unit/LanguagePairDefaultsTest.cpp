@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/RQVexoMainViewController.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "support/TestHome.h"

@@ -1,5 +1,5 @@
 #include "services/assistant/RQAIUIRequest.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/assistant/RQAIUIDataItransModel.h"
 #include "services/assistant/RQAIUIDataModel.h"
 #include "services/net/RQHttpManager.h"

@@ -2,7 +2,7 @@
 // matches, deletes, bound values, and files that are not databases.
 #include "settings/actions/RQActionStore.h"
 
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "services/speech/RQAudioRecorder.h"
-#include "platform/ContainerPaths.h"
-#include "platform/fake/FakeAudioRecorderBackend.h"
+#include "doubles/FakeAudioRecorderBackend.h"
+#include "platform/foundation/ContainerPaths.h"
 #include "services/speech/RQPcmConverter.h"
 #include "services/speech/RQVolumeSize.h"
 

@@ -1,7 +1,7 @@
 #include "services/support/RQChangeLanguage.h"
 
-#include "platform/LanguageBundle.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/LanguageBundle.h"
+#include "platform/foundation/UserDefaults.h"
 #include "support/TestHome.h"
 
 #include <QDir>

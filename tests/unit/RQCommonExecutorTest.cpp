@@ -6,7 +6,7 @@
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QThread>

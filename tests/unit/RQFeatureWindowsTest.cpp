@@ -1,4 +1,4 @@
-#include "platform/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/Wait.h"
 #include "ui/controls/RQCustomButton.h"

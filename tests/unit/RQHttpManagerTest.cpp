@@ -4,7 +4,7 @@
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // File bookmarks: the absolute path as UTF-8 bytes, resolved while the item exists.
-#include "platform/SecurityScopedBookmark.h"
+#include "platform/foundation/SecurityScopedBookmark.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "services/net/ServiceSettings.h"
-#include "platform/ContainerPaths.h"
+#include "platform/foundation/ContainerPaths.h"
 #include "services/support/RQVexoLogManager.h"
 #include "support/StderrCapture.h"
 

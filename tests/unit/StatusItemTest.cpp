@@ -1,14 +1,14 @@
 // The status item and its transient popover, and the notice window's placement.
 #include "app/AppDelegate.h"
+#include "doubles/FakeStatusItem.h"
 #include "platform/Platform.h"
-#include "platform/Popover.h"
-#include "platform/WindowLevel.h"
-#include "platform/fake/FakeStatusItem.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
+#include "ui/windows/Popover.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListViewController.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // one before it (or the fetch timeout passes), so none is lost or overtaken.
 #include "platform/TextInserter.h"
 
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeKeySynthesizer.h"
+#include "doubles/FakeClipboard.h"
+#include "doubles/FakeKeySynthesizer.h"
 #include "support/Wait.h"
 
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 // plugging, unplugging and changing them does to the stored serial number, its
 // notification and the key capture.
 #include "app/AppDelegate.h"
-#include "platform/NotificationCenter.h"
+#include "doubles/FakeKeyTap.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeKeyTap.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/linux/UdevUsbDeviceList.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"

@@ -1,5 +1,5 @@
 // The Foundation semantics of the user defaults that the settings rely on.
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include "support/TestHome.h"
 

@@ -2,7 +2,7 @@
 // rules by which an announced version is an update.
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQAppVersion.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"

@@ -1,6 +1,6 @@
 #include "ui/controls/RQTitleView.h"
 
-#include "platform/NamedImage.h"
+#include "platform/foundation/NamedImage.h"
 #include "ui/controls/RQImageExtension.h"
 
 #include <QPaintEvent>

@@ -2,9 +2,9 @@
 
 #include "ui_RQAppAdaptWindowController.h"
 
-#include "platform/WindowLevel.h"
 #include "services/support/RQChangeLanguage.h"
 #include "ui/controls/RQColor.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QLoggingCategory>
 

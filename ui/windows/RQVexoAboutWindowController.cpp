@@ -2,8 +2,8 @@
 
 #include "ui_RQVexoAboutWindowController.h"
 
-#include "platform/NamedImage.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/NamedImage.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
 

@@ -1,12 +1,12 @@
 #include "ui/windows/RQVexoFloatingWindowController.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/WindowLevel.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "services/support/RQChangeLanguage.h"
 #include "ui/controls/RQColor.h"
 #include "ui/controls/RQCustomButton.h"
 #include "ui/controls/RQFont.h"
 #include "ui/controls/RQVexoCustomButton.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "ui_RQVexoRecordFailedWindowController.h"
 
-#include "platform/NamedImage.h"
+#include "platform/foundation/NamedImage.h"
 #include "services/support/RQChangeLanguage.h"
 
 RQVexoRecordFailedWindowController::RQVexoRecordFailedWindowController(QWidget* parent)

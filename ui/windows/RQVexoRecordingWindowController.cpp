@@ -2,7 +2,7 @@
 
 #include "ui_RQVexoRecordingWindowController.h"
 
-#include "platform/NamedImage.h"
+#include "platform/foundation/NamedImage.h"
 #include "services/support/RQChangeLanguage.h"
 
 RQVexoRecordingWindowController::RQVexoRecordingWindowController(QWidget* parent)

@@ -1,0 +1,198 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/ContainerPaths.h"
+#include "platform/foundation/FoundationText.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+std::unique_ptr<UserDefaults>& standardInstance()
+{
+    static std::unique_ptr<UserDefaults> instance;
+    return instance;
+}
+
+const QString kAppleLanguages = QStringLiteral("AppleLanguages");
+
+std::optional<QStringList>& preferredLanguagesOverride()
+{
+    static std::optional<QStringList> languages;
+    return languages;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults()
+{
+    auto& instance = standardInstance();
+    if (!instance) {
+        ContainerPaths::ensureDirectory(ContainerPaths::configDirectory());
+        instance = std::make_unique<UserDefaults>(ContainerPaths::defaultsFile());
+    }
+    return *instance;
+}
+
+void UserDefaults::resetStandardUserDefaults(const QString& filePath)
+{
+    auto& instance = standardInstance();
+    instance.reset();
+    if (!filePath.isEmpty())
+        instance = std::make_unique<UserDefaults>(filePath);
+}
+
+UserDefaults::UserDefaults(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+UserDefaults::~UserDefaults()
+{
+    m_settings->sync();
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const
+{
+    QVariant v = m_settings->value(key);
+    if (!v.isValid() && key == kAppleLanguages)
+        return systemPreferredLanguages();
+    return v;
+}
+
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    const QVariant v = objectForKey(key);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return {};
+    }
+}
+
+QStringList UserDefaults::stringArrayForKey(const QString& key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    if (v.typeId() == QMetaType::QVariantList) {
+        QStringList out;
+        for (const QVariant& item : v.toList()) {
+            if (item.typeId() != QMetaType::QString)
+                return {};
+            out << item.toString();
+        }
+        return out;
+    }
+    // A one-element list comes back from the INI file as a plain text.
+    if (v.typeId() == QMetaType::QString)
+        return {v.toString()};
+    return {};
+}
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    return FoundationText::flagValue(objectForKey(key));
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (v.typeId() == QMetaType::Double)
+        return qint64(v.toDouble());
+    return FoundationText::integerValue(v.toString());
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    const QVariant v = objectForKey(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
+    return FoundationText::doubleValue(v.toString());
+}
+
+void UserDefaults::setObject(const QVariant& value, const QString& key)
+{
+    if (!value.isValid() || value.isNull())
+        m_settings->remove(key);
+    else
+        m_settings->setValue(key, value);
+}
+
+void UserDefaults::setBool(bool value, const QString& key)
+{
+    m_settings->setValue(key, value);
+}
+
+void UserDefaults::setInteger(qint64 value, const QString& key)
+{
+    m_settings->setValue(key, value);
+}
+
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    m_settings->remove(key);
+}
+
+bool UserDefaults::synchronize()
+{
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        return false;
+    if (QFile::exists(m_settings->fileName()))
+        QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+void UserDefaults::removePersistentDomain()
+{
+    m_settings->clear();
+    m_settings->sync();
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}
+
+void UserDefaults::setSystemPreferredLanguages(const std::optional<QStringList>& languages)
+{
+    preferredLanguagesOverride() = languages;
+}
+
+QStringList UserDefaults::systemPreferredLanguages()
+{
+    if (preferredLanguagesOverride())
+        return *preferredLanguagesOverride();
+    QStringList out;
+    for (const QString& tag : QLocale::system().uiLanguages()) {
+        const QLocale locale(tag);
+        if (locale.language() == QLocale::C)
+            continue;
+        QString name = QLocale::languageToCode(locale.language());
+        // The platform names Chinese with its script ("zh-Hans-CN", "zh-Hant-TW").
+        if (locale.language() == QLocale::Chinese) {
+            if (locale.script() == QLocale::SimplifiedHanScript)
+                name += QStringLiteral("-Hans");
+            else if (locale.script() == QLocale::TraditionalHanScript)
+                name += QStringLiteral("-Hant");
+        }
+        const bool hasTerritory = tag.count(u'-') + tag.count(u'_') > 0;
+        if (hasTerritory && locale.territory() != QLocale::AnyTerritory)
+            name += u'-' + QLocale::territoryToCode(locale.territory());
+        if (!out.contains(name))
+            out << name;
+    }
+    return out;
+}

@@ -1,8 +1,0 @@
-#include "services/speech/RQDictationUploadDataResultCWModel.h"
-
-#include "services/net/JSONFieldMap.h"
-
-void RQDictationUploadDataResultCWModel::mapFields(JSONFieldMap& map)
-{
-    map.text("w", w);
-}

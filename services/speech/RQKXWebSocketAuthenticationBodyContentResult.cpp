@@ -1,9 +1,0 @@
-#include "services/speech/RQKXWebSocketAuthenticationBodyContentResult.h"
-
-#include "services/net/JSONFieldMap.h"
-
-void RQKXWebSocketAuthenticationBodyContentResult::mapFields(JSONFieldMap& map)
-{
-    map.integer("code", code);
-    map.text("messageId", messageId);
-}

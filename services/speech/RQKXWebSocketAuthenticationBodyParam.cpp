@@ -1,8 +1,0 @@
-#include "services/speech/RQKXWebSocketAuthenticationBodyParam.h"
-
-#include "services/net/JSONFieldMap.h"
-
-void RQKXWebSocketAuthenticationBodyParam::mapFields(JSONFieldMap& map)
-{
-    map.record("body", body);
-}

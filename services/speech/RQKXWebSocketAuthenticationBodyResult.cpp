@@ -1,8 +1,0 @@
-#include "services/speech/RQKXWebSocketAuthenticationBodyResult.h"
-
-#include "services/net/JSONFieldMap.h"
-
-void RQKXWebSocketAuthenticationBodyResult::mapFields(JSONFieldMap& map)
-{
-    map.text("content", content);
-}

@@ -1,8 +1,0 @@
-#include "services/speech/RQKXWebSocketSendDataBodyParam.h"
-
-#include "services/net/JSONFieldMap.h"
-
-void RQKXWebSocketSendDataBodyParam::mapFields(JSONFieldMap& map)
-{
-    map.text("audiobuffer", audiobuffer);
-}

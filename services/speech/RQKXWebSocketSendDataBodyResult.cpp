@@ -1,8 +1,0 @@
-#include "services/speech/RQKXWebSocketSendDataBodyResult.h"
-
-#include "services/net/JSONFieldMap.h"
-
-void RQKXWebSocketSendDataBodyResult::mapFields(JSONFieldMap& map)
-{
-    map.text("content", content);
-}

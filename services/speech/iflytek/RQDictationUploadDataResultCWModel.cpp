@@ -1,0 +1,8 @@
+#include "services/speech/iflytek/RQDictationUploadDataResultCWModel.h"
+
+#include "services/net/JSONFieldMap.h"
+
+void RQDictationUploadDataResultCWModel::mapFields(JSONFieldMap& map)
+{
+    map.text("w", w);
+}

@@ -1,0 +1,12 @@
+#include "services/speech/kx/RQKXWebSocketSendDataParam.h"
+
+#include "services/net/JSONFieldMap.h"
+
+void RQKXWebSocketSendDataParam::mapFields(JSONFieldMap& map)
+{
+    map.record("body", body);
+    map.integer("cmd", cmd);
+    map.integer("flags", flags);
+    map.integer("lrc", lrc);
+    map.integer("sessionId", sessionId);
+}

@@ -1,0 +1,31 @@
+#include "ui/windows/WindowLevel.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+void WindowLevel::makeFloating(QWidget* window)
+{
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+QRect WindowLevel::screenGeometry(const QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1440, 900);
+}
+
+QPoint WindowLevel::topLeftForLowerLeft(const QPoint& lowerLeft, int height, const QScreen* screen)
+{
+    const QRect s = screenGeometry(screen);
+    return QPoint(s.x() + lowerLeft.x(), s.y() + s.height() - lowerLeft.y() - height);
+}
+
+QPoint WindowLevel::lowerLeftOf(const QRect& frame, const QScreen* screen)
+{
+    const QRect s = screenGeometry(screen);
+    return QPoint(frame.x() - s.x(), s.y() + s.height() - (frame.y() + frame.height()));
+}
