@@ -25,7 +25,7 @@
 #include <algorithm>
 
 // The openings of actions, applications and addresses.
-Q_LOGGING_CATEGORY(lcActions, "vexo.main")
+Q_LOGGING_CATEGORY(lcOpenings, "vexo.main")
 // The assistant's requests, in the trace of the runs.
 Q_LOGGING_CATEGORY(lcAssistant, "vexo.run")
 
@@ -303,12 +303,12 @@ void RQAssistantDispatcher::openAction(const RQActionModel& action)
         m_queue.async(this, [this, address] {
             const QUrl url(address, QUrl::StrictMode);
             if (m_workspace && url.isValid() && !url.isEmpty() && m_workspace->openURL(url)) {
-                qCInfo(lcActions) << "打开";
+                qCInfo(lcOpenings) << "打开";
                 return;
             }
             if (m_workspace && m_workspace->openFileWithApplication(address, QStringLiteral("Safari")))
                 return;
-            qCInfo(lcActions) << "失败";
+            qCInfo(lcOpenings) << "失败";
             showActionOpenFailure();
         });
         return;
@@ -325,7 +325,7 @@ void RQAssistantDispatcher::openAction(const RQActionModel& action)
                             m_workspace->openFileWithApplication(path, QStringLiteral("TextEdit")) ||
                             m_workspace->openFileWithApplication(path, QStringLiteral("Preview"))))
             return;
-        qCInfo(lcActions) << "失败";
+        qCInfo(lcOpenings) << "失败";
         showActionOpenFailure();
     });
 }
@@ -390,7 +390,7 @@ bool RQAssistantDispatcher::searchWebWithText(const QString& query)
     const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
     qCDebug(lcAssistant).noquote() << "search" << QString::fromLatin1(address);
     if (!m_workspace || !url.isValid()) {
-        qCWarning(lcActions) << "web search not opened";
+        qCWarning(lcOpenings) << "web search not opened";
         return false;
     }
     return m_workspace->openURL(url);
@@ -403,9 +403,9 @@ bool RQAssistantDispatcher::openReplyAddress(const QUrl& url)
                         (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
                         m_workspace && m_workspace->openURL(url);
     if (opened)
-        qCInfo(lcActions) << "打开";
+        qCInfo(lcOpenings) << "打开";
     else
-        qCInfo(lcActions) << "失败";
+        qCInfo(lcOpenings) << "失败";
     return opened;
 }
 
