@@ -273,10 +273,11 @@ TEST_F(Launch, ContainerAndConfigurationFoldersArePrivate)
         ASSERT_TRUE(
             waitUntil([&] { return QFile::exists(config + QStringLiteral("/defaults.conf")); }, 20000));
         for (const QString& folder : made) {
-            if (!wide && folder.contains(QStringLiteral("/Library")))
+            if (!wide && folder.contains(QStringLiteral("/Library"))) {
                 EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << ": made by a read";
-            else
+            } else {
                 EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString() << " wide=" << wide;
+            }
         }
         EXPECT_EQ(modeOf(fresh.documents() + QStringLiteral("/logFile.txt")), 0600u);
         EXPECT_EQ(modeOf(config + QStringLiteral("/defaults.conf")), 0600u);

@@ -92,8 +92,9 @@ TEST(ServiceSettings, FileOpenToOthersHasItsCredentialsIgnoredAndSaysSoOnce)
         const QString err = QString::fromLocal8Bit(capture.text());
         const QString log = RQVexoLogManager::getLog().value_or(QString());
         EXPECT_EQ(err.count("credentials are ignored"), c.ignored ? 1 : 0) << err.toStdString();
-        if (c.mode & 022)
+        if (c.mode & 022) {
             EXPECT_TRUE(err.contains("changed by other users")) << err.toStdString();
+        }
         EXPECT_EQ(log.count("credentials are ignored"), c.ignored ? 1 : 0);
         EXPECT_FALSE(err.contains("abc123") || log.contains("KEY_with_under"));
     }
@@ -139,7 +140,8 @@ TEST(ServiceSettings, ExtraCaFileThatOthersMayChangeIsIgnoredAndNamed)
         EXPECT_EQ(settings.credential("kx/app_key"), "abc") << c.what;
         // One line names the file, however often the settings are read.
         EXPECT_EQ(err.count("extra_ca_file"), c.kept ? 0 : 1) << c.what << "\n" << err.toStdString();
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_TRUE(err.contains(ca)) << err.toStdString();
+        }
     }
 }
