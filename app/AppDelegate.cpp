@@ -97,6 +97,8 @@ AppDelegate* AppDelegate::shared()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // Folders made by an earlier version, or by hand, may be open to others.
+    ContainerPaths::tightenPrivateFolders();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
 
     qCDebug(lcStartup) << "1 login item";
@@ -165,6 +167,7 @@ void AppDelegate::applicationDidBecomeActive()
     m_active = true;
     QTimer::singleShot(0, this, [this]() {
         m_trustNoticeShown = false;
+        m_heldNoticeKeys.clear();
         checkKeyCode();
         addEvent();
         getAudioAuthentication();
@@ -208,8 +211,14 @@ void AppDelegate::checkKeyCode()
         showVexoPrivatilyWindow();
         return;
     }
-    if (!tap.install())
+    const bool installed = tap.install();
+    const QStringList held = tap.heldElsewhere();
+    if (!held.isEmpty())
+        showKeyHeldNotice(held);
+    else if (!installed)
         showNoTrustNotice();
+    if (held.isEmpty())
+        m_heldNoticeKeys.clear();
 }
 
 bool AppDelegate::postNotificationWithKeyCode(quint16 keyCode, quint32 eventType)
@@ -249,6 +258,23 @@ void AppDelegate::showNoTrustNotice()
     if (m_trustNotice)
         m_trustNotice->close();
     m_trustNotice = RQAppAdaptWindowController::openNotice(text, m_window.get());
+}
+
+// Another program holds some of the feature keys: name them, once per activation
+// unless the keys change.
+void AppDelegate::showKeyHeldNotice(const QStringList& keys)
+{
+    if (keys == m_heldNoticeKeys)
+        return;
+    m_heldNoticeKeys = keys;
+    const QString names = keys.join(QStringLiteral(", "));
+    RQVexoLogManager::setLogWithLog(QStringLiteral("feature keys held by another program: %1").arg(names));
+    if (m_trustNotice)
+        m_trustNotice->close();
+    m_trustNotice = RQAppAdaptWindowController::openNotice(
+        RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
+            .replace(QStringLiteral("%@"), names),
+        m_window.get());
 }
 
 void AppDelegate::initBaseData()

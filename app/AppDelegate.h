@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QStringList>
 
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQVexoVersionWindowController.h"
@@ -65,6 +66,8 @@ public:
     Popover* popover() const { return m_popover.get(); }
     RQVexoMainViewController* mainViewController() const { return m_mainViewController.get(); }
     RQAppAdaptWindowController* appAdaptWindow() const { return RQAppAdaptWindow; }
+    // The notice about key capture (no X11 session, or keys held by another program).
+    RQAppAdaptWindowController* keyCaptureNotice() const { return m_trustNotice; }
     RQVexoVersionWindowController* versionWindow() const { return versionwindow; }
     QTimer* usbCheckTimer() const { return usbchecktimer; }
 
@@ -77,6 +80,7 @@ public:
 private:
     void showNoNetworkNotice();
     void showNoTrustNotice();
+    void showKeyHeldNotice(const QStringList& keys);
     void reachabilityStatusChanged(int status);
     void countryAnswered(const QString& countryCode);
     void offerNewVersion(const QString& serverVersion);
@@ -93,4 +97,6 @@ private:
     QPointer<RQVexoVersionWindowController> versionwindow;
     bool m_active = false;
     bool m_trustNoticeShown = false;
+    // The keys the notice of keys held elsewhere named in this activation.
+    QStringList m_heldNoticeKeys;
 };

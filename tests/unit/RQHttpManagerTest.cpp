@@ -1,5 +1,6 @@
 #include "services/net/RQHttpManager.h"
 #include "services/net/ServiceSettings.h"
+#include "services/support/RQVexoLogManager.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -337,6 +340,54 @@ TEST_F(RQHttpManagerTest, UrlWithoutHostFailsAtOnce)
     }
     EXPECT_EQ(outcomes[0].error.domain(), RQError::Domain::Settings);
     EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(RQHttpManagerTest, FailureLinesCarryTheReplyUrlOrNone)
+{
+    // A port nobody listens on refuses the connection: there is no reply, so no URL.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("https://127.0.0.1:%1/refused").arg(closed.serverPort());
+    closed.close();
+    // A reply with status 404 has the URL it came from.
+    server.allowHeaders(
+        {"Content-Type", "Accept", "Cache-Control", "Pragma", "User-Agent", "Accept-Language"});
+    for (int i = 0; i < 3; ++i) {
+        Server::Expectation e;
+        e.method = "POST";
+        e.target = "/missing";
+        server.expect(e, {Server::Action::Answer, 404, "application/json", R"({"code":5})", {}});
+    }
+    const QString missing = url("/missing");
+    struct Case
+    {
+        QString url;
+        QString logged; // the URL the failure lines carry
+    };
+    for (const Case& c : {Case{refused, QString()}, Case{missing, missing}}) {
+        RQVexoLogManager::remove();
+        std::vector<Outcome> outcomes(3);
+        RQHttpManager::POST(c.url, QJsonObject(), outcomes[0].onSuccess(), outcomes[0].onFailure());
+        RQHttpManager::kx_POST(c.url, QJsonObject(), outcomes[1].onSuccess(), outcomes[1].onFailure());
+        RQHttpManager::POSTBODY(c.url, "x", {}, outcomes[2].onReply(true), outcomes[2].onReply(false));
+        for (const Outcome& outcome : outcomes)
+            ASSERT_TRUE(waitUntil([&]() { return outcome.failures == 1; }, 20000)) << c.url.toStdString();
+        const QStringList entries =
+            RQVexoLogManager::readEntries(RQVexoLogManager::logFilePath()).value_or(QStringList());
+        ASSERT_EQ(entries.size(), 3) << entries.join("\n").toStdString();
+        const QStringList prefixes = {"POST---" + c.logged + "---error-",
+                                      "kx_POST---" + c.logged + "---error-",
+                                      "POSTBODY---" + c.logged + "---responseObject-"};
+        for (const QString& prefix : prefixes) {
+            EXPECT_EQ(entries.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))).size(), 1)
+                << prefix.toStdString() << "\n"
+                << entries.join("\n").toStdString();
+        }
+        if (c.logged.isEmpty()) {
+            for (const QString& entry : entries)
+                EXPECT_FALSE(entry.contains("/refused")) << entry.toStdString();
+        }
+    }
 }
 
 TEST(RQHttpManagerTls, UntrustedOrMisnamedServersFailEveryEntryPoint)
