@@ -79,11 +79,12 @@ protected:
     }
     QString url(const char* path) const { return "https://" + server.hostSetting() + path; }
 
-    // Waits until the request has called back once, then a little more for a second call.
-    static void settle(const Outcome& outcome, int ms = 10000)
+    // Waits until the request has called back once and a second call already on its
+    // way has been handled.
+    static void settle(const Outcome& outcome)
     {
-        EXPECT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, ms));
-        spinFor(100);
+        EXPECT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }));
+        EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.calls(), 1);
         EXPECT_FALSE(outcome.offMainThread);
     }
@@ -282,9 +283,9 @@ TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
             RQHttpManager::kx_POST(url("/slow"), QJsonObject(), outcome.onSuccess(), outcome.onFailure());
         else
             RQHttpManager::POSTBODY(url("/slow"), "x", {}, outcome.onReply(true), outcome.onReply(false));
-        ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, 10000)) << entry;
+        ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; })) << entry;
         const qint64 elapsed = clock.elapsed();
-        spinFor(300);
+        EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.failures, 1) << entry;
         EXPECT_EQ(outcome.calls(), 1) << entry;
         EXPECT_GE(elapsed, entry == PostBody ? 1000 : 500) << entry;
@@ -363,9 +364,9 @@ TEST(RQHttpManagerTls, UntrustedOrMisnamedServersFailEveryEntryPoint)
         RQHttpManager::kx_POST(url, QJsonObject(), outcomes[2].onSuccess(), outcomes[2].onFailure());
         RQHttpManager::POSTBODY(url, "x", {}, outcomes[3].onReply(true), outcomes[3].onReply(false));
         for (const Outcome& outcome : outcomes) {
-            ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, 10000)) << c.what;
+            ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; })) << c.what;
         }
-        spinFor(100);
+        EXPECT_TRUE(waitForQueued());
         for (const Outcome& outcome : outcomes) {
             EXPECT_EQ(outcome.failures, 1) << c.what;
             EXPECT_EQ(outcome.calls(), 1) << c.what;
