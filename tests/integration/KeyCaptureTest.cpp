@@ -21,6 +21,23 @@
 
 namespace {
 
+// Counts the notice windows shown while it lives.
+class NoticeCounter : public QObject
+{
+public:
+    NoticeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NoticeCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<RQAppAdaptWindowController*>(watched))
+            ++shown;
+        return false;
+    }
+};
+
 class KeyCapture : public ::testing::Test
 {
 protected:
@@ -44,11 +61,25 @@ protected:
         delegate.reset();
     }
 
-    // Presses and releases, then lets both the tap and the recorder read their events.
     void tap(quint8 keycode)
     {
         driver.tap(keycode);
-        spinFor(150);
+        driver.sync();
+    }
+    // Taps "a" and waits until the focused window has it: every key event sent before
+    // has then reached the recorder too, if it was going to.
+    void settleRecorder()
+    {
+        const int before = recorder.releases(38);
+        tap(38);
+        ASSERT_TRUE(waitUntil([&] { return recorder.releases(38) > before; }));
+    }
+    // Taps F18 and waits until the tap has posted its release: every feature key event
+    // sent before has then been posted, if it was going to be.
+    void settleTap()
+    {
+        tap(196);
+        ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "79"); }));
     }
 
     static QVariantMap event(const char* type, const char* keycode)
@@ -69,18 +100,13 @@ protected:
 TEST_F(KeyCapture, FeatureKeysAreConsumedAndPostedOnce)
 {
     tap(197);
-    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 2; }));
-    spinFor(100);
-    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
-    EXPECT_EQ(recorder.presses(197) + recorder.releases(197), 0);
-
-    posted.clear();
-    tap(196);
     tap(198);
-    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 4; }));
-    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "79"), event("11", "79"), event("10", "90"),
-                                          event("11", "90")}));
-    EXPECT_EQ(recorder.presses(196) + recorder.presses(198), 0);
+    ASSERT_NO_FATAL_FAILURE(settleTap());
+    ASSERT_NO_FATAL_FAILURE(settleRecorder());
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80"), event("10", "90"),
+                                          event("11", "90"), event("10", "79"), event("11", "79")}));
+    for (quint8 key : {196, 197, 198})
+        EXPECT_EQ(recorder.presses(key) + recorder.releases(key), 0) << int(key);
 }
 
 TEST_F(KeyCapture, OtherKeysReachTheFocusedWindow)
@@ -99,10 +125,16 @@ TEST_F(KeyCapture, OtherKeysReachTheFocusedWindow)
 TEST_F(KeyCapture, HeldKeyRepeatsKeyDownsAndReleasesOnce)
 {
     driver.press(197);
-    spinFor(1500);
+    driver.sync();
+    // Held until the server's key repeat has sent a few more key-downs.
+    ASSERT_TRUE(waitUntil([&] { return posted.count(event("10", "80")) >= 3; }));
     driver.release(197);
-    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "80"); }));
-    spinFor(100);
+    driver.sync();
+    ASSERT_NO_FATAL_FAILURE(settleTap());
+    ASSERT_NO_FATAL_FAILURE(settleRecorder());
+    ASSERT_GE(posted.size(), 2);
+    posted.removeLast(); // the two events of settleTap()
+    posted.removeLast();
     int downs = 0, ups = 0;
     for (const auto& p : posted) {
         EXPECT_EQ(p.value(QStringLiteral("keycode")), QStringLiteral("80"));
@@ -110,6 +142,7 @@ TEST_F(KeyCapture, HeldKeyRepeatsKeyDownsAndReleasesOnce)
     }
     EXPECT_GE(downs, 3);
     EXPECT_EQ(ups, 1);
+    EXPECT_EQ(posted.last(), event("11", "80"));
     EXPECT_EQ(recorder.presses(197), 0);
 }
 
@@ -118,21 +151,22 @@ TEST_F(KeyCapture, ReinstallingLeavesOneGrab)
     for (int i = 0; i < 10; ++i)
         delegate->checkKeyCode();
     ASSERT_TRUE(platform->keyTap->isInstalled());
-    driver.press(197);
-    spinFor(150);
-    driver.release(197);
-    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 2; }));
-    spinFor(150);
-    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
+    tap(197);
+    ASSERT_NO_FATAL_FAILURE(settleTap());
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80"), event("10", "79"),
+                                          event("11", "79")}));
 }
 
 TEST_F(KeyCapture, WithoutNetworkAKeyShowsOneNoticeAndPostsNothing)
 {
+    // Every feature key event opens the notice anew; counting them tells when all four
+    // events of the two taps have been handled.
+    NoticeCounter notices;
     delegate->isNetwork = false;
     tap(197);
     tap(197);
-    ASSERT_TRUE(waitUntil([&] { return delegate->appAdaptWindow() != nullptr; }));
-    spinFor(100);
+    ASSERT_TRUE(waitUntil([&] { return notices.shown >= 4; }));
+    ASSERT_NE(delegate->appAdaptWindow(), nullptr);
     EXPECT_TRUE(posted.isEmpty());
     int shown = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
