@@ -228,7 +228,7 @@ TEST_F(CountryCheck, AFailedLookupChangesNothing)
         ASSERT_TRUE(server.start());
         useServer(server.hostSetting());
         server.expect(countryRequest(), answer(c.body, c.status));
-        const qsizetype before = http.size();
+        const qsizetype logged = http.size();
         delegate->checkCountry();
         if (c.certificate == Cert::Trusted) {
             ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
@@ -237,7 +237,7 @@ TEST_F(CountryCheck, AFailedLookupChangesNothing)
             ASSERT_TRUE(waitUntil([&] { return server.failedHandshakes() >= 1; }));
             EXPECT_TRUE(server.requests().isEmpty()) << "nothing is sent to a server we cannot trust";
         }
-        ASSERT_TRUE(answered(before));
+        ASSERT_TRUE(answered(logged));
         EXPECT_EQ(defaultsFile(), before);
         EXPECT_EQ(posted, 0);
     }
@@ -248,17 +248,17 @@ TEST_F(CountryCheck, AFailedLookupChangesNothing)
     const quint16 port = closed.serverPort();
     closed.close();
     useServer(QStringLiteral("127.0.0.1:%1").arg(port));
-    qsizetype before = http.size();
+    qsizetype logged = http.size();
     delegate->checkCountry();
-    ASSERT_TRUE(answered(before));
+    ASSERT_TRUE(answered(logged));
     EXPECT_EQ(defaultsFile(), before);
     EXPECT_EQ(posted, 0);
 
     // No host setting at all.
     useServer(QString());
-    before = http.size();
+    logged = http.size();
     delegate->checkCountry();
-    ASSERT_TRUE(answered(before));
+    ASSERT_TRUE(answered(logged));
     EXPECT_EQ(defaultsFile(), before);
     EXPECT_EQ(posted, 0);
 }

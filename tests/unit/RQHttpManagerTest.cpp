@@ -333,7 +333,7 @@ TEST_F(RQHttpManagerTest, UrlWithoutHostFailsAtOnce)
     for (const Outcome& outcome : outcomes)
         EXPECT_EQ(outcome.calls(), 0);
     for (const Outcome& outcome : outcomes) {
-        settle(outcome, 1000);
+        settle(outcome);
         EXPECT_EQ(outcome.failures, 1);
     }
     EXPECT_EQ(outcomes[0].error.domain(), RQError::Domain::Settings);
