@@ -143,7 +143,15 @@ protected:
         return target.received();
     }
 
-    static QString clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+    // The clipboard's text once it is `want`, else the last text read. This process
+    // learns of a new clipboard owner from an event of its own, which may come after
+    // the paste target has fetched the text.
+    static QString clipboardText(const QString& want)
+    {
+        QString text;
+        waitUntil([&] { return (text = QGuiApplication::clipboard()->text(QClipboard::Clipboard)) == want; });
+        return text;
+    }
 
     // Waits until the run trace shows the window "<kind>: <text>[ | <text>]".
     bool windowShown(const QString& window)
@@ -211,7 +219,7 @@ TEST_P(Dictation, TheRecognisedTextArrivesInTheWindowInFrontAndOnTheClipboard)
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_TRUE(windowStartingWith(QStringLiteral("recording: ")));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
-    EXPECT_EQ(clipboardText(), road.inserted);
+    EXPECT_EQ(clipboardText(road.inserted), road.inserted);
     EXPECT_TRUE(windowShown(QStringLiteral("dictation: %1 | end").arg(road.inserted)));
     EXPECT_EQ(cloud.recordingsReceived(), 1);
     EXPECT_TRUE(logged(QStringLiteral("功能键--开始听写录音--\n")));
@@ -311,7 +319,7 @@ TEST_P(AfterAFailedRun, APressDismissesAndTheNextRunStartsAfresh)
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
-    EXPECT_EQ(clipboardText(), road.inserted);
+    EXPECT_EQ(clipboardText(road.inserted), road.inserted);
     EXPECT_EQ(cloud.recordingsReceived(), 2);
 }
 
@@ -333,7 +341,7 @@ TEST_F(FeatureRoads, VoiceTranslationThroughIflytekInsertsOnlyTheTranslation)
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
     EXPECT_EQ(pasted(1), QStringList{QStringLiteral("Hello & welcome")});
-    EXPECT_EQ(clipboardText(), QStringLiteral("Hello & welcome"));
+    EXPECT_EQ(clipboardText(QStringLiteral("Hello & welcome")), QStringLiteral("Hello & welcome"));
     EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界 | Hello &amp; welcome")));
     EXPECT_TRUE(logged(QStringLiteral("KX文本翻译最终结果--Hello &amp; welcome")));
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }));
@@ -348,7 +356,7 @@ TEST_F(FeatureRoads, VoiceTranslationThroughKxInsertsTheTextThenItsTranslation)
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
     EXPECT_EQ(pasted(2), QStringList({QStringLiteral("你好世界 "), QStringLiteral("Hello ")}));
-    EXPECT_EQ(clipboardText(), QStringLiteral("Hello "));
+    EXPECT_EQ(clipboardText(QStringLiteral("Hello ")), QStringLiteral("Hello "));
     EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界  | Hello")));
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }));
 }

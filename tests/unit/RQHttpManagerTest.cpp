@@ -263,7 +263,9 @@ TEST_F(RQHttpManagerTest, PostBodyCodeDecidesSuccess)
 
 TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
 {
-    RQHttpManager::setTimeoutScaleForTesting(0.02); // 30 s -> 0.6 s, 60 s -> 1.2 s
+    // 30 s -> 3 s, 60 s -> 6 s: long enough for the request to reach the server on a
+    // loaded machine before the client gives up.
+    RQHttpManager::setTimeoutScaleForTesting(0.1);
     enum Entry { Get, Post, KxPost, PostBody };
     for (Entry entry : {Get, Post, KxPost, PostBody}) {
         Server::Expectation e = expectPost("/slow");
@@ -288,7 +290,7 @@ TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
         EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.failures, 1) << entry;
         EXPECT_EQ(outcome.calls(), 1) << entry;
-        EXPECT_GE(elapsed, entry == PostBody ? 1000 : 500) << entry;
+        EXPECT_GE(elapsed, entry == PostBody ? 5500 : 2700) << entry;
         EXPECT_FALSE(outcome.offMainThread);
     }
 }
