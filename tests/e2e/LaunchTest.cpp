@@ -123,13 +123,13 @@ TEST_F(Launch, ASecondLaunchBringsTheFirstWindowForward)
                           20000));
     ASSERT_EQ(windows.size(), 1);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), windows.first()});
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }));
 
     QProcess* again = start();
     ASSERT_TRUE(again->waitForFinished(10000));
     EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(again->exitCode(), 0);
-    EXPECT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("Vexo Mouse")).size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("Vexo Mouse")).size() == 1; }));
 }
 
 // The runtime folder without XDG_RUNTIME_DIR: <TMPDIR>/vexo-mouse-<uid>, in a

@@ -82,11 +82,12 @@ protected:
     }
     QString url(const char* path) const { return "https://" + server.hostSetting() + path; }
 
-    // Waits until the request has called back once, then a little more for a second call.
-    static void settle(const Outcome& outcome, int ms = 10000)
+    // Waits until the request has called back once and a second call already on its
+    // way has been handled.
+    static void settle(const Outcome& outcome)
     {
-        EXPECT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, ms));
-        spinFor(100);
+        EXPECT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }));
+        EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.calls(), 1);
         EXPECT_FALSE(outcome.offMainThread);
     }
@@ -265,7 +266,9 @@ TEST_F(RQHttpManagerTest, PostBodyCodeDecidesSuccess)
 
 TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
 {
-    RQHttpManager::setTimeoutScaleForTesting(0.02); // 30 s -> 0.6 s, 60 s -> 1.2 s
+    // 30 s -> 3 s, 60 s -> 6 s: long enough for the request to reach the server on a
+    // loaded machine before the client gives up.
+    RQHttpManager::setTimeoutScaleForTesting(0.1);
     enum Entry { Get, Post, KxPost, PostBody };
     for (Entry entry : {Get, Post, KxPost, PostBody}) {
         Server::Expectation e = expectPost("/slow");
@@ -285,12 +288,12 @@ TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
             RQHttpManager::kx_POST(url("/slow"), QJsonObject(), outcome.onSuccess(), outcome.onFailure());
         else
             RQHttpManager::POSTBODY(url("/slow"), "x", {}, outcome.onReply(true), outcome.onReply(false));
-        ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, 10000)) << entry;
+        ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; })) << entry;
         const qint64 elapsed = clock.elapsed();
-        spinFor(300);
+        EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.failures, 1) << entry;
         EXPECT_EQ(outcome.calls(), 1) << entry;
-        EXPECT_GE(elapsed, entry == PostBody ? 1000 : 500) << entry;
+        EXPECT_GE(elapsed, entry == PostBody ? 5500 : 2700) << entry;
         EXPECT_FALSE(outcome.offMainThread);
     }
 }
@@ -335,7 +338,7 @@ TEST_F(RQHttpManagerTest, UrlWithoutHostFailsAtOnce)
     for (const Outcome& outcome : outcomes)
         EXPECT_EQ(outcome.calls(), 0);
     for (const Outcome& outcome : outcomes) {
-        settle(outcome, 1000);
+        settle(outcome);
         EXPECT_EQ(outcome.failures, 1);
     }
     EXPECT_EQ(outcomes[0].error.domain(), RQError::Domain::Settings);
@@ -414,9 +417,9 @@ TEST(RQHttpManagerTls, UntrustedOrMisnamedServersFailEveryEntryPoint)
         RQHttpManager::kx_POST(url, QJsonObject(), outcomes[2].onSuccess(), outcomes[2].onFailure());
         RQHttpManager::POSTBODY(url, "x", {}, outcomes[3].onReply(true), outcomes[3].onReply(false));
         for (const Outcome& outcome : outcomes) {
-            ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, 10000)) << c.what;
+            ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; })) << c.what;
         }
-        spinFor(100);
+        EXPECT_TRUE(waitForQueued());
         for (const Outcome& outcome : outcomes) {
             EXPECT_EQ(outcome.failures, 1) << c.what;
             EXPECT_EQ(outcome.calls(), 1) << c.what;
