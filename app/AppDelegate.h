@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 
+#include "platform/MouseEvent.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQVexoVersionWindowController.h"
 
@@ -71,10 +72,21 @@ public:
     bool isNetwork = false;
     // The audio device numbers of the last listing.
     QList<quint32> devices;
-    std::optional<QPoint> downEvent;
-    std::optional<QPoint> dragEvent;
+    std::optional<MouseEvent> downEvent;
+    std::optional<MouseEvent> dragEvent;
+
+    // Word translation: the pick of a mouse selection and the translate icon.
+    void sendPost();
+    void showTranslationWindows();
+    void closeWorldTranslationWindows();
+    void closeWindowsWithTime(int seconds);
+    void closewordwindowsub();
+    void windowDidClose();
+    bool isWorldTranslationWindow = false;
 
 private:
+    void leftMouseUp(const MouseEvent& event);
+    void selectionRead(const QString& text);
     void showNoNetworkNotice();
     void showNoTrustNotice();
     void reachabilityStatusChanged(int status);
@@ -93,4 +105,5 @@ private:
     QPointer<RQVexoVersionWindowController> versionwindow;
     bool m_active = false;
     bool m_trustNoticeShown = false;
+    bool m_mouseMonitorWarned = false;
 };
