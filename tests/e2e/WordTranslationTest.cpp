@@ -153,8 +153,8 @@ TEST_F(WordTranslation, ADragInAnotherApplicationShowsTheIconAndItsClickTheTrans
     ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
         << "the icon is not on the screen at the pointer";
 
+    // The pointer enters the icon before the press, in the order the server tells.
     driver.movePointer(to.x() + 20, to.y() + 20);
-    spinFor(200); // the pointer's entering reaches the icon
     driver.pressButton(1);
     driver.releaseButton(1);
     EXPECT_TRUE(traced(QStringLiteral("vexo.word: panel: selected words | 所选的 \"词\""), 20000))
@@ -181,27 +181,20 @@ TEST_F(WordTranslation, TheSelectionReachesNoLogLineByDefault)
     terminal.setText(QStringLiteral("a private selection"));
     cloud.expectTranslation(QStringLiteral("a private selection"), 3, 0, QStringLiteral("译文"),
                             QStringLiteral("osx"));
-    ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("vexo.app.info=true")));
+    // Only the pointer's trace, which paces the drag.
+    ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("vexo.app.info=true\nvexo.mouse.debug=true")));
     const QPoint from(1180, 700), to(1260, 700);
-    // Without the trace each step waits a while for the application to handle it.
-    driver.movePointer(from.x(), from.y());
-    spinFor(300);
-    driver.pressButton(1);
-    spinFor(300);
-    driver.movePointer(1220, 700);
-    spinFor(300);
-    driver.movePointer(to.x(), to.y());
-    spinFor(300);
-    driver.releaseButton(1);
+    ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
     ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
         << "no icon";
+    // The pointer enters the icon before the press, in the order the server tells.
     driver.movePointer(to.x() + 20, to.y() + 20);
-    spinFor(200);
     driver.pressButton(1);
     driver.releaseButton(1);
     ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return cloud.translation.requests().size() == 1; }, 10000));
-    spinFor(500);
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.logEntries().contains(QStringLiteral("KX取词翻译最终结果--译文")); }, 10000));
     EXPECT_FALSE(app.output().contains(QStringLiteral("a private selection")));
 }
 
