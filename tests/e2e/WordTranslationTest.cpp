@@ -47,6 +47,16 @@ QList<QRect> mappedWindows()
     return out;
 }
 
+// The top-level window under the pointer.
+xcb_window_t windowUnderPointer()
+{
+    X11Connection x;
+    auto* reply = xcb_query_pointer_reply(x.get(), xcb_query_pointer(x.get(), x.root()), nullptr);
+    const xcb_window_t child = reply ? reply->child : XCB_NONE;
+    std::free(reply);
+    return child;
+}
+
 class WordTranslation : public ::testing::Test
 {
 protected:
@@ -103,6 +113,7 @@ protected:
     void dragLeft(const QPoint& from, const QPoint& to)
     {
         driver.movePointer(from.x(), from.y());
+        ASSERT_EQ(windowUnderPointer(), terminal.window()) << "the drag would not land in the other client";
         driver.pressButton(1);
         ASSERT_TRUE(app.waitForLine(
             [&](const QString& l) {
