@@ -104,7 +104,8 @@ void X11SelectionOwner::ownClipboard(const QByteArray& bytes)
 quint32 X11SelectionOwner::ownerOf(const char* selection) const
 {
     xcb_connection_t* c = m_conn->get();
-    const xcb_atom_t a = std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(c, selection);
+    const xcb_atom_t a =
+        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(c, selection);
     auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), nullptr);
     const quint32 owner = reply ? reply->owner : 0;
     std::free(reply);
@@ -117,7 +118,8 @@ std::optional<QByteArray> X11SelectionOwner::fetch(const char* selection, int ti
     if (!other.isValid())
         return std::nullopt;
     xcb_connection_t* c = other.get();
-    const xcb_atom_t a = std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(c, selection);
+    const xcb_atom_t a =
+        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(c, selection);
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t property = atom(c, "VEXO_FETCHED");
     const xcb_window_t window = xcb_generate_id(c);
