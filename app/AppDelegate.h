@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "platform/MouseEvent.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQVexoVersionWindowController.h"
 
@@ -74,10 +75,21 @@ public:
     bool isNetwork = false;
     // The audio device numbers of the last listing.
     QList<quint32> devices;
-    std::optional<QPoint> downEvent;
-    std::optional<QPoint> dragEvent;
+    std::optional<MouseEvent> downEvent;
+    std::optional<MouseEvent> dragEvent;
+
+    // Word translation: the pick of a mouse selection and the translate icon.
+    void sendPost();
+    void showTranslationWindows();
+    void closeWorldTranslationWindows();
+    void closeWindowsWithTime(int seconds);
+    void closewordwindowsub();
+    void windowDidClose();
+    bool isWorldTranslationWindow = false;
 
 private:
+    void leftMouseUp(const MouseEvent& event);
+    void selectionRead(const QString& text);
     void showNoNetworkNotice();
     void showNoTrustNotice();
     void showKeyHeldNotice(const QStringList& keys);
@@ -99,4 +111,5 @@ private:
     bool m_trustNoticeShown = false;
     // The keys the notice of keys held elsewhere named in this activation.
     QStringList m_heldNoticeKeys;
+    bool m_mouseMonitorWarned = false;
 };

@@ -547,12 +547,8 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
 
 QString RQVexoMainViewController::unescapeTranslation(const QString& text)
 {
-    QString result = text;
-    result.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    result.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    result.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    result.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    return result;
+    // One routine for both translation windows.
+    return RQKXTranslationExecutor::unescapeTranslation(text);
 }
 
 // ---- Assistant ----

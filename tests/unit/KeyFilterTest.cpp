@@ -89,7 +89,7 @@ TEST_F(KeyFilter, OnlyTheThreeFeatureKeysAreConsumed)
 TEST_F(KeyFilter, AFeatureKeyForgetsTheDrag)
 {
     launch();
-    delegate->dragEvent = QPoint(10, 10);
+    delegate->dragEvent = MouseEvent{QPointF(10, 10)};
     tap->press(81);
     EXPECT_TRUE(delegate->dragEvent.has_value());
     tap->press(80);
