@@ -5,6 +5,7 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "platform/linux/PulseMicrophoneAuthorization.h"
+#include "platform/linux/SecretServiceKeychainStore.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/UdevUsbDeviceList.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -28,6 +29,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->microphone = std::make_unique<PulseMicrophoneAuthorization>();
     p->workspace = std::make_unique<XdgWorkspace>();
     p->clipboard = std::make_unique<X11Clipboard>();
+    p->keychain = std::make_unique<SecretServiceKeychainStore>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     return p;
 }

@@ -5,6 +5,7 @@
 #include "platform/Clipboard.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
+#include "platform/KeychainStore.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/MicrophoneAuthorization.h"
@@ -32,10 +33,11 @@ struct Platform
     std::unique_ptr<MicrophoneAuthorization> microphone;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<KeychainStore> keychain;
     // Clipboard and Control-V, one text after another (declared after both it uses).
     std::unique_ptr<TextInserter> textInserter;
 
-    // X11 grabs and XTest, the XDG autostart entry, the system tray.
+    // X11 grabs and XTest, the XDG autostart entry, the system tray, the Secret Service.
     static std::unique_ptr<Platform> createDesktop();
     // Every service a scriptable fake; defined in the test doubles library (tests/doubles).
     static std::unique_ptr<Platform> createFake();

@@ -5,6 +5,7 @@
 #include "doubles/FakeClipboard.h"
 #include "doubles/FakeKeySynthesizer.h"
 #include "doubles/FakeKeyTap.h"
+#include "doubles/FakeKeychainStore.h"
 #include "doubles/FakeLoginItem.h"
 #include "doubles/FakeMainQueue.h"
 #include "doubles/FakeMicrophoneAuthorization.h"
@@ -28,6 +29,7 @@ std::unique_ptr<Platform> Platform::createFake()
     p->microphone = std::make_unique<FakeMicrophoneAuthorization>();
     p->workspace = std::make_unique<FakeWorkspace>();
     p->clipboard = std::make_unique<FakeClipboard>();
+    p->keychain = std::make_unique<FakeKeychainStore>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     return p;
 }
