@@ -2,6 +2,7 @@
 
 #include "platform/linux/EventLoopMainQueue.h"
 #include "platform/linux/NetworkInformationReachability.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "platform/linux/PulseMicrophoneAuthorization.h"
@@ -23,6 +24,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->loginItem = std::make_unique<XdgAutostartLoginItem>();
     p->statusItem = std::make_unique<TrayStatusItem>();
     p->audioRecorder = std::make_unique<PulseAudioRecorderBackend>();
+    p->audioCapture = std::make_unique<PulseAudioCapture>();
     p->usbDevices = std::make_unique<UdevUsbDeviceList>();
     p->reachability = std::make_unique<NetworkInformationReachability>();
     p->audioDevices = std::make_unique<PulseAudioDevices>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioCapture.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioRecorderBackend.h"
 #include "platform/Clipboard.h"
@@ -27,6 +28,7 @@ struct Platform
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<StatusItem> statusItem;
     std::unique_ptr<AudioRecorderBackend> audioRecorder;
+    std::unique_ptr<AudioCapture> audioCapture;
     std::unique_ptr<UsbDeviceList> usbDevices;
     std::unique_ptr<Reachability> reachability;
     std::unique_ptr<AudioDevices> audioDevices;

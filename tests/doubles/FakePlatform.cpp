@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "doubles/FakeAudioCapture.h"
 #include "doubles/FakeAudioDevices.h"
 #include "doubles/FakeAudioRecorderBackend.h"
 #include "doubles/FakeClipboard.h"
@@ -23,6 +24,7 @@ std::unique_ptr<Platform> Platform::createFake()
     p->loginItem = std::make_unique<FakeLoginItem>();
     p->statusItem = std::make_unique<FakeStatusItem>();
     p->audioRecorder = std::make_unique<FakeAudioRecorderBackend>();
+    p->audioCapture = std::make_unique<FakeAudioCapture>();
     p->usbDevices = std::make_unique<FakeUsbDeviceList>();
     p->reachability = std::make_unique<FakeReachability>();
     p->audioDevices = std::make_unique<FakeAudioDevices>();
