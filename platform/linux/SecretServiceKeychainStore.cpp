@@ -40,11 +40,6 @@ QString take(GError* error)
 
 } // namespace
 
-const char* SecretServiceKeychainStore::schemaName()
-{
-    return schema()->name;
-}
-
 void SecretServiceKeychainStore::reportFailure(const char* operation, const QString& message)
 {
     if (m_failureReported) {

@@ -13,8 +13,6 @@ public:
     std::optional<QByteArray> password(const QString& service, const QString& account) override;
     bool deletePassword(const QString& service, const QString& account) override;
 
-    static const char* schemaName();
-
 private:
     void reportFailure(const char* operation, const QString& message);
 
