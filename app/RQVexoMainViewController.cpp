@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/assistant/RQAIUIRequest.h"
+#include "services/net/RQParamTools.h"
 #include "services/speech/RQAudioRecorder.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/iflytek/RQWebSocketManager.h"
@@ -24,6 +25,8 @@
 #include "services/translate/RQKXTranslationExecutor.h"
 #include "services/translate/RQKXTranslationParam.h"
 #include "services/translate/RQKXTranslationResult.h"
+#include "services/translate/RQMachineTranslationRequest.h"
+#include "services/translate/RQMachineTranslationResult.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "settings/actions/RQActionStore.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
@@ -542,6 +545,57 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
             window->setDataWithVoiceText(source, translated);
         qCDebug(lcRun).noquote() << "window translation:" << source << "|" << translated;
         sendPostWithTextArray(inserted);
+    });
+}
+
+RQMachineTranslationParam RQVexoMainViewController::machineTranslationParam(const QString& source)
+{
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    QString from = defaults.stringForKey(QStringLiteral("languagetype")) == QStringLiteral("翻译") &&
+                           dictationValue() == QLatin1String("en_us")
+                       ? QStringLiteral("en")
+                       : dictationValue();
+    if (from == QLatin1String("zh-Hant") || from == QLatin1String("zh-Hans") ||
+        from == QLatin1String("zh_cn"))
+        from = QStringLiteral("cn");
+    RQMachineTranslationParam param;
+    param.business = std::make_shared<RQMachineTranslationBusinessModel>();
+    param.business->from = from;
+    param.business->to = defaults.stringForKey(QStringLiteral("translationTargetValue"));
+    param.data = std::make_shared<RQMachineTranslationDataModel>();
+    param.data->text = RQParamTools::base64EncodeString(source);
+    return param;
+}
+
+void RQVexoMainViewController::audioTranslationWithText(const QString& source)
+{
+    RQMachineTranslationParam param = machineTranslationParam(source);
+    qCDebug(lcRun) << "translate through iFlytek" << param.business->from << "to" << param.business->to;
+    QPointer<RQVexoMainViewController> self(this);
+    RQMachineTranslationRequest::getMachineTranslationWithParam(
+        param, [self, source](int code, const QVariant& object) {
+            if (self)
+                self->translationCallback(source, code, object);
+        });
+}
+
+void RQVexoMainViewController::translationCallback(const QString& source, int code, const QVariant& object)
+{
+    const auto result = code == 0 ? object.value<std::shared_ptr<RQMachineTranslationResult>>() : nullptr;
+    const auto detail =
+        result && result->data && result->data->result ? result->data->result->trans_result : nullptr;
+    if (!detail) {
+        if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
+            window->setDataWithVoiceText(source, kTranslationFailed);
+        return;
+    }
+    const QString src = detail->src;
+    const QString dst = detail->dst;
+    m_queue.async(this, [this, src, dst] {
+        if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
+            window->setDataWithVoiceText(src, dst);
+        // As received: neither the blank rule nor the unescaping of the KX road.
+        sendPostWithTextArray(dst);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "app/RQFeatureRunOperations.h"
 #include "app/RQFeatureWindows.h"
 #include "services/translate/RQKXTranslationParam.h"
+#include "services/translate/RQMachineTranslationParam.h"
 
 #include <memory>
 
@@ -120,6 +121,15 @@ public:
     void kx_translationCallback(const QString& source, int code, const QVariant& object);
     // "&quot;", "&lt;", "&amp;", "&gt;" replaced, in that order.
     static QString unescapeTranslation(const QString& text);
+    // The iFlytek variant of the translation step, through iFlytek machine translation (no
+    // run reaches it): the reply's source text and translation are shown in the held
+    // translation window and the translation is inserted as received; a failure shows
+    // "翻译失败" and inserts nothing.
+    void audioTranslationWithText(const QString& text);
+    // Its request, from the user defaults of this moment: the speech language ("cn" for
+    // Chinese), "translationTargetValue" as stored, the text in Base64.
+    static RQMachineTranslationParam machineTranslationParam(const QString& text);
+    void translationCallback(const QString& source, int code, const QVariant& object);
 
     // ---- Assistant ----
     void aiuiCallback(int code, const QVariant& object);

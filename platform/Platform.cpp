@@ -2,9 +2,11 @@
 
 #include "platform/linux/EventLoopMainQueue.h"
 #include "platform/linux/NetworkInformationReachability.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "platform/linux/PulseMicrophoneAuthorization.h"
+#include "platform/linux/SecretServiceKeychainStore.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/UdevUsbDeviceList.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
@@ -24,12 +26,14 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->loginItem = std::make_unique<XdgAutostartLoginItem>();
     p->statusItem = std::make_unique<TrayStatusItem>();
     p->audioRecorder = std::make_unique<PulseAudioRecorderBackend>();
+    p->audioCapture = std::make_unique<PulseAudioCapture>();
     p->usbDevices = std::make_unique<UdevUsbDeviceList>();
     p->reachability = std::make_unique<NetworkInformationReachability>();
     p->audioDevices = std::make_unique<PulseAudioDevices>();
     p->microphone = std::make_unique<PulseMicrophoneAuthorization>();
     p->workspace = std::make_unique<XdgWorkspace>();
     p->clipboard = std::make_unique<X11Clipboard>();
+    p->keychain = std::make_unique<SecretServiceKeychainStore>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     p->mouseMonitor = std::make_unique<X11GlobalMouseMonitor>();
     p->primarySelection = std::make_unique<X11PrimarySelection>();

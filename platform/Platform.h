@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/AudioCapture.h"
 #include "platform/AudioDevices.h"
 #include "platform/AudioRecorderBackend.h"
 #include "platform/Clipboard.h"
 #include "platform/GlobalMouseMonitor.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
+#include "platform/KeychainStore.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/MicrophoneAuthorization.h"
@@ -28,19 +30,21 @@ struct Platform
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<StatusItem> statusItem;
     std::unique_ptr<AudioRecorderBackend> audioRecorder;
+    std::unique_ptr<AudioCapture> audioCapture;
     std::unique_ptr<UsbDeviceList> usbDevices;
     std::unique_ptr<Reachability> reachability;
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<MicrophoneAuthorization> microphone;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<KeychainStore> keychain;
     // Clipboard and Control-V, one text after another (declared after both it uses).
     std::unique_ptr<TextInserter> textInserter;
     // The word pick: the left mouse button system-wide, and the selected text.
     std::unique_ptr<GlobalMouseMonitor> mouseMonitor;
     std::unique_ptr<PrimarySelection> primarySelection;
 
-    // X11 grabs, XInput and XTest, the XDG autostart entry, the system tray.
+    // X11 grabs, XInput and XTest, the XDG autostart entry, the system tray, the Secret Service.
     static std::unique_ptr<Platform> createDesktop();
     // Every service a scriptable fake; defined in the test doubles library (tests/doubles).
     static std::unique_ptr<Platform> createFake();
