@@ -7,6 +7,7 @@
 #include "platform/linux/PulseMicrophoneAuthorization.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/UdevUsbDeviceList.h"
+#include "platform/linux/WebEngineModule.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "platform/x11/X11Clipboard.h"
@@ -27,6 +28,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->audioDevices = std::make_unique<PulseAudioDevices>();
     p->microphone = std::make_unique<PulseMicrophoneAuthorization>();
     p->workspace = std::make_unique<XdgWorkspace>();
+    p->webViews = std::make_unique<WebEngineModule>();
     p->clipboard = std::make_unique<X11Clipboard>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     return p;

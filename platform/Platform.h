@@ -12,6 +12,7 @@
 #include "platform/StatusItem.h"
 #include "platform/TextInserter.h"
 #include "platform/UsbDeviceList.h"
+#include "platform/WebView.h"
 #include "platform/Workspace.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ struct Platform
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<MicrophoneAuthorization> microphone;
     std::unique_ptr<Workspace> workspace;
+    // Web pages, on an engine loaded at the first one.
+    std::unique_ptr<WebViewFactory> webViews;
     std::unique_ptr<Clipboard> clipboard;
     // Clipboard and Control-V, one text after another (declared after both it uses).
     std::unique_ptr<TextInserter> textInserter;
