@@ -96,11 +96,11 @@ QPushButton* RQVexoLanguageSettingView::worldTranslationTargetLanguageBtn() cons
 {
     return ui->worldTranslationTargetLanguageBtn;
 }
-QPushButton* RQVexoLanguageSettingView::translationChangeToBtn() const
+QPushButton* RQVexoLanguageSettingView::translationChangeToButton() const
 {
     return ui->translationChangeToBtn;
 }
-QPushButton* RQVexoLanguageSettingView::worldTranslationChangeToBtn() const
+QPushButton* RQVexoLanguageSettingView::worldTranslationChangeToButton() const
 {
     return ui->worldTranslationChangeToBtn;
 }

@@ -61,8 +61,8 @@ public:
     QPushButton* translationTargetLanguageBtn() const;
     QPushButton* worldTranslationOriginalLanguageBtn() const;
     QPushButton* worldTranslationTargetLanguageBtn() const;
-    QPushButton* translationChangeToBtn() const;
-    QPushButton* worldTranslationChangeToBtn() const;
+    QPushButton* translationChangeToButton() const;
+    QPushButton* worldTranslationChangeToButton() const;
     RQMainCustomButton* dictationSymbolBtn() const;
     RQMainCustomButton* worldTranslationSwitchBtn() const;
     QLabel* dictationSymbolTF() const;

@@ -95,6 +95,8 @@ void XFVexoOtherSetting::reloadTableView()
 {
     QTableWidget* table = ui->settingTableView;
     const int rows = numberOfRows();
+    m_searchBtn = nullptr;
+    m_languageBtn = nullptr;
     table->setRowCount(rows);
     for (int row = 0; row < rows; ++row) {
         table->setCellWidget(row, 0, cellForRow(row));

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/windows/RQVexoAboutWindowController.h"
+#include "ui/windows/RQVexoHelpWindowController.h"
+#include "ui/windows/RQVexoVersionWindowController.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -12,9 +16,6 @@ class RQFoundationListViewController;
 
 class QTableWidget;
 class RQFoundationListCell;
-class RQVexoAboutWindowController;
-class RQVexoHelpWindowController;
-class RQVexoVersionWindowController;
 class WebViewFactory;
 class Workspace;
 
