@@ -10,7 +10,7 @@ RQVexoOtherSettingSelectedListCell::RQVexoOtherSettingSelectedListCell(QWidget* 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(styleSheet() +
                   QStringLiteral(
-                      " #RQVexoOtherSettingSelectedListCell { background-color: rgba(255, 255, 255, 26); }"));
+                      " #RQVexoOtherSettingSelectedListCell { background-color: rgba(255, 255, 255, 26); border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
 }
 
 RQVexoOtherSettingSelectedListCell::~RQVexoOtherSettingSelectedListCell() = default;

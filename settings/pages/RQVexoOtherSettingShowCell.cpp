@@ -10,7 +10,7 @@ RQVexoOtherSettingShowCell::RQVexoOtherSettingShowCell(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         styleSheet() +
-        QStringLiteral(" #RQVexoOtherSettingShowCell { background-color: rgba(255, 255, 255, 26); }"));
+        QStringLiteral(" #RQVexoOtherSettingShowCell { background-color: rgba(255, 255, 255, 26); border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
 }
 
 RQVexoOtherSettingShowCell::~RQVexoOtherSettingShowCell() = default;

@@ -119,6 +119,8 @@ QWidget* XFVexoOtherSetting::cellForRow(int row)
             cell->deteilTF()->show();
         } else {
             cell->deteilTF()->hide();
+            // Without its detail line the title stands in the middle of the row.
+            cell->nameTF()->move(cell->nameTF()->x(), (kRowHeight - cell->nameTF()->height()) / 2);
         }
         cell->offTF()->setText(localized("foundation_app_otherSetting_switchOff"));
         cell->onTF()->setText(localized("foundation_app_otherSetting_switchOn"));
