@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/RQFeatureKeyEvent.h"
 #include "app/RQVexoMainViewController.h"
 #include "platform/Platform.h"
 #include "platform/UsbDeviceInfo.h"
@@ -224,10 +225,9 @@ bool AppDelegate::postNotificationWithKeyCode(quint16 keyCode, quint32 eventType
         return false;
     if (isNetwork) {
         dragEvent.reset();
-        const QVariantMap info{{QStringLiteral("type"), QString::number(eventType)},
-                               {QStringLiteral("keycode"), QString::number(keyCode)}};
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("KeyNSNotificationCenter"),
-                                                                 nullptr, info);
+        NotificationCenter::defaultCenter().postNotificationName(
+            QStringLiteral("KeyNSNotificationCenter"), nullptr,
+            RQFeatureKeyEvent::withKeyCode(keyCode, eventType).toUserInfo());
     } else {
         showNoNetworkNotice();
     }

@@ -33,6 +33,9 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     bool wasStarted() const { return m_started; }
     qint64 pid() const { return m_process.processId(); }
+    // How the process ended (once it is no longer running).
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
 
     using Clock = std::chrono::steady_clock;
     // Taken just before the process was started.

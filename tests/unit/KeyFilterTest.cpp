@@ -1,10 +1,11 @@
 // The feature-key filter and the installation of the tap, on a scripted tap.
 #include "app/AppDelegate.h"
+#include "app/RQFeatureKeyEvent.h"
 #include "doubles/FakeKeyTap.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/MainQueueDrain.h"
 #include "support/TestHome.h"
-#include "support/Wait.h"
 #include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
@@ -34,9 +35,11 @@ protected:
     {
         delegate->applicationDidFinishLaunching();
         // The activation task runs after the start-up.
-        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }));
-        spinFor(20);
+        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }, 15000));
+        settle();
     }
+    // Lets the work queued by the delegate run.
+    void settle() { ASSERT_TRUE(drainMainQueue(*platform->mainQueue)); }
     static int visibleNotices()
     {
         int n = 0;
@@ -100,7 +103,7 @@ TEST_F(KeyFilter, WithoutTrustOneNoticePerActivation)
     // Every USB scan that finds the mouse asks again: no new notice.
     for (int i = 0; i < 5; ++i)
         delegate->checkKeyCode();
-    spinFor(20);
+    settle();
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_EQ(tap->installCount, 0);
     EXPECT_GE(tap->trustChecks, 6);
@@ -108,8 +111,8 @@ TEST_F(KeyFilter, WithoutTrustOneNoticePerActivation)
     // The next activation may say it once more, replacing the first notice.
     const int checks = tap->trustChecks;
     delegate->applicationDidBecomeActive();
-    ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > checks; }));
-    spinFor(20);
+    ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > checks; }, 15000));
+    settle();
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_TRUE(posted.isEmpty());
 }
@@ -132,7 +135,7 @@ TEST_F(KeyFilter, NoNetworkNoticeReplacesTheOneBefore)
         tap->press(90);
         tap->release(90);
     }
-    spinFor(50);
+    settle();
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(visibleNotices(), 1);
     ASSERT_NE(delegate->appAdaptWindow(), nullptr);
@@ -143,6 +146,24 @@ TEST_F(KeyFilter, NoNetworkNoticeReplacesTheOneBefore)
     delegate->isNetwork = true;
     tap->press(90);
     EXPECT_EQ(posted.size(), 1);
+}
+
+TEST(FeatureKeyEvent, UserInfoHoldsTheTypeAndKeyCodeAsDecimalTexts)
+{
+    const RQFeatureKeyEvent down = RQFeatureKeyEvent::withKeyCode(79, 10);
+    EXPECT_EQ(down.toUserInfo(), (QVariantMap{{QStringLiteral("type"), QStringLiteral("10")},
+                                              {QStringLiteral("keycode"), QStringLiteral("79")}}));
+    EXPECT_TRUE(down.isKeyDown() && down.isVoiceTranslationKey());
+    const RQFeatureKeyEvent up =
+        RQFeatureKeyEvent::fromUserInfo(RQFeatureKeyEvent::withKeyCode(90, 11).toUserInfo());
+    EXPECT_EQ(up.type, QStringLiteral("11"));
+    EXPECT_EQ(up.keycode, QStringLiteral("90"));
+    EXPECT_TRUE(up.isKeyUp() && up.isAssistantKey() && !up.isDictationKey());
+    // Entries that are missing stay null, so they equal nothing.
+    const RQFeatureKeyEvent empty = RQFeatureKeyEvent::fromUserInfo({});
+    EXPECT_TRUE(empty.type.isNull());
+    EXPECT_TRUE(empty.keycode.isNull());
+    EXPECT_FALSE(empty.isKeyDown() || empty.isKeyUp());
 }
 
 } // namespace

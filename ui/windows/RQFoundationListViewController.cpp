@@ -81,6 +81,24 @@ void RQFoundationListViewController::getData()
         table->setCellWidget(row, 0, new RQFoundationTableRowView(cell));
         table->setRowHeight(row, kRowHeight);
     }
+    qCInfo(lcMenu).noquote() << "menu rows:" << m_dataArray.join(QStringLiteral(" | "));
+}
+
+void RQFoundationListViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    const QRect frame = window()->geometry();
+    qCInfo(lcMenu).noquote() << QStringLiteral("menu shown at %1,%2 %3x%4")
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height());
+}
+
+void RQFoundationListViewController::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    qCInfo(lcMenu).noquote() << "menu closed";
 }
 
 bool RQFoundationListViewController::tableViewShouldSelectRow(int row)

@@ -50,6 +50,10 @@ public:
     RQVexoVersionWindowController* versionwindow() const { return m_versionwindow; }
     RQVexoHelpWindowController* helpwindow() const { return m_helpwindow; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void initialize();
 
