@@ -5,6 +5,7 @@
 #include "settings/RQLanguagePairDefaults.h"
 #include "support/AppProcess.h"
 #include "support/HelpPageStandIn.h"
+#include "support/StoredDefaults.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -156,8 +157,9 @@ protected:
     // Clicks a point of the main window (its own coordinates).
     void clickInWindow(const QPoint& at)
     {
-        const QRect window = mainWindow();
-        ASSERT_FALSE(window.isEmpty());
+        QRect window;
+        ASSERT_TRUE(waitUntil([&] { return !(window = mainWindow()).isEmpty(); }, 10000))
+            << "the main window is not on screen";
         pointer.click(window.topLeft() + at);
     }
 
@@ -179,10 +181,7 @@ protected:
         return m.hasMatch() ? rectFrom(m, 1) : QRect();
     }
 
-    QSettings storedDefaults() const
-    {
-        return QSettings(home.config() + QStringLiteral("/vexo-mouse/defaults.conf"), QSettings::IniFormat);
-    }
+    QVariant stored(const char* key) const { return StoredDefaults::value(home, QString::fromLatin1(key)); }
 
     TestHome home;
     XTestPointer pointer;
@@ -295,16 +294,15 @@ TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
         },
         20000, start));
     {
-        QSettings stored = storedDefaults();
-        EXPECT_EQ(stored.value(QStringLiteral("LocalLanguageKey")).toString(), QStringLiteral("ja"));
+        EXPECT_EQ(stored("LocalLanguageKey").toString(), QStringLiteral("ja"));
+        // The pairs are reset once the change has been announced.
+        EXPECT_TRUE(waitUntil([&] { return stored("wordTargetTranslationString").isValid(); }, 10000));
         const RQLanguagePairRow ja =
             RQLanguagePairDefaults::interfaceLanguageResetRow(false, QStringLiteral("ja"));
-        EXPECT_EQ(stored.value(QStringLiteral("dictationValue")).toString(), ja.dictation.value);
-        EXPECT_EQ(stored.value(QStringLiteral("dictationString")).toString(), ja.dictation.display);
-        EXPECT_EQ(stored.value(QStringLiteral("translationTargetValue")).toString(),
-                  ja.translationTarget.value);
-        EXPECT_EQ(stored.value(QStringLiteral("wordTargetTranslationString")).toString(),
-                  ja.wordTarget.display);
+        EXPECT_EQ(stored("dictationValue").toString(), ja.dictation.value);
+        EXPECT_EQ(stored("dictationString").toString(), ja.dictation.display);
+        EXPECT_EQ(stored("translationTargetValue").toString(), ja.translationTarget.value);
+        EXPECT_EQ(stored("wordTargetTranslationString").toString(), ja.wordTarget.display);
     }
 
     // Tag 3 in the title-colour popover.
@@ -315,8 +313,8 @@ TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
     ASSERT_TRUE(app.waitForLine(
         [](const QString& l) { return l == QLatin1String("vexo.main: background bgImage-3"); }, 20000,
         start));
-    EXPECT_EQ(storedDefaults().value(QStringLiteral("ColorSettingBg")).toString(),
-              QStringLiteral("bgImage-3"));
+    EXPECT_TRUE(waitUntil([&] { return stored("ColorSettingBg").isValid(); }, 10000));
+    EXPECT_EQ(stored("ColorSettingBg").toString(), QStringLiteral("bgImage-3"));
 
     // A search engine chosen on the other-settings page, then quit: exit status 0 and the
     // choice in defaults.conf.
@@ -341,8 +339,7 @@ TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
     chooseRow(4);
     ASSERT_TRUE(waitUntil([&] { return !app.isRunning(); }, 20000));
     EXPECT_EQ(app.exitCode(), 0);
-    EXPECT_EQ(storedDefaults().value(QStringLiteral("K_searchEngineString")).toString(),
-              QStringLiteral("Google"));
+    EXPECT_EQ(stored("K_searchEngineString").toString(), QStringLiteral("Google"));
 
     // After a restart the background is still the chosen one.
     launch();
