@@ -157,11 +157,7 @@ TEST_F(SettingsSteerRuns, ADictationLanguageAndATargetChosenAbroadReachTheKxServ
     // English_foreign: row 3 is Japanese, KX id 18.
     ASSERT_NO_FATAL_FAILURE(choose(kDictationLanguageBtn, "RQSelectedLanguageViewController", 3));
     ASSERT_TRUE(waitUntil(
-        [] {
-            return UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("dictationValue")) ==
-                   "18";
-        },
-        1));
+        [&] { return StoredDefaults::value(home, QStringLiteral("dictationValue")) == "18"; }, 10000));
     cloud.expectKxSpeech(QStringLiteral("18"), {QStringLiteral("こんにちは")});
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{QStringLiteral("こんにちは")});
@@ -197,11 +193,8 @@ TEST_F(SettingsSteerRuns, ASearchEngineChosenIsTheHostOfTheNextSearch)
     // The country answer stored Google; Baidu is row 0 of the list.
     ASSERT_NO_FATAL_FAILURE(choose(kSearchBtn, "RQSelectedTitleManagerViewController", 0));
     ASSERT_TRUE(waitUntil(
-        [] {
-            return UserDefaults::standardUserDefaults().stringForKey(
-                       QStringLiteral("K_searchEngineString")) == "Baidu";
-        },
-        1));
+        [&] { return StoredDefaults::value(home, QStringLiteral("K_searchEngineString")) == "Baidu"; },
+        10000));
     cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("cats & dogs")});
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kAssistantKey));
     EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 15000));
