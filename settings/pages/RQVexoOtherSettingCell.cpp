@@ -9,7 +9,8 @@ RQVexoOtherSettingCell::RQVexoOtherSettingCell(QWidget* parent)
     // Every row lies on a faint white band.
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(styleSheet() +
-                  QStringLiteral(" #RQVexoOtherSettingCell { background-color: rgba(255, 255, 255, 26); border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
+                  QStringLiteral(" #RQVexoOtherSettingCell { background-color: rgba(255, 255, 255, 26); "
+                                 "border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
 }
 
 RQVexoOtherSettingCell::~RQVexoOtherSettingCell() = default;

@@ -9,8 +9,8 @@ RQVexoOtherSettingSelectedListCell::RQVexoOtherSettingSelectedListCell(QWidget* 
     // Every row lies on a faint white band.
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(styleSheet() +
-                  QStringLiteral(
-                      " #RQVexoOtherSettingSelectedListCell { background-color: rgba(255, 255, 255, 26); border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
+                  QStringLiteral(" #RQVexoOtherSettingSelectedListCell { background-color: rgba(255, 255, "
+                                 "255, 26); border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
 }
 
 RQVexoOtherSettingSelectedListCell::~RQVexoOtherSettingSelectedListCell() = default;

@@ -8,9 +8,9 @@ RQVexoOtherSettingShowCell::RQVexoOtherSettingShowCell(QWidget* parent)
     ui->setupUi(this);
     // Every row lies on a faint white band.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        styleSheet() +
-        QStringLiteral(" #RQVexoOtherSettingShowCell { background-color: rgba(255, 255, 255, 26); border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
+    setStyleSheet(styleSheet() +
+                  QStringLiteral(" #RQVexoOtherSettingShowCell { background-color: rgba(255, 255, 255, 26); "
+                                 "border-bottom: 1px solid rgba(255, 255, 255, 46); }"));
 }
 
 RQVexoOtherSettingShowCell::~RQVexoOtherSettingShowCell() = default;

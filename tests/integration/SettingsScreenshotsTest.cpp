@@ -1,6 +1,8 @@
 // Screenshots of the settings pages, their pickers and popovers and the status item's
 // menu in English and simplified Chinese, saved under build/screenshots/ for a person
 // to look at. Each must show more than a flat colour.
+#include "app/RQVexoMainViewController.h"
+#include "platform/Platform.h"
 #include "platform/foundation/NamedImage.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
@@ -109,6 +111,20 @@ TEST_P(SettingsScreenshots, PagesPickersPopoversAndMenu)
     save(&titleColor, name("popover-title-colour"));
     RQFoundationListViewController menu;
     save(&menu, name("menu"));
+}
+
+TEST_P(SettingsScreenshots, TheMainWindowOnEachPage)
+{
+    auto platform = Platform::createFake();
+    RQVexoMainViewController window(*platform);
+    window.resize(860, 600);
+    save(&window, name("window-language"));
+    window.selectedOtherBtn();
+    save(&window, name("window-other"));
+    window.selectedAppBtn();
+    save(&window, name("window-app-adapt"));
+    window.selectedActionBtn();
+    save(&window, name("window-actions"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsScreenshots, ::testing::Values("en", "zh-Hans"),
