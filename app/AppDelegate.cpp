@@ -107,7 +107,9 @@ void AppDelegate::applicationDidFinishLaunching()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
 
     qCDebug(lcStartup) << "1 login item";
-    if (defaults.boolForKey(QStringLiteral("loSwitchOn")))
+    // The power-up switch of the settings has the last word.
+    if (defaults.boolForKey(QStringLiteral("loSwitchOn")) &&
+        defaults.boolForKey(QStringLiteral("k_appListSwitchOn")))
         m_platform.loginItem->setEnabled(kLoginHelper, true);
 
     qCDebug(lcStartup) << "2 network flag";
@@ -127,7 +129,10 @@ void AppDelegate::applicationDidFinishLaunching()
     showPopView();
 
     qCDebug(lcStartup) << "7 version check";
-    checkVersion();
+    // Automatic update switched off in the settings: no look-up at start.
+    const QVariant update = defaults.objectForKey(QStringLiteral("updateSwitchOn"));
+    if (!update.isValid() || defaults.boolForKey(QStringLiteral("updateSwitchOn")))
+        checkVersion();
 
     qCDebug(lcStartup) << "8 delegate reference";
     g_delegate = this;
@@ -195,7 +200,9 @@ void AppDelegate::showPopView()
 {
     m_platform.statusItem->setImage(NamedImage::icon(QStringLiteral("bar_icon")));
     m_popover = std::make_unique<Popover>();
-    m_popover->setContentWidget(new RQFoundationListViewController());
+    auto* menu = new RQFoundationListViewController();
+    menu->setWebViews(m_platform.webViews.get(), m_platform.workspace.get());
+    m_popover->setContentWidget(menu);
     connect(m_platform.statusItem.get(), &StatusItem::clicked, this, &AppDelegate::showMyPopover);
     m_platform.statusItem->show();
 }

@@ -9,6 +9,7 @@
 #include "platform/linux/SecretServiceKeychainStore.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/UdevUsbDeviceList.h"
+#include "platform/linux/WebEngineModule.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "platform/x11/X11Clipboard.h"
@@ -32,6 +33,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->audioDevices = std::make_unique<PulseAudioDevices>();
     p->microphone = std::make_unique<PulseMicrophoneAuthorization>();
     p->workspace = std::make_unique<XdgWorkspace>();
+    p->webViews = std::make_unique<WebEngineModule>();
     p->clipboard = std::make_unique<X11Clipboard>();
     p->keychain = std::make_unique<SecretServiceKeychainStore>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);

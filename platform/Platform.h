@@ -16,6 +16,7 @@
 #include "platform/StatusItem.h"
 #include "platform/TextInserter.h"
 #include "platform/UsbDeviceList.h"
+#include "platform/WebView.h"
 #include "platform/Workspace.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ struct Platform
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<MicrophoneAuthorization> microphone;
     std::unique_ptr<Workspace> workspace;
+    // Web pages, on an engine loaded at the first one.
+    std::unique_ptr<WebViewFactory> webViews;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<KeychainStore> keychain;
     // Clipboard and Control-V, one text after another (declared after both it uses).

@@ -15,6 +15,7 @@
 #include "doubles/FakeReachability.h"
 #include "doubles/FakeStatusItem.h"
 #include "doubles/FakeUsbDeviceList.h"
+#include "doubles/FakeWebViewFactory.h"
 #include "doubles/FakeWorkspace.h"
 
 std::unique_ptr<Platform> Platform::createFake()
@@ -32,6 +33,7 @@ std::unique_ptr<Platform> Platform::createFake()
     p->audioDevices = std::make_unique<FakeAudioDevices>();
     p->microphone = std::make_unique<FakeMicrophoneAuthorization>();
     p->workspace = std::make_unique<FakeWorkspace>();
+    p->webViews = std::make_unique<FakeWebViewFactory>();
     p->clipboard = std::make_unique<FakeClipboard>();
     p->keychain = std::make_unique<FakeKeychainStore>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
