@@ -11,6 +11,7 @@
 #include "services/translate/RQKXTranslationParam.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -191,12 +192,17 @@ private:
     void retire(Held<RQVexoFloatingWindowController> window);
     void pruneRetired();
     static QByteArray readRecording(const QString& path);
+    // The finish of a run that sends its recording on `sendingOn` (nothing: on no speech
+    // socket) closes the socket its press opened when that one gets no recording.
+    void releasePressSocket(std::optional<RQSpeechEngine> sendingOn);
 
     std::unique_ptr<Ui::RQVexoMainViewController> ui;
     Platform& m_platform;
     MainQueue& m_queue;
     Workspace* m_workspace = nullptr;
     std::unique_ptr<RQAudioRecorder> m_audioRecorder;
+    // The speech socket the press of the current run opened, until its finish.
+    std::optional<RQSpeechEngine> m_pressSocket;
 
     Held<RQVexoRecordingWindowController> m_recordingWindow;
     Held<RQVexoRecordFailedWindowController> m_recordFailedWindow;
