@@ -182,6 +182,17 @@ QString IflytekDictationStandIn::reply(int code, int status, const QString& word
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
+void IflytekDictationStandIn::endConnection(int connection, bool abort)
+{
+    if (!abort) {
+        closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards what
+    // is still buffered).
+    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
+}
+
 void IflytekDictationStandIn::follow(const QList<ConnectionScript>& scripts)
 {
     const auto scriptOf = [scripts](int connection) {
@@ -200,7 +211,7 @@ void IflytekDictationStandIn::follow(const QList<ConnectionScript>& scripts)
         const auto answer = [this, connection, script] {
             if (script.code != 0) {
                 sendText(connection, reply(script.code, 2, QString()));
-                closeConnection(connection);
+                endConnection(connection, script.abort);
                 return;
             }
             for (qsizetype i = 0; i < script.words.size(); ++i) {
@@ -208,7 +219,7 @@ void IflytekDictationStandIn::follow(const QList<ConnectionScript>& scripts)
                 sendText(connection, reply(0, last ? 2 : 1, script.words.at(i), int(i + 1)));
             }
             if (script.close)
-                closeConnection(connection);
+                endConnection(connection, script.abort);
         };
         if (script.delayMs > 0)
             QTimer::singleShot(script.delayMs, this, answer);

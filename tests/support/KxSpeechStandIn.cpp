@@ -193,6 +193,17 @@ KxSpeechStandIn::recognitionRecord(const QString& transcript, const QString& con
         recognitionFrame(0, transcript, completed ? 1 : 0, confidence));
 }
 
+void KxSpeechStandIn::endConnection(int connection, bool abort)
+{
+    if (!abort) {
+        closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards what
+    // is still buffered).
+    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
+}
+
 void KxSpeechStandIn::follow(const QList<ConnectionScript>& scripts)
 {
     const auto scriptOf = [scripts](int connection) {
@@ -208,7 +219,7 @@ void KxSpeechStandIn::follow(const QList<ConnectionScript>& scripts)
         if (kind == QLatin1String("auth")) {
             sendText(connection, authReply(script.authCode));
             if (script.authCode != 8000)
-                closeConnection(connection);
+                endConnection(connection, script.abort);
             return;
         }
         const bool due = script.at == ConnectionScript::At::FirstChunk
@@ -222,7 +233,7 @@ void KxSpeechStandIn::follow(const QList<ConnectionScript>& scripts)
                 sendText(connection, recognitionReply(0, script.transcripts.at(i), last ? 1 : 0));
             }
             if (script.close)
-                closeConnection(connection);
+                endConnection(connection, script.abort);
         };
         if (script.delayMs > 0)
             QTimer::singleShot(script.delayMs, this, answer);

@@ -41,12 +41,15 @@ public:
         At at = At::Stop;        // the frame the service answers with its results
         QStringList transcripts; // one partial result each, the last one completing ...
         bool close = false;      // ... unless the service closes after them instead
+        bool abort = false;      // closes by dropping the connection (no close handshake)
         int delayMs = 0;         // the results come this long after the frame
         bool stall = false;      // the service answers nothing after the authentication
         int idleCloseMs = 0;     // the service closes a connection this long after its open
     };
     // Connection n follows scripts[n], the last script every later connection.
     void follow(const QList<ConnectionScript>& scripts);
+    // Closes a connection with the close handshake, or drops it.
+    void endConnection(int connection, bool abort);
 
     QByteArray audioOf(int connection) const { return m_audio.value(connection); }
     QStringList kindsOf(int connection) const { return m_kinds.value(connection); }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -312,8 +313,12 @@ TEST_F(SpeechRunFaultsTest, ARefusedRunShowsOneFailureWindowAndTheNextRunInserts
 
 TEST_F(SpeechRunFaultsTest, ACloseAfterAPartialResultKeepsOnlyTheTextOfTheNewConnection)
 {
-    for (Road road : {Road::iFlytek, Road::KX}) {
+    // The close comes as a close handshake, or as a dropped connection (which Qt reports
+    // as the error RemoteHostClosedError).
+    for (const auto& [road, abort] : {std::pair(Road::iFlytek, false), std::pair(Road::iFlytek, true),
+                                      std::pair(Road::KX, false), std::pair(Road::KX, true)}) {
         SCOPED_TRACE(roadName(road));
+        SCOPED_TRACE(abort ? "dropped" : "closed");
         begin();
         useRoad(road);
         serveLookups();
@@ -323,6 +328,7 @@ TEST_F(SpeechRunFaultsTest, ACloseAfterAPartialResultKeepsOnlyTheTextOfTheNewCon
         partial.at = IatScript::At::FirstFrame;
         partial.words = QStringList{QStringLiteral("你好")};
         partial.close = true;
+        partial.abort = abort;
         IatScript whole;
         whole.words = QStringList{QStringLiteral("你好"), QStringLiteral("世界")};
         iat().follow({partial, whole});
@@ -330,6 +336,7 @@ TEST_F(SpeechRunFaultsTest, ACloseAfterAPartialResultKeepsOnlyTheTextOfTheNewCon
         kxPartial.at = KxScript::At::FirstChunk;
         kxPartial.transcripts = QStringList{QStringLiteral("你好")};
         kxPartial.close = true;
+        kxPartial.abort = abort;
         KxScript kxWhole;
         kxWhole.transcripts = QStringList{QStringLiteral("你好"), QStringLiteral("你好世界")};
         kx().follow({kxPartial, kxWhole});
