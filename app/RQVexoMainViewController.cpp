@@ -2,34 +2,20 @@
 
 #include "ui_RQVexoMainViewController.h"
 
+#include "app/RQFeatureKeyEvent.h"
 #include "platform/Platform.h"
-#include "platform/Workspace.h"
 #include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/FoundationText.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/SecurityScopedBookmark.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/assistant/RQAIUIDataItransModel.h"
-#include "services/assistant/RQAIUIDataModel.h"
-#include "services/assistant/RQAIUIIntentAnswerModel.h"
-#include "services/assistant/RQAIUIIntentModel.h"
-#include "services/assistant/RQAIUIIntentSemanticModel.h"
-#include "services/assistant/RQAIUIIntentSemanticSlotsModel.h"
 #include "services/assistant/RQAIUIRequest.h"
-#include "services/net/ServiceSettings.h"
 #include "services/speech/RQAudioRecorder.h"
-#include "services/speech/iflytek/RQDictationUploadDataResult.h"
-#include "services/speech/iflytek/RQDictationUploadDataResultCWModel.h"
-#include "services/speech/iflytek/RQDictationUploadDataResultModel.h"
-#include "services/speech/iflytek/RQDictationUploadDataResultWSModel.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/iflytek/RQWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationBody.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationBodyParam.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationParam.h"
 #include "services/speech/kx/RQKXWebSocketManager.h"
-#include "services/speech/kx/RQKXWebSocketSendDataBodyContentResult.h"
-#include "services/speech/kx/RQKXWebSocketSendDataBodyResult.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
@@ -40,11 +26,6 @@
 #include "services/translate/RQKXTranslationResult.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "settings/actions/RQActionStore.h"
-#include "ui/windows/RQVexoAssistantSingleWindowController.h"
-#include "ui/windows/RQVexoAssistantWindowController.h"
-#include "ui/windows/RQVexoDictationResultWindowController.h"
-#include "ui/windows/RQVexoRecordFailedWindowController.h"
-#include "ui/windows/RQVexoRecordingWindowController.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
 #include <QDir>
@@ -52,10 +33,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QRegularExpression>
-#include <algorithm>
 
-Q_LOGGING_CATEGORY(lcMain, "vexo.main")
 // The trace of the feature runs: operations and the windows they show.
 Q_LOGGING_CATEGORY(lcRun, "vexo.run")
 
@@ -63,12 +41,6 @@ const QString RQVexoMainViewController::RQXFDictationLanguages =
     QStringLiteral("zh_cn,en_us,cantonese,minnanese,hakkanese,shanghainese,hanzhounese,nankinese,tianjinese,"
                    "changshanese,lmz  "
                    "wanbeinese,dongbeiese,henanese,hebeinese,yunnanese,shandongnese");
-
-const QString RQVexoMainViewController::skillList = QStringLiteral(
-    "calc,LEIQIAO.histor,weather,KLLI3.areaScaler,AIUI.garbageClassify,calc,LEIQIAO.historyToday,LEIQIAO."
-    "length,"
-    "weather,KLLI3.areaScaler,AIUI.garbageClassify,KLLI3.volumeScaler,LEIQIAO.temperature,LEIQIAO.cityOfPro,"
-    "ZUOMX.queryCapital,datetimeX");
 
 namespace {
 
@@ -94,33 +66,12 @@ QString described(const QString& text)
     return text.isNull() ? QStringLiteral("(null)") : text;
 }
 
-// The blank rule of inserted texts: one blank after a text without any, except for the
-// languages written without blanks.
-QString withBlankRule(const QString& text, const QString& language)
-{
-    if (text.isNull() || language == QLatin1String("2") || language == QLatin1String("19") ||
-        language == QLatin1String("18") || text.contains(QLatin1Char(' ')))
-        return text;
-    return text + QLatin1Char(' ');
-}
-
-// Percent-escapes what may not stand in an address, leaving its reserved characters
-// (and escapes already made) as they are.
-QString escapedForAddress(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!#$%&'()*+,/:;=?@[]~")));
-}
-
-QString jsonText(const QJsonValue& value)
-{
-    return value.isString() ? value.toString() : QString();
-}
-
 } // namespace
 
 RQVexoMainViewController::RQVexoMainViewController(Platform& platform, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQVexoMainViewController>()), m_platform(platform),
-      m_queue(*platform.mainQueue), m_workspace(platform.workspace.get())
+      m_queue(*platform.mainQueue), m_windows(std::make_unique<RQFeatureWindows>(m_queue)),
+      m_assistant(std::make_unique<RQAssistantDispatcher>(m_queue, *m_windows, platform.workspace.get()))
 {
     ui->setupUi(this);
     viewDidLoad();
@@ -172,8 +123,10 @@ void RQVexoMainViewController::reloadActionNames()
 void RQVexoMainViewController::allKeyNotification(const Notification& note)
 {
     reloadActionNames();
-    const QString type = note.userInfo.value(QStringLiteral("type")).toString();
-    const QString keycode = note.userInfo.value(QStringLiteral("keycode")).toString();
+    const RQFeatureKeyEvent event = RQFeatureKeyEvent::fromUserInfo(note.userInfo);
+    const QString& type = event.type;
+    const QString& keycode = event.keycode;
+    RQFeatureRunOperations& run = *m_runOperations;
 
     // The repeats of the key that started the run, and the release of a press that only
     // dismissed windows, repeat the last recorded event.
@@ -183,7 +136,7 @@ void RQVexoMainViewController::allKeyNotification(const Notification& note)
         return;
     }
 
-    if (type == QLatin1String("11")) {
+    if (event.isKeyUp()) {
         m_queue.after(1500, this, [this] {
             if (FoundationText::intValue(savekey) == 0)
                 closeRecordingWindow();
@@ -193,18 +146,18 @@ void RQVexoMainViewController::allKeyNotification(const Notification& note)
         if (m_audioRecorder)
             m_audioRecorder->stop();
         QString line;
-        if (keycode == QLatin1String("80") || keycode == QLatin1String("79")) {
-            listenortrans = keycode == QLatin1String("79") ? 1 : 0;
+        if (event.isDictationKey() || event.isVoiceTranslationKey()) {
+            listenortrans = event.isVoiceTranslationKey() ? 1 : 0;
             if (dictationEngine() == RQSpeechEngine::iFlytek)
-                dictationWithAudioPath(currentPath);
+                run.dictationWithAudioPath(currentPath);
             else
-                kx_dictationWithAudioPath(currentPath);
+                run.kx_dictationWithAudioPath(currentPath);
             line = kFunctionKey + QStringLiteral("--结束听写录音--\n");
-        } else if (keycode == QLatin1String("90")) {
+        } else if (event.isAssistantKey()) {
             if (assistantEngine() == RQSpeechEngine::iFlytek)
-                audioAIUIWithPath(currentPath);
+                run.audioAIUIWithPath(currentPath);
             else
-                kx_audioAIUIWithPath(currentPath);
+                run.kx_audioAIUIWithPath(currentPath);
             line = kFunctionKey + QStringLiteral("--结束AIUI录音--\n");
         }
         if (!line.isEmpty())
@@ -215,7 +168,7 @@ void RQVexoMainViewController::allKeyNotification(const Notification& note)
         return;
     }
 
-    if (type == QLatin1String("10")) {
+    if (event.isKeyDown()) {
         closeAllAlter();
         if (FoundationText::intValue(savekey) != 0)
             return;
@@ -228,19 +181,19 @@ void RQVexoMainViewController::allKeyNotification(const Notification& note)
         savekey = QStringLiteral("1");
         AnalysisFlag = 1;
         QString line;
-        if (keycode == QLatin1String("80") || keycode == QLatin1String("79")) {
-            listenortransbegin = keycode == QLatin1String("79") ? 1 : 0;
+        if (event.isDictationKey() || event.isVoiceTranslationKey()) {
+            listenortransbegin = event.isVoiceTranslationKey() ? 1 : 0;
             if (dictationEngine() == RQSpeechEngine::iFlytek)
-                dictationBegin();
+                run.dictationBegin();
             else
-                kx_dictationBegin();
+                run.kx_dictationBegin();
             line = kFunctionKey + QStringLiteral("--开始听写录音--\n");
-        } else if (keycode == QLatin1String("90")) {
+        } else if (event.isAssistantKey()) {
             listenortransbegin = 0;
             if (assistantEngine() == RQSpeechEngine::iFlytek)
-                dictationAIUIBegin();
+                run.dictationAIUIBegin();
             else
-                kx_dictationAIUIBegin();
+                run.kx_dictationAIUIBegin();
             line = kFunctionKey + QStringLiteral("--开始AIUI录音--\n");
         }
         if (!line.isEmpty())
@@ -249,6 +202,11 @@ void RQVexoMainViewController::allKeyNotification(const Notification& note)
         lastKeyCode = keycode;
         lastType = QStringLiteral("10");
     }
+}
+
+void RQVexoMainViewController::setRunOperations(RQFeatureRunOperations* operations)
+{
+    m_runOperations = operations ? operations : this;
 }
 
 RQSpeechEngine RQVexoMainViewController::dictationEngine()
@@ -417,17 +375,7 @@ void RQVexoMainViewController::dictationCallback(int flag, const QVariant& objec
 
 void RQVexoMainViewController::showWithResult(const std::shared_ptr<RQDictationUploadResult>& result)
 {
-    QString text;
-    if (result && result->data && result->data->result && result->data->result->ws) {
-        for (const auto& slot : *result->data->result->ws) {
-            if (!slot || !slot->cw)
-                continue;
-            for (const auto& candidate : *slot->cw) {
-                if (candidate)
-                    text += candidate->w;
-            }
-        }
-    }
+    const QString text = RQDictationAssembly::textOfReply(result);
     audioResultArray << text;
     closeRecordingFailWindow();
     showWithResultCorrectWithResult(result, text);
@@ -436,32 +384,18 @@ void RQVexoMainViewController::showWithResult(const std::shared_ptr<RQDictationU
 void RQVexoMainViewController::showWithResultCorrectWithResult(
     const std::shared_ptr<RQDictationUploadResult>& result, const QString& text)
 {
-    const std::shared_ptr<RQDictationUploadDataResultModel> model =
-        result && result->data ? result->data->result : nullptr;
-    const QString pgs = model ? model->pgs : QString();
+    const QString pgs = RQDictationAssembly::operationOf(result);
     const QString before = audioCorrectResultArray.join(QString());
-    if (pgs == QLatin1String("rpl")) {
-        const bool all = model->rg && !model->rg->isEmpty() && model->rg->first().toInt() == 1 &&
-                         model->rg->last().toInt() + 1 == model->sn;
-        if (all)
-            audioCorrectResultArray = QStringList{text};
-        else if (!audioCorrectResultArray.isEmpty())
-            audioCorrectResultArray.last() = text;
-        else
-            audioCorrectResultArray << text; // nothing yet to replace: the text is the first segment
-    } else if (pgs == QLatin1String("apd")) {
-        audioCorrectResultArray << text;
-    }
-
-    if (pgs == QLatin1String("rpl") || pgs == QLatin1String("apd")) {
-        const QString running = audioCorrectResultArray.join(QString());
+    audioCorrectResultArray = RQDictationAssembly::corrected(audioCorrectResultArray, result, text);
+    const QString running = audioCorrectResultArray.join(QString());
+    if (RQDictationAssembly::showsRunningText(listenortrans == 1, pgs, before, running)) {
         if (listenortrans != 1)
             showDictationWithText(running, false);
-        else if (pgs == QLatin1String("rpl") ? !running.isEmpty() : !before.isEmpty())
+        else
             showTranslationWindowsWithText(running, false);
     }
 
-    if (!model || !model->ls)
+    if (!RQDictationAssembly::isLastReply(result))
         return;
     const QString final = audioCorrectResultArray.join(QString());
     RQVexoLogManager::setLogWithLog(QStringLiteral("语音听写最终结果--") + final);
@@ -502,36 +436,6 @@ void RQVexoMainViewController::kx_dictationWithAudioPath(const QString& path)
     deleteAudio();
 }
 
-std::shared_ptr<RQKXWebSocketSendDataResult> RQVexoMainViewController::bestReply(const KXReplies& replies)
-{
-    const auto confidence = [](const KXReply& reply) {
-        RQKXWebSocketSendDataBodyContentResult content;
-        if (!reply || !reply->body || !content.initWithString(reply->body->content))
-            return 0.0;
-        return FoundationText::doubleValue(content.confidence);
-    };
-    if (replies.isEmpty())
-        return nullptr;
-    KXReply best = replies.first();
-    double bestConfidence = confidence(best);
-    for (const KXReply& reply : replies) {
-        const double value = confidence(reply);
-        if (value >= bestConfidence) {
-            best = reply;
-            bestConfidence = value;
-        }
-    }
-    return best;
-}
-
-QString RQVexoMainViewController::transcriptOf(const KXReply& reply)
-{
-    RQKXWebSocketSendDataBodyContentResult content;
-    if (!reply || !reply->body || !content.initWithString(reply->body->content))
-        return QString();
-    return content.transcript;
-}
-
 void RQVexoMainViewController::kx_dictationCallback(int flag, const QVariant& object)
 {
     if (flag != 1) {
@@ -549,7 +453,7 @@ void RQVexoMainViewController::kx_dictationCallback(int flag, const QVariant& ob
         return;
     }
     const QString decoded = transcriptOf(bestReply(object.value<KXReplies>()));
-    const QString text = withBlankRule(decoded, dictationValue());
+    const QString text = RQDictationAssembly::withBlankRule(decoded, dictationValue());
     closeRecordingWindow();
     if (listenortrans != 1) {
         showDictationWithText(text, true);
@@ -563,11 +467,6 @@ void RQVexoMainViewController::kx_dictationCallback(int flag, const QVariant& ob
     if (text.isNull())
         showRunFailure();
     RQVexoLogManager::setLogWithLog(QStringLiteral("KX语音听写最终结果--") + described(decoded));
-}
-
-bool RQVexoMainViewController::isEmpty(const QString& text)
-{
-    return text.contains(QLatin1Char(' '));
 }
 
 void RQVexoMainViewController::sendPostWithTextArray(const QString& text)
@@ -644,8 +543,8 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
     const auto result = code == 0 ? object.value<std::shared_ptr<RQKXTranslationResult>>() : nullptr;
     if (!result) {
         m_queue.async(this, [this, source] {
-            if (m_translationWindow)
-                m_translationWindow->setDataWithVoiceText(source, kTranslationFailed);
+            if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
+                window->setDataWithVoiceText(source, kTranslationFailed);
         });
         return;
     }
@@ -653,16 +552,17 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
     RQVexoLogManager::setLogWithLog(QStringLiteral("KX文本翻译最终结果--") + described(translated));
     const qint64 replyCode = result->code;
     m_queue.async(this, [this, source, translated, replyCode] {
+        RQVexoTranslationWindowController* window = vexoTranslationWindowController();
         if (replyCode != 8000) {
-            if (m_translationWindow)
-                m_translationWindow->setDataWithVoiceText(source, kTranslationFailed);
+            if (window)
+                window->setDataWithVoiceText(source, kTranslationFailed);
             return;
         }
-        const QString inserted =
-            unescapeTranslation(withBlankRule(translated, UserDefaults::standardUserDefaults().stringForKey(
-                                                              QStringLiteral("translationTargetValue"))));
-        if (m_translationWindow)
-            m_translationWindow->setDataWithVoiceText(source, translated);
+        const QString inserted = unescapeTranslation(RQDictationAssembly::withBlankRule(
+            translated,
+            UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("translationTargetValue"))));
+        if (window)
+            window->setDataWithVoiceText(source, translated);
         qCDebug(lcRun).noquote() << "window translation:" << source << "|" << translated;
         sendPostWithTextArray(inserted);
     });
@@ -670,12 +570,8 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
 
 QString RQVexoMainViewController::unescapeTranslation(const QString& text)
 {
-    QString result = text;
-    result.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    result.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    result.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    result.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    return result;
+    // One routine for both translation windows.
+    return RQKXTranslationExecutor::unescapeTranslation(text);
 }
 
 // ---- Assistant ----
@@ -702,147 +598,13 @@ void RQVexoMainViewController::aiuiCallback(int code, const QVariant& object)
     if (code == 0)
         showAIUIWindowsWithArray(object.toList());
     else
-        showAssistantFailure();
-}
-
-namespace {
-
-// Q is non-empty and `name` equals it, or so does its normal form (in any case).
-bool nameMatches(const QString& name, const QString& wanted)
-{
-    if (wanted.isEmpty())
-        return false;
-    if (name == wanted)
-        return true;
-    const QString normal = RQVexoMainViewController::deleteCharacters(name);
-    return !normal.isNull() && (normal == wanted || normal.compare(wanted, Qt::CaseInsensitive) == 0);
-}
-
-QString lastMatch(const QStringList& names, const QString& wanted)
-{
-    QString found;
-    for (const QString& name : names) {
-        if (nameMatches(name, wanted))
-            found = name;
-    }
-    return found;
-}
-
-bool anyMatch(const QStringList& names, const QString& wanted)
-{
-    return std::any_of(names.begin(), names.end(),
-                       [&](const QString& name) { return nameMatches(name, wanted); });
-}
-
-} // namespace
-
-void RQVexoMainViewController::assistantWindow(const QString& text)
-{
-    m_queue.async(this, [this, text] { showVoiceAssistantWindowWithText(text); });
+        m_assistant->showAssistantFailure();
 }
 
 void RQVexoMainViewController::showAIUIWindowsWithArray(const QVariantList& items)
 {
-    QString text;
-    std::shared_ptr<RQAIUIIntentModel> intent;
-    for (const QVariant& item : items) {
-        if (auto data = item.value<std::shared_ptr<RQAIUIDataModel>>()) {
-            const QString itemText = jsonText(data->text);
-            if (!itemText.isEmpty())
-                text = itemText;
-        } else if (auto nlp = item.value<std::shared_ptr<RQAIUIDataItransModel>>()) {
-            if (nlp->intent)
-                intent = nlp->intent;
-        }
-    }
-    closeRecordingWindow();
-    if (text.isEmpty()) {
-        showAssistantFailure();
-        AnalysisFlag = 0;
-        return;
-    }
-    const QString spoken = text.startsWith(QStringLiteral("打开")) ? text.mid(2) : text;
-    const QString wanted = deleteCharacters(spoken);
-    const QString app = lastMatch(nameArray, wanted);
-    qCDebug(lcRun).noquote() << "assistant request" << spoken << "service"
-                             << (intent ? intent->service : QStringLiteral("(none)"));
-
-    if (anyMatch(actionArray, wanted)) {
-        assistantWindow(spoken);
-        openActionWithName(wanted);
-    } else if (!app.isNull()) {
-        assistantWindow(spoken);
-        if (m_workspace)
-            m_workspace->launchApplication(app);
-    } else if (!intent) {
-        assistantWindow(wanted);
-        searchWebWithText(wanted);
-    } else if (intent->service == QLatin1String("app")) {
-        launchApplicationForIntentText(intent->text);
-        assistantWindow(spoken);
-    } else if (intent->service == QLatin1String("WYT.search_video")) {
-        const QString answer = intent->answer ? intent->answer->text : QString();
-        if (!answer.isEmpty()) {
-            const QString address = videoAddress(answer, dictationValue());
-            m_queue.async(this, [this, address] { openReplyAddress(QUrl(address)); });
-        } else {
-            const QString query = intent->text;
-            m_queue.async(this, [this, query] { searchWebWithText(query); });
-        }
-        assistantWindow(spoken);
-    } else if (FoundationText::containsString(skillList, intent->service)) {
-        const QString question = intent->text;
-        const QString answer = intent->answer ? intent->answer->text : QString();
-        m_queue.async(this, [this, question, answer] { showVoiceAssistantWindowWithText(question, answer); });
-    } else {
-        assistantWindow(spoken);
-        QString value;
-        if (intent->semantic && !intent->semantic->isEmpty() && intent->semantic->first() &&
-            intent->semantic->first()->slots && !intent->semantic->first()->slots->isEmpty() &&
-            intent->semantic->first()->slots->first())
-            value = intent->semantic->first()->slots->first()->value;
-        searchWebWithText(value.isEmpty() ? intent->text : value);
-    }
+    m_assistant->showAIUIWindowsWithArray(items, actionArray, nameArray);
     AnalysisFlag = 0;
-}
-
-void RQVexoMainViewController::launchApplicationForIntentText(const QString& text)
-{
-    const auto contains = [&text](const char* part) {
-        return FoundationText::containsString(text, QString::fromUtf8(part));
-    };
-    const auto launch = [this](const char* name) {
-        return m_workspace && m_workspace->launchApplication(QString::fromLatin1(name));
-    };
-    if (contains("qq") || contains("QQ")) {
-        launch("QQ");
-    } else if (contains("微信") || contains("wechat")) {
-        launch("WeChat");
-    } else if (contains("计算器") || contains("计算")) {
-        launch("Calculator");
-    } else if (contains("文档") || contains("world") || contains("word") || text == QStringLiteral("文稿")) {
-        if (!launch("Pages"))
-            launch("TextEdit");
-    } else if (contains("文本编辑")) {
-        launch("TextEdit");
-    } else if (contains("系统偏好设置")) {
-        launch("System Preferences");
-    } else if (contains("备忘录")) {
-        launch("Notes");
-    } else {
-        searchWebWithText(text);
-    }
-}
-
-QString RQVexoMainViewController::videoAddress(const QString& answer, const QString& language)
-{
-    if (FoundationText::intValue(language) != 0)
-        return answer;
-    const qsizetype first = answer.indexOf(QLatin1Char('#'));
-    if (first < 0)
-        return escapedForAddress(answer);
-    const qsizetype last = answer.lastIndexOf(QLatin1Char('#'));
-    return answer.left(first) + QLatin1Char('#') + escapedForAddress(answer.mid(last + 1));
 }
 
 void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
@@ -867,393 +629,19 @@ void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
 void RQVexoMainViewController::kx_assistantCallback(int flag, const QVariant& object)
 {
     if (flag != 1) {
-        showAssistantFailure();
+        m_assistant->showAssistantFailure();
         AnalysisFlag = 0;
         return;
     }
     // Only the completed list answers the assistant; partial replies do not come here.
     if (object.metaType() != QMetaType::fromType<KXReplies>())
         return;
-    const QString transcript = transcriptOf(bestReply(object.value<KXReplies>()));
-    RQVexoLogManager::setLogWithLog(QStringLiteral("KXAIUI听写最终结果--") + described(transcript));
-    if (transcript.isNull()) {
-        closeRecordingWindow();
-        showAssistantFailure();
-        AnalysisFlag = 0;
-        return;
-    }
-    assistantWindow(transcript);
-    const QString wanted = deleteCharacters(transcript);
-    if (anyMatch(actionArray, wanted)) {
-        openActionWithName(wanted);
-        AnalysisFlag = 0;
-        return;
-    }
-    bool launched = false;
-    if (!wanted.isEmpty()) {
-        const QString app = lastMatch(nameArray, wanted);
-        launched = !app.isNull() && m_workspace && m_workspace->launchApplication(app);
-    }
-    if (!launched)
-        searchWebWithText(transcript);
+    m_assistant->dispatchKXReplies(object.value<KXReplies>(), actionArray, nameArray);
     AnalysisFlag = 0;
-}
-
-// ---- User actions, applications and web searches ----
-
-bool RQVexoMainViewController::openActionWithName(const QString& name)
-{
-    const QList<RQActionModel> actions = RQActionStore::allActions();
-    if (actions.isEmpty())
-        return true;
-    const QString wanted = deleteCharacters(name);
-    if (wanted.isEmpty())
-        return true;
-    for (RQActionModel action : actions) {
-        // The normal form stands in this call's copy only; the store keeps the name.
-        action.name = deleteCharacters(action.name);
-        if (action.name.isEmpty() || action.name != wanted)
-            continue;
-        openAction(action);
-        return false;
-    }
-    return true;
-}
-
-void RQVexoMainViewController::openAction(const RQActionModel& action)
-{
-    if (action.type == RQActionTypeApplication) {
-        if (m_workspace)
-            m_workspace->launchApplication(action.url);
-        return;
-    }
-    if (action.type == RQActionTypeWebAddress) {
-        QString address = action.url;
-        if (address.contains(QStringLiteral("www")) && !address.contains(QStringLiteral("http")))
-            address = QStringLiteral("http:") + address;
-        m_queue.async(this, [this, address] {
-            const QUrl url(address, QUrl::StrictMode);
-            if (m_workspace && url.isValid() && !url.isEmpty() && m_workspace->openURL(url)) {
-                qCInfo(lcMain) << "打开";
-                return;
-            }
-            if (m_workspace && m_workspace->openFileWithApplication(address, QStringLiteral("Safari")))
-                return;
-            qCInfo(lcMain) << "失败";
-            showActionOpenFailure();
-        });
-        return;
-    }
-    QString path = QUrl::fromPercentEncoding(action.url.toUtf8());
-    const QByteArray bookmark = action.bookmark;
-    m_queue.async(this, [this, path, bookmark]() mutable {
-        const qsizetype scheme = path.lastIndexOf(QStringLiteral("file:/"));
-        if (scheme >= 0)
-            path = path.mid(scheme + 6);
-        // Bookmarks need no access grant here; resolving only tells whether the item exists.
-        urlFromBookmark(bookmark);
-        if (m_workspace && (m_workspace->openFile(path) ||
-                            m_workspace->openFileWithApplication(path, QStringLiteral("TextEdit")) ||
-                            m_workspace->openFileWithApplication(path, QStringLiteral("Preview"))))
-            return;
-        qCInfo(lcMain) << "失败";
-        showActionOpenFailure();
-    });
-}
-
-void RQVexoMainViewController::showActionOpenFailure()
-{
-    showFailureWindow("foundation_app_actionSetting_actionOpenError");
 }
 
 void RQVexoMainViewController::showRunFailure()
 {
-    showFailureWindow(listenortrans == 1 ? "recording_translation_TitleString"
-                                         : "recording_dictation_TitleString");
-}
-
-void RQVexoMainViewController::showAssistantFailure()
-{
-    showFailureWindow("recording_assistant_TitleString");
-}
-
-void RQVexoMainViewController::showFailureWindow(const char* titleKey)
-{
-    const QString title = localized(titleKey);
-    m_queue.async(this, [this, title] {
-        showAudioRecorderFailViewWithTitle(title);
-        closeWithDelayTime(5, m_recordFailedWindow.get());
-    });
-}
-
-QString RQVexoMainViewController::deleteCharacters(const QString& text)
-{
-    if (text.isEmpty())
-        return QString();
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // Whole code points, so letters outside the basic plane stay.
-        const char32_t c =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                : char32_t(text.at(i).unicode());
-        const int units = QChar::requiresSurrogates(c) ? 2 : 1;
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-            kept += text.mid(i, units);
-        i += units - 1;
-    }
-    return kept.isEmpty() ? QStringLiteral("") : kept.toLower();
-}
-
-void RQVexoMainViewController::baseData()
-{
-    nameArray.clear();
-    if (!m_workspace)
-        return;
-    for (const Workspace::Application& app : m_workspace->installedApplications())
-        nameArray << app.name;
-}
-
-QString RQVexoMainViewController::getbaseUrl() const
-{
-    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const QString engine = defaults.stringForKey(QStringLiteral("K_searchEngineString"));
-    const bool google = defaults.boolForKey(QStringLiteral("K_IpLocation"))
-                            ? engine == QLatin1String("Google")
-                            : engine != QLatin1String("Baidu");
-    // The engines' hosts are settings; the public hosts serve when none is set.
-    const ServiceSettings settings = ServiceSettings::load();
-    if (google) {
-        const QString host = settings.value(QStringLiteral("search/google_host"));
-        return QStringLiteral("https://") + (host.isEmpty() ? QStringLiteral("www.google.com") : host) +
-               QStringLiteral("/search?q=");
-    }
-    const QString host = settings.value(QStringLiteral("search/baidu_host"));
-    return QStringLiteral("https://") + (host.isEmpty() ? QStringLiteral("www.baidu.com") : host) +
-           QStringLiteral("/s?ie=UTF-8&wd=");
-}
-
-bool RQVexoMainViewController::searchWebWithText(const QString& query)
-{
-    const QByteArray address = getbaseUrl().toUtf8() + QUrl::toPercentEncoding(query);
-    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
-    qCDebug(lcRun).noquote() << "search" << QString::fromLatin1(address);
-    if (!m_workspace || !url.isValid()) {
-        qCWarning(lcMain) << "web search not opened";
-        return false;
-    }
-    return m_workspace->openURL(url);
-}
-
-bool RQVexoMainViewController::openReplyAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    const bool opened = url.isValid() && !url.host().isEmpty() &&
-                        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-                        m_workspace && m_workspace->openURL(url);
-    if (opened)
-        qCInfo(lcMain) << "打开";
-    else
-        qCInfo(lcMain) << "失败";
-    return opened;
-}
-
-bool RQVexoMainViewController::isUrlString(const QString& text)
-{
-    if (text.isNull())
-        return false;
-    const QString candidate =
-        text.size() > 4 && text.startsWith(QStringLiteral("www.")) ? QStringLiteral("http://") + text : text;
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "\\bhttps?://[a-zA-Z0-9\\-.]+(?::(\\d+))?(?:(?:/[a-zA-Z0-9\\-._?,'+\\&%$=~*!():@\\\\]*)+)?")));
-    return pattern.match(candidate).hasMatch();
-}
-
-QUrl RQVexoMainViewController::urlFromBookmark(const QByteArray& data)
-{
-    return SecurityScopedBookmark::resolve(data);
-}
-
-// ---- Feature windows ----
-
-void RQVexoMainViewController::retire(Held<RQVexoFloatingWindowController> window)
-{
-    pruneRetired();
-    if (window && !window->isClosed() && window->isVisible())
-        m_retired.push_back(std::move(window));
-}
-
-void RQVexoMainViewController::pruneRetired()
-{
-    std::erase_if(m_retired, [](const Held<RQVexoFloatingWindowController>& window) {
-        return !window || window->isClosed() || !window->isVisible();
-    });
-}
-
-void RQVexoMainViewController::showAudioRecorderViewWithTitle(const QString& title)
-{
-    closeRecordingWindow();
-    auto window = std::make_unique<RQVexoRecordingWindowController>();
-    window->orderFrontAtFeatureOrigin();
-    window->setRecordingTitle(title);
-    qCDebug(lcRun).noquote() << "window recording:" << title;
-    m_recordingWindow = std::move(window);
-}
-
-void RQVexoMainViewController::closeRecordingWindow()
-{
-    if (!m_recordingWindow)
-        return;
-    m_recordingWindow->close();
-    m_recordingWindow.reset();
-}
-
-void RQVexoMainViewController::showAudioRecorderFailViewWithTitle(const QString& title)
-{
-    closeRecordingWindow();
-    closeRecordingFailWindow();
-    auto window = std::make_unique<RQVexoRecordFailedWindowController>();
-    window->orderFrontAtFeatureOrigin();
-    window->setRecordingFailTitle(title);
-    qCDebug(lcRun).noquote() << "window failed:" << title;
-    m_recordFailedWindow = std::move(window);
-}
-
-void RQVexoMainViewController::closeRecordingFailWindow()
-{
-    if (!m_recordFailedWindow)
-        return;
-    m_recordFailedWindow->close();
-    m_recordFailedWindow.reset();
-}
-
-void RQVexoMainViewController::closeWithDelayTime(int seconds, RQVexoFloatingWindowController* window)
-{
-    // The window may be gone by then: a newer one replaced it.
-    QPointer<RQVexoFloatingWindowController> target(window);
-    m_queue.after(seconds * 1000, this, [target] {
-        if (target)
-            target->close();
-    });
-}
-
-void RQVexoMainViewController::showDictationWithText(const QString& text, bool isEnd)
-{
-    if (text.isEmpty())
-        return;
-    m_queue.async(this, [this, text, isEnd] {
-        closeRecordingWindow();
-        closeRecordingFailWindow();
-        qCDebug(lcRun).noquote() << "window dictation:" << text << (isEnd ? "| end" : "");
-        if (m_dictationResultWindow) {
-            m_dictationResultWindow->setDataWithText(text, isEnd);
-            return;
-        }
-        auto window = std::make_unique<RQVexoDictationResultWindowController>();
-        window->orderFrontAtFeatureOrigin();
-        window->setDataWithText(text, isEnd);
-        m_dictationResultWindow = std::move(window);
-    });
-}
-
-void RQVexoMainViewController::showTranslationWindowsWithText(const QString& text, bool isEnd)
-{
-    Q_UNUSED(isEnd)
-    m_queue.async(this, [this, text] {
-        qCDebug(lcRun).noquote() << "window translation:" << text << "|";
-        if (m_translationWindow) {
-            m_translationWindow->setDataWithVoiceText(text, QString());
-            return;
-        }
-        auto window = std::make_unique<RQVexoTranslationWindowController>();
-        window->orderFrontAtFeatureOrigin();
-        window->setDataWithVoiceText(text, QString());
-        m_translationWindow = std::move(window);
-    });
-}
-
-void RQVexoMainViewController::showVoiceAssistantWindowWithText(const QString& text)
-{
-    auto window = std::make_unique<RQVexoAssistantSingleWindowController>();
-    window->orderFrontAtFeatureOrigin();
-    window->setDataWithVoiceText(text, QString());
-    qCDebug(lcRun).noquote() << "window assistant-single:" << text;
-    retire(std::move(m_assistantSingleWindow));
-    m_assistantSingleWindow = std::move(window);
-}
-
-void RQVexoMainViewController::showVoiceAssistantWindowWithText(const QString& text, const QString& result)
-{
-    auto window = std::make_unique<RQVexoAssistantWindowController>();
-    window->orderFrontAtFeatureOrigin();
-    window->setDataWithVoiceText(text, result);
-    qCDebug(lcRun).noquote() << "window assistant:" << text << "|" << result;
-    retire(std::move(m_assistantWindow));
-    m_assistantWindow = std::move(window);
-}
-
-void RQVexoMainViewController::closeAllAlter()
-{
-    closeRecordingWindow();
-    closeRecordingFailWindow();
-    const auto closeHeld = [](auto& field) {
-        if (!field)
-            return;
-        field->close();
-        field.reset();
-    };
-    closeHeld(m_dictationResultWindow);
-    closeHeld(m_assistantWindow);
-    closeHeld(m_assistantSingleWindow);
-    closeHeld(m_translationWindow);
-    pruneRetired();
-}
-
-RQVexoRecordingWindowController* RQVexoMainViewController::vexoRecordingWindowController() const
-{
-    return m_recordingWindow.get();
-}
-
-RQVexoRecordFailedWindowController* RQVexoMainViewController::vexoRecordFailedWindowController() const
-{
-    return m_recordFailedWindow.get();
-}
-
-RQVexoDictationResultWindowController* RQVexoMainViewController::vexoDictationResultWindowController() const
-{
-    return m_dictationResultWindow.get();
-}
-
-RQVexoTranslationWindowController* RQVexoMainViewController::vexoTranslationWindowController() const
-{
-    return m_translationWindow.get();
-}
-
-RQVexoAssistantSingleWindowController* RQVexoMainViewController::vexoAssistantSingleWindowController() const
-{
-    return m_assistantSingleWindow.get();
-}
-
-RQVexoAssistantWindowController* RQVexoMainViewController::vexoAssistantWindowController() const
-{
-    return m_assistantWindow.get();
-}
-
-QList<RQVexoFloatingWindowController*> RQVexoMainViewController::visibleFeatureWindows() const
-{
-    QList<RQVexoFloatingWindowController*> windows;
-    const auto add = [&windows](RQVexoFloatingWindowController* window) {
-        if (window && window->isVisible() && !window->isClosed())
-            windows << window;
-    };
-    add(m_recordingWindow.get());
-    add(m_recordFailedWindow.get());
-    add(m_dictationResultWindow.get());
-    add(m_translationWindow.get());
-    add(m_assistantSingleWindow.get());
-    add(m_assistantWindow.get());
-    for (const auto& window : m_retired)
-        add(window.get());
-    return windows;
+    m_windows->showFailureWindowWithTitle(localized(listenortrans == 1 ? "recording_translation_TitleString"
+                                                                       : "recording_dictation_TitleString"));
 }

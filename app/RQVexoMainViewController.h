@@ -8,11 +8,14 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "app/RQAssistantDispatcher.h"
+#include "app/RQDictationAssembly.h"
+#include "app/RQFeatureRunOperations.h"
+#include "app/RQFeatureWindows.h"
 #include "services/translate/RQKXTranslationParam.h"
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace Ui {
 class RQVexoMainViewController;
@@ -21,8 +24,6 @@ class RQVexoMainViewController;
 struct Notification;
 struct Platform;
 class MainQueue;
-class QPoint;
-class RQActionModel;
 class RQAudioRecorder;
 class RQDictationUploadResult;
 class RQKXWebSocketSendDataResult;
@@ -41,8 +42,11 @@ enum class RQSpeechEngine { iFlytek, KX };
 // The content of the main window and the coordinator of the feature runs: a press of a
 // feature key starts recording and opens the service connection, the release hands the
 // recording to the service, and the replies become text in the application in front,
-// a translation, or an action of the assistant. Everything runs on the main thread.
-class RQVexoMainViewController : public QWidget
+// a translation, or an action of the assistant. The floating windows are held by
+// RQFeatureWindows, the assistant's answers are carried out by RQAssistantDispatcher,
+// and the text of a run is assembled by RQDictationAssembly; the coordinator's
+// operations of the same names forward to them. Everything runs on the main thread.
+class RQVexoMainViewController : public QWidget, public RQFeatureRunOperations
 {
     Q_OBJECT
 public:
@@ -64,15 +68,19 @@ public:
     static QString kxLanguageId(const QString& dictationValue);
     static const QString RQXFDictationLanguages;
 
+    // The operations the key state machine calls at a press and a release: the
+    // coordinator's own unless another is set (null restores the coordinator's own).
+    void setRunOperations(RQFeatureRunOperations* operations);
+
     // The begin operations of a press and the finish operations of a release.
-    virtual void dictationBegin();
-    virtual void kx_dictationBegin();
-    virtual void dictationAIUIBegin();
-    virtual void kx_dictationAIUIBegin();
-    virtual void dictationWithAudioPath(const QString& path);
-    virtual void kx_dictationWithAudioPath(const QString& path);
-    virtual void audioAIUIWithPath(const QString& path);
-    virtual void kx_audioAIUIWithPath(const QString& path);
+    void dictationBegin() override;
+    void kx_dictationBegin() override;
+    void dictationAIUIBegin() override;
+    void kx_dictationAIUIBegin() override;
+    void dictationWithAudioPath(const QString& path) override;
+    void kx_dictationWithAudioPath(const QString& path) override;
+    void audioAIUIWithPath(const QString& path) override;
+    void kx_audioAIUIWithPath(const QString& path) override;
 
     // The recording file of every run.
     QString getPath();
@@ -87,7 +95,7 @@ public:
     void showWithResultCorrectWithResult(const std::shared_ptr<RQDictationUploadResult>& result,
                                          const QString& resultString);
     // True when the text holds a blank.
-    static bool isEmpty(const QString& text);
+    static bool isEmpty(const QString& text) { return RQDictationAssembly::isEmpty(text); }
     // Inserts the text into the application in front (clipboard, then Control-V).
     void sendPostWithTextArray(const QString& text);
     // Control-V alone.
@@ -97,8 +105,14 @@ public:
     // The reply of highest confidence (ties to the later one), and its transcript (null
     // when absent).
     static std::shared_ptr<RQKXWebSocketSendDataResult>
-    bestReply(const QList<std::shared_ptr<RQKXWebSocketSendDataResult>>& replies);
-    static QString transcriptOf(const std::shared_ptr<RQKXWebSocketSendDataResult>& reply);
+    bestReply(const QList<std::shared_ptr<RQKXWebSocketSendDataResult>>& replies)
+    {
+        return RQDictationAssembly::bestReply(replies);
+    }
+    static QString transcriptOf(const std::shared_ptr<RQKXWebSocketSendDataResult>& reply)
+    {
+        return RQDictationAssembly::transcriptOf(reply);
+    }
 
     // ---- Voice translation ----
     void kx_audioTranslationWithText(const QString& text);
@@ -112,53 +126,89 @@ public:
     void aiuiCallback(int code, const QVariant& object);
     void showAIUIWindowsWithArray(const QVariantList& items);
     void kx_assistantCallback(int flag, const QVariant& object);
-    // Launches the application an "app" intent names, or searches the web for its text.
-    void launchApplicationForIntentText(const QString& intentText);
-    // The video answer's address, escaped as the speech language asks.
-    static QString videoAddress(const QString& answer, const QString& dictationValue);
-    static const QString skillList;
 
     // ---- User actions, applications and web searches ----
     // Tests replace the workspace; without one nothing is opened.
-    void setWorkspace(Workspace* workspace) { m_workspace = workspace; }
-    // Opens the first user action whose normalised name equals the normalised `name`:
-    // false when one matched (its opening may still be under way), true otherwise.
-    bool openActionWithName(const QString& name);
-    // The normal form of names: the letters, marks and digits of any script, lower
-    // case. A null or empty text gives a null text.
-    static QString deleteCharacters(const QString& text);
+    void setWorkspace(Workspace* workspace) { m_assistant->setWorkspace(workspace); }
+    bool openActionWithName(const QString& name) { return m_assistant->openActionWithName(name); }
+    static QString deleteCharacters(const QString& text)
+    {
+        return RQAssistantDispatcher::deleteCharacters(text);
+    }
     // Fills nameArray with the names of the installed applications.
-    void baseData();
-    // The web-search prefix of the chosen engine, to which the query is appended.
-    QString getbaseUrl() const;
-    // Opens the web search for `query` in the default browser. The query is one query
-    // component: "&", "#", "=" and the like in it are escaped.
-    bool searchWebWithText(const QString& query);
-    // Opens an address taken from a cloud reply; only http and https addresses are opened.
-    bool openReplyAddress(const QUrl& url);
-    static bool isUrlString(const QString& text);
-    static QUrl urlFromBookmark(const QByteArray& data);
+    void baseData() { nameArray = m_assistant->installedApplicationNames(); }
+    QString getbaseUrl() const { return m_assistant->getbaseUrl(); }
+    static bool isUrlString(const QString& text) { return RQAssistantDispatcher::isUrlString(text); }
+    static QUrl urlFromBookmark(const QByteArray& data)
+    {
+        return RQAssistantDispatcher::urlFromBookmark(data);
+    }
 
     // ---- Feature windows ----
-    void showAudioRecorderViewWithTitle(const QString& title);
-    void closeRecordingWindow();
-    void showAudioRecorderFailViewWithTitle(const QString& title);
-    void closeRecordingFailWindow();
-    void closeWithDelayTime(int seconds, RQVexoFloatingWindowController* window);
-    void showDictationWithText(const QString& text, bool isEnd);
-    void showTranslationWindowsWithText(const QString& text, bool isEnd);
-    void showVoiceAssistantWindowWithText(const QString& text);
-    void showVoiceAssistantWindowWithText(const QString& text, const QString& result);
-    void closeAllAlter();
+    void showAudioRecorderViewWithTitle(const QString& title)
+    {
+        m_windows->showAudioRecorderViewWithTitle(title);
+    }
+    void closeRecordingWindow() { m_windows->closeRecordingWindow(); }
+    void showAudioRecorderFailViewWithTitle(const QString& title)
+    {
+        m_windows->showAudioRecorderFailViewWithTitle(title);
+    }
+    void closeRecordingFailWindow() { m_windows->closeRecordingFailWindow(); }
+    void closeWithDelayTime(int seconds, RQVexoFloatingWindowController* window)
+    {
+        m_windows->closeWithDelayTime(seconds, window);
+    }
+    void showDictationWithText(const QString& text, bool isEnd)
+    {
+        m_windows->showDictationWithText(text, isEnd);
+    }
+    void showTranslationWindowsWithText(const QString& text, bool isEnd)
+    {
+        m_windows->showTranslationWindowsWithText(text, isEnd);
+    }
+    void showVoiceAssistantWindowWithText(const QString& text)
+    {
+        m_windows->showVoiceAssistantWindowWithText(text);
+    }
+    void showVoiceAssistantWindowWithText(const QString& text, const QString& result)
+    {
+        m_windows->showVoiceAssistantWindowWithText(text, result);
+    }
+    void closeAllAlter() { m_windows->closeAllAlter(); }
 
-    RQVexoRecordingWindowController* vexoRecordingWindowController() const;
-    RQVexoRecordFailedWindowController* vexoRecordFailedWindowController() const;
-    RQVexoDictationResultWindowController* vexoDictationResultWindowController() const;
-    RQVexoTranslationWindowController* vexoTranslationWindowController() const;
-    RQVexoAssistantSingleWindowController* vexoAssistantSingleWindowController() const;
-    RQVexoAssistantWindowController* vexoAssistantWindowController() const;
+    RQVexoRecordingWindowController* vexoRecordingWindowController() const
+    {
+        return m_windows->vexoRecordingWindowController();
+    }
+    RQVexoRecordFailedWindowController* vexoRecordFailedWindowController() const
+    {
+        return m_windows->vexoRecordFailedWindowController();
+    }
+    RQVexoDictationResultWindowController* vexoDictationResultWindowController() const
+    {
+        return m_windows->vexoDictationResultWindowController();
+    }
+    RQVexoTranslationWindowController* vexoTranslationWindowController() const
+    {
+        return m_windows->vexoTranslationWindowController();
+    }
+    RQVexoAssistantSingleWindowController* vexoAssistantSingleWindowController() const
+    {
+        return m_windows->vexoAssistantSingleWindowController();
+    }
+    RQVexoAssistantWindowController* vexoAssistantWindowController() const
+    {
+        return m_windows->vexoAssistantWindowController();
+    }
     // Every feature window on screen, held or not.
-    QList<RQVexoFloatingWindowController*> visibleFeatureWindows() const;
+    QList<RQVexoFloatingWindowController*> visibleFeatureWindows() const
+    {
+        return m_windows->visibleFeatureWindows();
+    }
+
+    RQFeatureWindows& featureWindows() const { return *m_windows; }
+    RQAssistantDispatcher& assistantDispatcher() const { return *m_assistant; }
     RQAudioRecorder* audioRecorder() const { return m_audioRecorder.get(); }
 
     // Run state.
@@ -176,21 +226,12 @@ public:
     QStringList audioCorrectResultArray;
 
 private:
-    template <class T> using Held = std::unique_ptr<T>;
-
     void viewDidLoad();
     void initialize();
     void reloadActionNames();
     // The KX begin: the recording, and the speech socket with its authentication.
     void kx_recordAndConnect();
     void showRunFailure();
-    void showAssistantFailure();
-    void showFailureWindow(const char* titleKey);
-    void assistantWindow(const QString& text);
-    void openAction(const RQActionModel& action);
-    void showActionOpenFailure();
-    void retire(Held<RQVexoFloatingWindowController> window);
-    void pruneRetired();
     static QByteArray readRecording(const QString& path);
     // The finish of a run that sends its recording on `sendingOn` (nothing: on no speech
     // socket) closes the socket its press opened when that one gets no recording.
@@ -199,17 +240,10 @@ private:
     std::unique_ptr<Ui::RQVexoMainViewController> ui;
     Platform& m_platform;
     MainQueue& m_queue;
-    Workspace* m_workspace = nullptr;
+    std::unique_ptr<RQFeatureWindows> m_windows;
+    std::unique_ptr<RQAssistantDispatcher> m_assistant;
+    RQFeatureRunOperations* m_runOperations = this;
     std::unique_ptr<RQAudioRecorder> m_audioRecorder;
     // The speech socket the press of the current run opened, until its finish.
     std::optional<RQSpeechEngine> m_pressSocket;
-
-    Held<RQVexoRecordingWindowController> m_recordingWindow;
-    Held<RQVexoRecordFailedWindowController> m_recordFailedWindow;
-    Held<RQVexoDictationResultWindowController> m_dictationResultWindow;
-    Held<RQVexoTranslationWindowController> m_translationWindow;
-    Held<RQVexoAssistantSingleWindowController> m_assistantSingleWindow;
-    Held<RQVexoAssistantWindowController> m_assistantWindow;
-    // Windows let go of while still on screen; each closes by its own timer.
-    std::vector<Held<RQVexoFloatingWindowController>> m_retired;
 };

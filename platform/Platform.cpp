@@ -10,7 +10,9 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11GlobalMouseMonitor.h"
 #include "platform/x11/X11KeyTap.h"
+#include "platform/x11/X11PrimarySelection.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 
 std::unique_ptr<Platform> Platform::createDesktop()
@@ -29,5 +31,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->workspace = std::make_unique<XdgWorkspace>();
     p->clipboard = std::make_unique<X11Clipboard>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
+    p->mouseMonitor = std::make_unique<X11GlobalMouseMonitor>();
+    p->primarySelection = std::make_unique<X11PrimarySelection>();
     return p;
 }

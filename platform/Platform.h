@@ -3,11 +3,13 @@
 #include "platform/AudioDevices.h"
 #include "platform/AudioRecorderBackend.h"
 #include "platform/Clipboard.h"
+#include "platform/GlobalMouseMonitor.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/MicrophoneAuthorization.h"
+#include "platform/PrimarySelection.h"
 #include "platform/Reachability.h"
 #include "platform/StatusItem.h"
 #include "platform/TextInserter.h"
@@ -34,8 +36,11 @@ struct Platform
     std::unique_ptr<Clipboard> clipboard;
     // Clipboard and Control-V, one text after another (declared after both it uses).
     std::unique_ptr<TextInserter> textInserter;
+    // The word pick: the left mouse button system-wide, and the selected text.
+    std::unique_ptr<GlobalMouseMonitor> mouseMonitor;
+    std::unique_ptr<PrimarySelection> primarySelection;
 
-    // X11 grabs and XTest, the XDG autostart entry, the system tray.
+    // X11 grabs, XInput and XTest, the XDG autostart entry, the system tray.
     static std::unique_ptr<Platform> createDesktop();
     // Every service a scriptable fake; defined in the test doubles library (tests/doubles).
     static std::unique_ptr<Platform> createFake();

@@ -31,8 +31,9 @@ public:
     virtual bool openFile(const QString& path) = 0;
     // An existing file or folder with the application of that name.
     virtual bool openFileWithApplication(const QString& path, const QString& application) = 0;
-    // Starts the application of that name, or of the desktop entry at that path or file
-    // URL; false when none is known or it cannot start.
+    // Starts the application of that name (of two with one name, the later one in
+    // installedApplications), or of the desktop entry at that path or file URL; false
+    // when none is known or it cannot start.
     virtual bool launchApplication(const QString& application) = 0;
     // The installed applications, by name, in a stable order.
     virtual QList<Application> installedApplications() = 0;

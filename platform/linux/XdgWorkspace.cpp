@@ -158,12 +158,14 @@ std::optional<DesktopEntry> XdgWorkspace::resolveApplication(const QString& appl
             if (e.isShownApplication() && e.hasCategory(category))
                 return e;
     }
-    for (const DesktopEntry& e : entries)
-        if (e.isShownApplication() && e.name == application)
-            return e;
-    for (const DesktopEntry& e : entries)
-        if (e.isShownApplication() && e.name.compare(application, Qt::CaseInsensitive) == 0)
-            return e;
+    // Of two entries with one Name, the later one in the order of the installed list,
+    // as the assistant takes the later of two names that match alike.
+    for (auto e = entries.crbegin(); e != entries.crend(); ++e)
+        if (e->isShownApplication() && e->name == application)
+            return *e;
+    for (auto e = entries.crbegin(); e != entries.crend(); ++e)
+        if (e->isShownApplication() && e->name.compare(application, Qt::CaseInsensitive) == 0)
+            return *e;
     return std::nullopt;
 }
 

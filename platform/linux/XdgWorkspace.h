@@ -28,7 +28,8 @@ public:
     static QStringList applicationDirectories();
     // Every desktop entry by id; an id found in an earlier folder hides later ones.
     static QList<DesktopEntry> desktopEntries();
-    // The shown entry that a name stands for (see Workspace).
+    // The shown entry that a name stands for (see Workspace); of several entries with
+    // that Name, the last of them.
     static std::optional<DesktopEntry> resolveApplication(const QString& application);
     // The entry of the default web browser.
     static std::optional<DesktopEntry> defaultBrowser(const QList<DesktopEntry>& entries);

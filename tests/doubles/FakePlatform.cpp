@@ -3,11 +3,13 @@
 #include "doubles/FakeAudioDevices.h"
 #include "doubles/FakeAudioRecorderBackend.h"
 #include "doubles/FakeClipboard.h"
+#include "doubles/FakeGlobalMouseMonitor.h"
 #include "doubles/FakeKeySynthesizer.h"
 #include "doubles/FakeKeyTap.h"
 #include "doubles/FakeLoginItem.h"
 #include "doubles/FakeMainQueue.h"
 #include "doubles/FakeMicrophoneAuthorization.h"
+#include "doubles/FakePrimarySelection.h"
 #include "doubles/FakeReachability.h"
 #include "doubles/FakeStatusItem.h"
 #include "doubles/FakeUsbDeviceList.h"
@@ -29,5 +31,7 @@ std::unique_ptr<Platform> Platform::createFake()
     p->workspace = std::make_unique<FakeWorkspace>();
     p->clipboard = std::make_unique<FakeClipboard>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
+    p->mouseMonitor = std::make_unique<FakeGlobalMouseMonitor>();
+    p->primarySelection = std::make_unique<FakePrimarySelection>();
     return p;
 }

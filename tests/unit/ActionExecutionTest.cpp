@@ -1,5 +1,7 @@
-// The coordinator's executions of user actions, applications and web searches: the
+// The assistant's executions of user actions, applications and web searches: the
 // name normaliser, the engines and their addresses, and every open fallback.
+#include "app/RQAssistantDispatcher.h"
+#include "app/RQFeatureWindows.h"
 #include "app/RQVexoMainViewController.h"
 #include "platform/Platform.h"
 #include "ui/windows/RQVexoRecordFailedWindowController.h"
@@ -9,7 +11,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/actions/RQActionStore.h"
-#include "support/Wait.h"
+#include "support/MainQueueDrain.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +34,9 @@ protected:
         d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
         RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
         qputenv("VEXO_SERVICES_FILE", (m_dir.path() + QStringLiteral("/services.conf")).toUtf8());
-        controller = std::make_unique<RQVexoMainViewController>(*platform);
-        controller->setWorkspace(&workspace);
     }
     void TearDown() override
     {
-        controller.reset();
         qunsetenv("VEXO_SERVICES_FILE");
         QDir(QFileInfo(RQActionStore::databasePath()).absolutePath()).removeRecursively();
     }
@@ -51,12 +50,13 @@ protected:
     }
 
     // Lets the queued openings run.
-    static void drain() { spinFor(30); }
+    void drain() { ASSERT_TRUE(drainMainQueue(*platform->mainQueue)); }
 
     QTemporaryDir m_dir;
     FakeWorkspace workspace;
     std::unique_ptr<Platform> platform = Platform::createFake();
-    std::unique_ptr<RQVexoMainViewController> controller;
+    RQFeatureWindows windows{*platform->mainQueue};
+    RQAssistantDispatcher dispatcher{*platform->mainQueue, windows, &workspace};
 };
 
 } // namespace
@@ -83,7 +83,7 @@ TEST_F(ActionExecutionTest, NormaliserKeepsLettersMarksAndDigitsOfAnyScriptInLow
         {QStringLiteral("\t\n "), QStringLiteral("")},
     };
     for (const Case& c : cases) {
-        const QString got = RQVexoMainViewController::deleteCharacters(c.in);
+        const QString got = RQAssistantDispatcher::deleteCharacters(c.in);
         EXPECT_EQ(got.isNull(), c.out.isNull()) << c.in.toStdString();
         EXPECT_EQ(got, c.out) << c.in.toStdString();
     }
@@ -122,8 +122,8 @@ TEST_F(ActionExecutionTest, EngineFollowsTheLocationAndTheChosenEngine)
             d.setObject(c.engine, QStringLiteral("K_searchEngineString"));
         else
             d.removeObjectForKey(QStringLiteral("K_searchEngineString"));
-        EXPECT_EQ(controller->getbaseUrl(), c.google ? QStringLiteral("https://www.google.com/search?q=")
-                                                     : QStringLiteral("https://www.baidu.com/s?ie=UTF-8&wd="))
+        EXPECT_EQ(dispatcher.getbaseUrl(), c.google ? QStringLiteral("https://www.google.com/search?q=")
+                                                    : QStringLiteral("https://www.baidu.com/s?ie=UTF-8&wd="))
             << c.ipLocation.toString().toStdString() << " / " << c.engine.toString().toStdString();
     }
 }
@@ -133,9 +133,9 @@ TEST_F(ActionExecutionTest, EngineHostsAreSettings)
     writeServices("[search]\ngoogle_host=127.0.0.1:8443\nbaidu_host=baidu.test\n");
     UserDefaults& d = UserDefaults::standardUserDefaults();
     d.setBool(false, QStringLiteral("K_IpLocation"));
-    EXPECT_EQ(controller->getbaseUrl(), QStringLiteral("https://127.0.0.1:8443/search?q="));
+    EXPECT_EQ(dispatcher.getbaseUrl(), QStringLiteral("https://127.0.0.1:8443/search?q="));
     d.setObject(QStringLiteral("Baidu"), QStringLiteral("K_searchEngineString"));
-    EXPECT_EQ(controller->getbaseUrl(), QStringLiteral("https://baidu.test/s?ie=UTF-8&wd="));
+    EXPECT_EQ(dispatcher.getbaseUrl(), QStringLiteral("https://baidu.test/s?ie=UTF-8&wd="));
 }
 
 TEST_F(ActionExecutionTest, SearchQueryIsOneEscapedQueryComponent)
@@ -156,7 +156,7 @@ TEST_F(ActionExecutionTest, SearchQueryIsOneEscapedQueryComponent)
     UserDefaults::standardUserDefaults().setBool(false, QStringLiteral("K_IpLocation"));
     for (const Case& c : cases) {
         workspace.requests.clear();
-        EXPECT_TRUE(controller->searchWebWithText(c.query));
+        EXPECT_TRUE(dispatcher.searchWebWithText(c.query));
         EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("openURL ") + QLatin1String(c.google)});
         const QUrl opened(workspace.requests.value(0).mid(8));
         EXPECT_EQ(opened.query(QUrl::FullyDecoded), QStringLiteral("q=") + c.query) << c.query.toStdString();
@@ -164,7 +164,7 @@ TEST_F(ActionExecutionTest, SearchQueryIsOneEscapedQueryComponent)
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("Baidu"),
                                                    QStringLiteral("K_searchEngineString"));
     workspace.requests.clear();
-    controller->searchWebWithText(QStringLiteral("今天 & 明天"));
+    dispatcher.searchWebWithText(QStringLiteral("今天 & 明天"));
     EXPECT_EQ(workspace.requests,
               QStringList{
                   QStringLiteral("openURL https://www.baidu.com/s?ie=UTF-8&wd=%E4%BB%8A%E5%A4%A9%20%26%20%E6%"
@@ -173,7 +173,7 @@ TEST_F(ActionExecutionTest, SearchQueryIsOneEscapedQueryComponent)
 
 TEST_F(ActionExecutionTest, FirstActionInStoreOrderWhoseNormalNameMatchesOpens)
 {
-    EXPECT_TRUE(controller->openActionWithName(QStringLiteral("mail")));
+    EXPECT_TRUE(dispatcher.openActionWithName(QStringLiteral("mail")));
     ASSERT_TRUE(RQActionStore::insertAction(
         RQActionModel(QStringLiteral("My Mail!"), RQActionTypeApplication, QStringLiteral("Thunderbird"))));
     ASSERT_TRUE(RQActionStore::insertAction(
@@ -181,20 +181,20 @@ TEST_F(ActionExecutionTest, FirstActionInStoreOrderWhoseNormalNameMatchesOpens)
     ASSERT_TRUE(RQActionStore::insertAction(
         RQActionModel(QStringLiteral("。"), RQActionTypeApplication, QStringLiteral("X"))));
 
-    EXPECT_FALSE(controller->openActionWithName(QStringLiteral("MY MAIL")));
+    EXPECT_FALSE(dispatcher.openActionWithName(QStringLiteral("MY MAIL")));
     EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("launchApplication Thunderbird")});
     // The normal form is never written back.
     EXPECT_EQ(RQActionStore::allActions().first().name, QStringLiteral("My Mail!"));
 
     workspace.requests.clear();
-    EXPECT_TRUE(controller->openActionWithName(QStringLiteral("calendar")));
-    EXPECT_TRUE(controller->openActionWithName(QStringLiteral("!!")));
-    EXPECT_TRUE(controller->openActionWithName(QString()));
+    EXPECT_TRUE(dispatcher.openActionWithName(QStringLiteral("calendar")));
+    EXPECT_TRUE(dispatcher.openActionWithName(QStringLiteral("!!")));
+    EXPECT_TRUE(dispatcher.openActionWithName(QString()));
     // A failed launch shows nothing.
     workspace.failsAll = true;
-    EXPECT_FALSE(controller->openActionWithName(QStringLiteral("mymail")));
+    EXPECT_FALSE(dispatcher.openActionWithName(QStringLiteral("mymail")));
     drain();
-    EXPECT_EQ(controller->vexoRecordFailedWindowController(), nullptr);
+    EXPECT_EQ(windows.vexoRecordFailedWindowController(), nullptr);
 }
 
 TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
@@ -265,13 +265,13 @@ TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
         ASSERT_TRUE(RQActionStore::insertAction(RQActionModel(QStringLiteral("target"), c.type, c.url)));
         workspace.requests.clear();
         workspace.failing = QSet<QString>(c.failing.begin(), c.failing.end());
-        controller->closeAllAlter();
-        EXPECT_FALSE(controller->openActionWithName(QStringLiteral("Target")));
+        windows.closeAllAlter();
+        EXPECT_FALSE(dispatcher.openActionWithName(QStringLiteral("Target")));
         // Web and file openings run after the caller's step.
         EXPECT_TRUE(workspace.requests.isEmpty()) << c.url.toStdString();
         drain();
         EXPECT_EQ(workspace.requests, c.expected) << c.url.toStdString();
-        RQVexoRecordFailedWindowController* failure = controller->vexoRecordFailedWindowController();
+        RQVexoRecordFailedWindowController* failure = windows.vexoRecordFailedWindowController();
         ASSERT_EQ(failure != nullptr, c.failureShown) << c.url.toStdString();
         if (failure) {
             EXPECT_TRUE(failure->isVisible());
@@ -286,13 +286,23 @@ TEST_F(ActionExecutionTest, InstalledApplicationNamesComeFromTheWorkspace)
 {
     workspace.applications = {{QStringLiteral("Calculator"), QIcon()},
                               {QStringLiteral("Text Editor"), QIcon()}};
-    controller->nameArray = {QStringLiteral("stale")};
-    controller->baseData();
-    EXPECT_EQ(controller->nameArray,
+    EXPECT_EQ(dispatcher.installedApplicationNames(),
               (QStringList{QStringLiteral("Calculator"), QStringLiteral("Text Editor")}));
-    controller->setWorkspace(nullptr);
-    controller->baseData();
-    EXPECT_TRUE(controller->nameArray.isEmpty());
+    dispatcher.setWorkspace(nullptr);
+    EXPECT_TRUE(dispatcher.installedApplicationNames().isEmpty());
+
+    // The coordinator's list is rebuilt, not added to.
+    static_cast<FakeWorkspace&>(*platform->workspace).applications = workspace.applications;
+    RQVexoMainViewController controller(*platform);
+    EXPECT_EQ(controller.nameArray,
+              (QStringList{QStringLiteral("Calculator"), QStringLiteral("Text Editor")}));
+    controller.nameArray = {QStringLiteral("stale")};
+    controller.baseData();
+    EXPECT_EQ(controller.nameArray,
+              (QStringList{QStringLiteral("Calculator"), QStringLiteral("Text Editor")}));
+    controller.setWorkspace(nullptr);
+    controller.baseData();
+    EXPECT_TRUE(controller.nameArray.isEmpty());
 }
 
 TEST_F(ActionExecutionTest, RepliedAddressesOpenOnlyWhenHttpOrHttps)
@@ -314,7 +324,7 @@ TEST_F(ActionExecutionTest, RepliedAddressesOpenOnlyWhenHttpOrHttps)
     };
     for (const Case& c : cases) {
         workspace.requests.clear();
-        EXPECT_EQ(controller->openReplyAddress(QUrl(QString::fromLatin1(c.url))), c.opened) << c.url;
+        EXPECT_EQ(dispatcher.openReplyAddress(QUrl(QString::fromLatin1(c.url))), c.opened) << c.url;
         EXPECT_EQ(workspace.requests.size(), c.opened ? 1 : 0) << c.url;
     }
 }
@@ -338,14 +348,13 @@ TEST_F(ActionExecutionTest, AddressTestAndBookmarks)
         {QStringLiteral("see http://example.com"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RQVexoMainViewController::isUrlString(c.text), c.url) << c.text.toStdString();
+        EXPECT_EQ(RQAssistantDispatcher::isUrlString(c.text), c.url) << c.text.toStdString();
 
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/a b.txt");
     QFile(file).open(QIODevice::WriteOnly);
-    EXPECT_EQ(RQVexoMainViewController::urlFromBookmark(file.toUtf8()), QUrl::fromLocalFile(file));
-    EXPECT_TRUE(
-        RQVexoMainViewController::urlFromBookmark((file + QStringLiteral(".gone")).toUtf8()).isEmpty());
-    EXPECT_TRUE(RQVexoMainViewController::urlFromBookmark(QByteArray()).isEmpty());
-    EXPECT_TRUE(RQVexoMainViewController::urlFromBookmark("relative/path").isEmpty());
+    EXPECT_EQ(RQAssistantDispatcher::urlFromBookmark(file.toUtf8()), QUrl::fromLocalFile(file));
+    EXPECT_TRUE(RQAssistantDispatcher::urlFromBookmark((file + QStringLiteral(".gone")).toUtf8()).isEmpty());
+    EXPECT_TRUE(RQAssistantDispatcher::urlFromBookmark(QByteArray()).isEmpty());
+    EXPECT_TRUE(RQAssistantDispatcher::urlFromBookmark("relative/path").isEmpty());
 }

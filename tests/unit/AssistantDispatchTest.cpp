@@ -16,9 +16,9 @@
 #include "settings/actions/RQActionStore.h"
 #include "support/AiuiStandIn.h"
 #include "support/KxSpeechStandIn.h"
+#include "support/MainQueueDrain.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
-#include "support/Wait.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoAssistantSingleWindowController.h"
 #include "ui/windows/RQVexoAssistantWindowController.h"
@@ -141,7 +141,7 @@ protected:
     }
 
     // Runs the work queued on the main queue.
-    static void drain() { spinFor(30); }
+    void drain() { ASSERT_TRUE(drainMainQueue(queue())); }
 
     // The text of the single assistant window; null when none is held.
     QString shownText() const
@@ -425,6 +425,13 @@ TEST_F(AssistantDispatchTest, VideoAnswerOpensOnlyWebAddressesEscapedByTheSpeech
         {QStringLiteral("https://v.test/s?q=猫 片&p=1"),
          "zh_cn",
          {QStringLiteral("openURL https://v.test/s?q=%E7%8C%AB%20%E7%89%87&p=1")}},
+        // Escapes the answer holds already stay as they are; a lone "%" is escaped.
+        {QStringLiteral("https://v.test/s?q=%E4%BD%A0 x&p=100%"),
+         "zh_cn",
+         {QStringLiteral("openURL https://v.test/s?q=%E4%BD%A0%20x&p=100%25")}},
+        {QStringLiteral("https://v.test/%E7%8C%AB#%E4%BD%A0%2"),
+         "0",
+         {QStringLiteral("openURL https://v.test/%E7%8C%AB#%E4%BD%A0%252")}},
         // Another speech language takes the answer as it stands.
         {QStringLiteral("https://v.test/play?id=7&t=30"),
          "3",
@@ -716,7 +723,7 @@ TEST_F(AssistantDispatchTest, RecordingGoesToAiuiAndItsAnswerIsDispatched)
             else
                 controller->audioAIUIWithPath(path);
             EXPECT_EQ(controller->vexoRecordingWindowController(), nullptr);
-            spinFor(100);
+            drain();
             EXPECT_TRUE(controller->visibleFeatureWindows().isEmpty());
             EXPECT_TRUE(workspace().requests.isEmpty());
             if (kx) {

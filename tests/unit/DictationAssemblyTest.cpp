@@ -1,3 +1,4 @@
+#include "app/RQDictationAssembly.h"
 #include "app/RQVexoMainViewController.h"
 #include "doubles/FakeAudioRecorderBackend.h"
 #include "doubles/FakeClipboard.h"
@@ -14,7 +15,7 @@
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "support/KxSpeechStandIn.h"
-#include "support/Wait.h"
+#include "support/MainQueueDrain.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoDictationResultWindowController.h"
 #include "ui/windows/RQVexoRecordFailedWindowController.h"
@@ -109,11 +110,14 @@ protected:
     // Lets queued window updates and insertions run; the target fetches each text.
     void settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            spinFor(20);
-            clipboard().fetch();
-        }
-        waitUntil([this] { return platform->textInserter->isIdle(); }, 2000);
+        ASSERT_TRUE(drainMainQueue(clock()));
+        ASSERT_TRUE(waitUntil(
+            [this] {
+                clipboard().fetch();
+                return platform->textInserter->isIdle();
+            },
+            15000));
+        ASSERT_TRUE(drainMainQueue(clock()));
     }
     void writeFile(const QString& name, const QByteArray& bytes = "x")
     {
@@ -292,9 +296,9 @@ TEST_F(DictationAssemblyTest, KxBestReplyIsTheHighestConfidenceWithTiesToTheLate
         KXReplies replies;
         for (int i = 0; i < c.confidences.size(); ++i)
             replies << kxReply(QStringLiteral("t%1").arg(i), c.confidences.at(i));
-        EXPECT_EQ(RQVexoMainViewController::bestReply(replies), replies.at(c.best)) << c.best;
+        EXPECT_EQ(RQDictationAssembly::bestReply(replies), replies.at(c.best)) << c.best;
     }
-    EXPECT_EQ(RQVexoMainViewController::bestReply({}), nullptr);
+    EXPECT_EQ(RQDictationAssembly::bestReply({}), nullptr);
 }
 
 TEST_F(DictationAssemblyTest, KxFinalTranscriptFollowsTheBlankRuleAndIsInserted)
@@ -404,8 +408,8 @@ TEST_F(DictationAssemblyTest, KxFinishRemovesTheRecordingAndAnEmptyOneClosesTheR
     EXPECT_NE(coordinator->vexoRecordingWindowController(), nullptr);
     EXPECT_FALSE(exists(QStringLiteral("vexo_mouse.pcm")));
     // No KX connection was opened for it (the run began on the other service): the run
-    // fails at once instead of crashing or waiting.
-    settle();
+    // fails instead of crashing or waiting.
+    EXPECT_TRUE(waitUntil([this] { return !failureTitle().isEmpty(); }, 15000));
     EXPECT_EQ(failureTitle(), title("recording_dictation_TitleString"));
     EXPECT_EQ(coordinator->vexoRecordingWindowController(), nullptr);
 }
@@ -438,4 +442,30 @@ TEST_F(DictationAssemblyTest, InsertionsKeepTheirOrderAndEmptyTextsInsertNothing
     EXPECT_EQ(keys().posted, (QStringList{QStringLiteral("Control+v"), QStringLiteral("Control+v")}));
     EXPECT_TRUE(RQVexoMainViewController::isEmpty(QStringLiteral("a b")));
     EXPECT_FALSE(RQVexoMainViewController::isEmpty(QStringLiteral("ab")));
+}
+
+TEST_F(DictationAssemblyTest, BlankRuleAppendsOneBlankOnlyWhereWordsAreSpaced)
+{
+    struct Case
+    {
+        QString text;
+        const char* language;
+        QString result;
+    };
+    const Case cases[] = {
+        {QStringLiteral("hello"), "3", QStringLiteral("hello ")},
+        {QStringLiteral("a b"), "3", QStringLiteral("a b")},
+        {QStringLiteral(" lead"), "0", QStringLiteral(" lead")},
+        {QStringLiteral(""), "0", QStringLiteral(" ")},
+        {QString(), "3", QString()},
+        {QStringLiteral("你好"), "18", QStringLiteral("你好")},
+        {QStringLiteral("word"), "2", QStringLiteral("word")},
+        {QStringLiteral("word"), "19", QStringLiteral("word")},
+        {QStringLiteral("word"), "zh_cn", QStringLiteral("word ")},
+    };
+    for (const Case& c : cases) {
+        const QString got = RQDictationAssembly::withBlankRule(c.text, QString::fromLatin1(c.language));
+        EXPECT_EQ(got, c.result) << c.text.toStdString() << " / " << c.language;
+        EXPECT_EQ(got.isNull(), c.result.isNull()) << c.text.toStdString();
+    }
 }

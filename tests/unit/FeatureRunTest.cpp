@@ -1,3 +1,4 @@
+#include "app/RQFeatureRunOperations.h"
 #include "app/RQVexoMainViewController.h"
 #include "doubles/FakeMainQueue.h"
 #include "platform/Platform.h"
@@ -17,12 +18,12 @@
 
 namespace {
 
-// The coordinator with its begin and finish operations noted instead of run, so the
-// key handling alone is seen. Each begin shows a recording window as the real ones do.
-class NotingCoordinator : public RQVexoMainViewController
+// Begin and finish operations that are noted instead of run, so the key handling of the
+// coordinator alone is seen. Each begin shows a recording window as the real ones do.
+class NotingOperations : public RQFeatureRunOperations
 {
 public:
-    using RQVexoMainViewController::RQVexoMainViewController;
+    RQVexoMainViewController* coordinator = nullptr;
     QStringList calls;
 
     void dictationBegin() override { begin("dictationBegin"); }
@@ -40,14 +41,14 @@ public:
 private:
     void begin(const char* name)
     {
-        calls << QString::fromLatin1(name) + QStringLiteral(" title=%1").arg(listenortransbegin);
-        getPath();
-        showAudioRecorderViewWithTitle(QString::fromLatin1(name));
+        calls << QString::fromLatin1(name) + QStringLiteral(" title=%1").arg(coordinator->listenortransbegin);
+        coordinator->getPath();
+        coordinator->showAudioRecorderViewWithTitle(QString::fromLatin1(name));
     }
     void finish(const char* name, const QString& path)
     {
-        EXPECT_EQ(path, currentPath);
-        calls << QString::fromLatin1(name) + QStringLiteral(" trans=%1").arg(listenortrans);
+        EXPECT_EQ(path, coordinator->currentPath);
+        calls << QString::fromLatin1(name) + QStringLiteral(" trans=%1").arg(coordinator->listenortrans);
     }
 };
 
@@ -70,7 +71,10 @@ protected:
         RQVexoLogManager::remove();
         platform = Platform::createFake();
         clock = static_cast<FakeMainQueue*>(platform->mainQueue.get());
-        coordinator = std::make_unique<NotingCoordinator>(*platform);
+        coordinator = std::make_unique<RQVexoMainViewController>(*platform);
+        operations.calls.clear();
+        operations.coordinator = coordinator.get();
+        coordinator->setRunOperations(&operations);
     }
     void TearDown() override
     {
@@ -109,7 +113,8 @@ protected:
 
     std::unique_ptr<Platform> platform;
     FakeMainQueue* clock = nullptr;
-    std::unique_ptr<NotingCoordinator> coordinator;
+    std::unique_ptr<RQVexoMainViewController> coordinator;
+    NotingOperations operations;
 };
 
 } // namespace
@@ -160,7 +165,7 @@ TEST_F(FeatureRunTest, KeySequencesStartAndFinishRunsByTheRunState)
     for (const Case& c : cases) {
         SetUp();
         play(c.keys);
-        EXPECT_EQ(coordinator->calls, c.calls) << c.name;
+        EXPECT_EQ(operations.calls, c.calls) << c.name;
         EXPECT_TRUE(coordinator->savekey == QLatin1String("0") || coordinator->savekey == QLatin1String("2"))
             << c.name;
     }
@@ -199,7 +204,7 @@ TEST_F(FeatureRunTest, RecordingWindowClosesOneAndAHalfSecondsAfterTheReleaseUnl
 
     // The next run records when the close of the earlier release falls due.
     play({{0, "10", "80"}, {100, "11", "80"}, {100, "10", "80"}, {600, "10", "80"}});
-    ASSERT_EQ(coordinator->calls.size(), 3);
+    ASSERT_EQ(operations.calls.size(), 3);
     RQVexoRecordingWindowController* recording = coordinator->vexoRecordingWindowController();
     ASSERT_NE(recording, nullptr);
     clock->advance(1000);
@@ -258,10 +263,10 @@ TEST_F(FeatureRunTest, ServiceIsChosenFromTheDefaultsOfTheMoment)
     play({{100, "10", "90"}, {600, "10", "90"}});
     setDefaults("YES", "JP", "zh_cn");
     play({{100, "11", "90"}});
-    EXPECT_EQ(coordinator->calls, (QStringList{QStringLiteral("dictationBegin title=0"),
-                                               QStringLiteral("kx_dictationWithAudioPath trans=0"),
-                                               QStringLiteral("dictationAIUIBegin title=0"),
-                                               QStringLiteral("kx_audioAIUIWithPath trans=0")}));
+    EXPECT_EQ(operations.calls, (QStringList{QStringLiteral("dictationBegin title=0"),
+                                             QStringLiteral("kx_dictationWithAudioPath trans=0"),
+                                             QStringLiteral("dictationAIUIBegin title=0"),
+                                             QStringLiteral("kx_audioAIUIWithPath trans=0")}));
 }
 
 TEST_F(FeatureRunTest, KxLanguageIds)
@@ -293,5 +298,5 @@ TEST_F(FeatureRunTest, ActionNamesAreReadAtEveryEventAlsoADroppedOne)
         RQActionModel(QStringLiteral("Web"), 0, QStringLiteral("www.example.org"))));
     play({{30, "10", "80"}}); // a repeat: dropped
     EXPECT_EQ(coordinator->actionArray, (QStringList{QStringLiteral("Mail"), QStringLiteral("Web")}));
-    EXPECT_EQ(coordinator->calls.size(), 1);
+    EXPECT_EQ(operations.calls.size(), 1);
 }

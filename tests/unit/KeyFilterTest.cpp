@@ -1,13 +1,16 @@
 // The feature-key filter and the installation of the tap, on a scripted tap.
 #include "app/AppDelegate.h"
+#include "app/RQFeatureKeyEvent.h"
 #include "doubles/FakeKeyTap.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "services/support/RQChangeLanguage.h"
+#include "support/MainQueueDrain.h"
 #include "support/TestHome.h"
-#include "support/Wait.h"
 #include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +36,12 @@ protected:
     void launch()
     {
         delegate->applicationDidFinishLaunching();
-        // The activation task runs after the start-up.
-        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }));
-        spinFor(20);
+        // The activation task runs after the start-up, all of it at once.
+        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }, 20000));
+        settle();
     }
+    // Lets the work queued by the delegate run.
+    void settle() { ASSERT_TRUE(drainMainQueue(*platform->mainQueue)); }
     static int visibleNotices()
     {
         int n = 0;
@@ -84,7 +89,7 @@ TEST_F(KeyFilter, OnlyTheThreeFeatureKeysAreConsumed)
 TEST_F(KeyFilter, AFeatureKeyForgetsTheDrag)
 {
     launch();
-    delegate->dragEvent = QPoint(10, 10);
+    delegate->dragEvent = MouseEvent{QPointF(10, 10)};
     tap->press(81);
     EXPECT_TRUE(delegate->dragEvent.has_value());
     tap->press(80);
@@ -100,7 +105,7 @@ TEST_F(KeyFilter, WithoutTrustOneNoticePerActivation)
     // Every USB scan that finds the mouse asks again: no new notice.
     for (int i = 0; i < 5; ++i)
         delegate->checkKeyCode();
-    spinFor(20);
+    settle();
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_EQ(tap->installCount, 0);
     EXPECT_GE(tap->trustChecks, 6);
@@ -108,8 +113,8 @@ TEST_F(KeyFilter, WithoutTrustOneNoticePerActivation)
     // The next activation may say it once more, replacing the first notice.
     const int checks = tap->trustChecks;
     delegate->applicationDidBecomeActive();
-    ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > checks; }));
-    spinFor(20);
+    ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > checks; }, 15000));
+    settle();
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_TRUE(posted.isEmpty());
 }
@@ -123,6 +128,50 @@ TEST_F(KeyFilter, FailedCreationLeavesNoTapAndSaysSo)
     EXPECT_EQ(visibleNotices(), 1);
 }
 
+TEST_F(KeyFilter, KeysHeldElsewhereAreNamedOnceAndTheOthersWork)
+{
+    tap->held = {QStringLiteral("Ctrl+F19"), QStringLiteral("F20")};
+    launch();
+    ASSERT_TRUE(tap->isInstalled());
+    auto heldText = [](const QString& keys) {
+        return RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
+            .replace(QStringLiteral("%@"), keys);
+    };
+    ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
+    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("Ctrl+F19, F20")));
+    EXPECT_NE(heldText(QString()), QStringLiteral("keycapture_key_heldString"));
+    EXPECT_EQ(visibleNotices(), 1);
+
+    // Every USB scan that finds the mouse installs again: no new notice.
+    const QPointer<RQAppAdaptWindowController> first = delegate->keyCaptureNotice();
+    for (int i = 0; i < 5; ++i)
+        delegate->checkKeyCode();
+    EXPECT_EQ(delegate->keyCaptureNotice(), first.data());
+    EXPECT_EQ(visibleNotices(), 1);
+
+    // Other keys held: the notice says so instead.
+    tap->held = {QStringLiteral("F20")};
+    delegate->checkKeyCode();
+    EXPECT_EQ(visibleNotices(), 1);
+    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("F20")));
+
+    // The keys captured are posted.
+    EXPECT_TRUE(tap->press(79));
+    EXPECT_EQ(posted.size(), 1);
+}
+
+TEST_F(KeyFilter, NoKeyCapturedBecauseAllAreHeldNamesThemNotTheSession)
+{
+    tap->creationFails = true;
+    tap->held = {QStringLiteral("F18"), QStringLiteral("F19"), QStringLiteral("F20")};
+    launch();
+    ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
+    EXPECT_TRUE(delegate->keyCaptureNotice()->text().contains(QStringLiteral("F18, F19, F20")));
+    EXPECT_NE(delegate->keyCaptureNotice()->text(),
+              RQChangeLanguage::localizedString(QStringLiteral("keycapture_x11_requiredString")));
+    EXPECT_EQ(visibleNotices(), 1);
+}
+
 TEST_F(KeyFilter, NoNetworkNoticeReplacesTheOneBefore)
 {
     launch();
@@ -132,7 +181,7 @@ TEST_F(KeyFilter, NoNetworkNoticeReplacesTheOneBefore)
         tap->press(90);
         tap->release(90);
     }
-    spinFor(50);
+    settle();
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(visibleNotices(), 1);
     ASSERT_NE(delegate->appAdaptWindow(), nullptr);
@@ -143,6 +192,24 @@ TEST_F(KeyFilter, NoNetworkNoticeReplacesTheOneBefore)
     delegate->isNetwork = true;
     tap->press(90);
     EXPECT_EQ(posted.size(), 1);
+}
+
+TEST(FeatureKeyEvent, UserInfoHoldsTheTypeAndKeyCodeAsDecimalTexts)
+{
+    const RQFeatureKeyEvent down = RQFeatureKeyEvent::withKeyCode(79, 10);
+    EXPECT_EQ(down.toUserInfo(), (QVariantMap{{QStringLiteral("type"), QStringLiteral("10")},
+                                              {QStringLiteral("keycode"), QStringLiteral("79")}}));
+    EXPECT_TRUE(down.isKeyDown() && down.isVoiceTranslationKey());
+    const RQFeatureKeyEvent up =
+        RQFeatureKeyEvent::fromUserInfo(RQFeatureKeyEvent::withKeyCode(90, 11).toUserInfo());
+    EXPECT_EQ(up.type, QStringLiteral("11"));
+    EXPECT_EQ(up.keycode, QStringLiteral("90"));
+    EXPECT_TRUE(up.isKeyUp() && up.isAssistantKey() && !up.isDictationKey());
+    // Entries that are missing stay null, so they equal nothing.
+    const RQFeatureKeyEvent empty = RQFeatureKeyEvent::fromUserInfo({});
+    EXPECT_TRUE(empty.type.isNull());
+    EXPECT_TRUE(empty.keycode.isNull());
+    EXPECT_FALSE(empty.isKeyDown() || empty.isKeyUp());
 }
 
 } // namespace

@@ -16,9 +16,9 @@
 #include "services/translate/RQKXTranslationResult.h"
 #include "support/KxSpeechStandIn.h"
 #include "support/KxTranslationStandIn.h"
+#include "support/MainQueueDrain.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
-#include "support/Wait.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
@@ -122,8 +122,8 @@ protected:
     void openWindow(const QString& text)
     {
         controller->showTranslationWindowsWithText(text, true);
-        spinFor(20);
-        ASSERT_NE(controller->vexoTranslationWindowController(), nullptr);
+        ASSERT_TRUE(
+            waitUntil([this] { return controller->vexoTranslationWindowController() != nullptr; }, 15000));
     }
     QString shownTranslation() const
     {
@@ -145,7 +145,15 @@ protected:
     void targetFetches()
     {
         clipboard().fetch();
-        spinFor(20);
+        settle();
+    }
+    // Lets the work queued on the main queue run, and the insertions it started.
+    void settle() { ASSERT_TRUE(drainMainQueue(*platform->mainQueue)); }
+    // Waits until exactly these texts have been put on the clipboard.
+    bool insertedAre(const QStringList& texts)
+    {
+        return waitUntil([&] { return clipboard().written.size() >= texts.size(); }, 15000) &&
+               clipboard().written == texts;
     }
     void forgetInsertions()
     {
@@ -255,14 +263,14 @@ TEST_F(VoiceTranslationTest, ReplyIsShownAsReceivedAndInsertedAfterBlankRuleAndU
         // The window and the insertion follow from the main queue.
         EXPECT_EQ(shownTranslation(), QString());
         EXPECT_TRUE(clipboard().written.isEmpty());
-        spinFor(30);
+        settle();
         EXPECT_EQ(shownOrigin(), QStringLiteral("源文"));
         EXPECT_EQ(shownTranslation(), c.shown);
         if (c.inserted.isNull()) {
             EXPECT_TRUE(clipboard().written.isEmpty());
             EXPECT_TRUE(keys().posted.isEmpty());
         } else {
-            EXPECT_EQ(clipboard().written, QStringList{c.inserted});
+            EXPECT_TRUE(insertedAre(QStringList{c.inserted})) << clipboard().written.join('|').toStdString();
             EXPECT_EQ(clipboard().content, c.inserted);
             EXPECT_EQ(keys().posted, QStringList{QStringLiteral("Control+v")});
         }
@@ -284,16 +292,16 @@ TEST_F(VoiceTranslationTest, ReplyUpdatesTheWindowHeldWhenItArrives)
     controller->closeAllAlter();
     controller->kx_translationCallback(QStringLiteral("first"), 0,
                                        QVariant::fromValue(translationReply(8000, QStringLiteral("一"))));
-    spinFor(30);
+    settle();
     EXPECT_EQ(controller->vexoTranslationWindowController(), nullptr);
-    EXPECT_EQ(clipboard().written, QStringList{QStringLiteral("一")});
+    EXPECT_TRUE(insertedAre(QStringList{QStringLiteral("一")}));
     targetFetches();
 
     // A newer run's window is the one that shows a late reply.
     openWindow(QStringLiteral("second"));
     controller->kx_translationCallback(
         QStringLiteral("first"), 1, QVariant::fromValue(RQError(RQError::Domain::Transport, 5, "timed out")));
-    spinFor(30);
+    settle();
     EXPECT_EQ(shownOrigin(), QStringLiteral("first"));
     EXPECT_EQ(shownTranslation(), kFailed);
     EXPECT_EQ(clipboard().written, QStringList{QStringLiteral("一")});
@@ -342,13 +350,13 @@ TEST_F(VoiceTranslationTest, KxRoadInsertsTheRecognisedTextThenTheTranslation)
         expectTranslation(hello, 3, 18, c.reply, breaksOff);
         controller->listenortrans = 1;
         controller->kx_dictationCallback(1, kxFinal(QStringLiteral("hello")));
-        EXPECT_TRUE(waitUntil([&] { return translationArrived(); }, 10000));
-        spinFor(30);
+        EXPECT_TRUE(waitUntil([&] { return translationArrived(); }, 15000));
+        settle();
         EXPECT_EQ(shownOrigin(), hello);
         EXPECT_EQ(shownTranslation(), c.shown);
-        EXPECT_EQ(clipboard().written, QStringList{hello});
+        EXPECT_TRUE(insertedAre(QStringList{hello}));
         targetFetches();
-        EXPECT_EQ(clipboard().written, c.inserted);
+        EXPECT_TRUE(insertedAre(c.inserted)) << clipboard().written.join('|').toStdString();
         EXPECT_EQ(keys().posted.size(), c.inserted.size());
         targetFetches();
         server.clearScript();
@@ -365,17 +373,17 @@ TEST_F(VoiceTranslationTest, IflytekRoadInsertsOnlyTheTranslation)
                        "application/json",
                        R"({"body":{"translatedText":"Nice weather"},"code":8000,"msg":"success"})",
                        {},
-                       300});
+                       1000});
     controller->listenortrans = 1;
     controller->dictationCallback(1, iflytekFinal(QStringLiteral("今天天气")));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 10000));
-    spinFor(30);
+    // The recognised text shows at once, with no translation yet, and nothing is inserted.
+    settle();
     EXPECT_EQ(shownOrigin(), QStringLiteral("今天天气"));
     EXPECT_EQ(shownTranslation(), QString());
     EXPECT_TRUE(clipboard().written.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return translationArrived(); }, 10000));
-    spinFor(30);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return translationArrived(); }, 15000));
     EXPECT_EQ(shownTranslation(), QStringLiteral("Nice weather"));
-    EXPECT_EQ(clipboard().written, QStringList{QStringLiteral("Nice weather")});
+    EXPECT_TRUE(insertedAre(QStringList{QStringLiteral("Nice weather")}));
     EXPECT_EQ(keys().posted, QStringList{QStringLiteral("Control+v")});
 }

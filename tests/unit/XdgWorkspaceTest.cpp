@@ -195,6 +195,39 @@ TEST_F(XdgWorkspaceTest, InstalledApplicationsAreTheShownEntriesByName)
     EXPECT_FALSE(w.launchApplication(QString()));
 }
 
+TEST_F(XdgWorkspaceTest, OfTwoEntriesWithOneNameTheLaterOfTheListIsLaunched)
+{
+    // The assistant launches the later of two installed names that match alike; the
+    // name then starts that later entry too.
+    entry("home/applications", "twin-user.desktop", "Twin", "twin-user");
+    entry("sys1/applications", "twin-system.desktop", "Twin", "twin-system");
+    entry("sys1/applications", "dup-a.desktop", "Dup", "dup-a");
+    entry("sys1/applications", "dup-b.desktop", "Dup", "dup-b");
+    entry("sys2/applications", "mixed.desktop", "MIXED case", "mixed-upper");
+    entry("sys2/applications", "mixed2.desktop", "mixed Case", "mixed-lower");
+
+    XdgWorkspace w;
+    QStringList names;
+    for (const auto& app : w.installedApplications())
+        names << app.name;
+    EXPECT_EQ(names, (QStringList{"Dup", "Dup", "MIXED case", "mixed Case", "Twin", "Twin"}));
+    const struct
+    {
+        const char* name;
+        const char* started;
+    } cases[] = {
+        {"Twin", "twin-system"},
+        {"Dup", "dup-b"},
+        {"MIXED case", "mixed-upper"},
+        {"Mixed CASE", "mixed-lower"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(w.launchApplication(QString::fromLatin1(c.name))) << c.name;
+        EXPECT_EQ(recorded(QString::fromLatin1(c.started)), QStringList{QString::fromLatin1(c.started)})
+            << c.name;
+    }
+}
+
 TEST_F(XdgWorkspaceTest, ArgumentsReachTheProgramUntouchedByAnyShell)
 {
     const QString pwned = path("out/PWNED");
