@@ -77,7 +77,7 @@ class SpeechRunFaultsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("vexo.run.debug=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nvexo.run.debug=true"));
         g_previous = qInstallMessageHandler(traceHandler);
         begin();
     }
