@@ -189,7 +189,7 @@ void RQKXWebSocketManager::authenticationWithParam(long long state)
     const QString frame = param.toJSONString();
     qCInfo(lcKx).noquote() << QStringLiteral("---kxWebSocket ---%1").arg(masked(frame));
     RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket鉴权参数-------%1").arg(masked(frame)));
-    m_connection.send(frame); // before the open event it goes out after the authentication frame
+    m_connection.send(frame); // a stop frame before the open event waits there, in order
 }
 
 void RQKXWebSocketManager::sendMessage(const QByteArray& data, RQSocketResultBlock callBack)
@@ -205,8 +205,9 @@ void RQKXWebSocketManager::sendChunk(const QByteArray& chunk, bool first)
 {
     m_currentSendDataParam->body->audiobuffer = RQParamTools::base64WithData(chunk);
     const QString frame = m_currentSendDataParam->toJSONString();
-    // The frame goes out first: the log can wait, the service should not.
-    m_connection.send(frame); // before the open event it goes out after the authentication frame
+    // The frame goes out first: the log can wait, the service should not. Before the open
+    // event it waits there and follows the authentication frame.
+    m_connection.send(frame);
     if (first)
         RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket首帧参数-------%1").arg(frame));
 }
