@@ -20,6 +20,7 @@ Q_LOGGING_CATEGORY(lcPulseRecorder, "vexo.audio")
 
 namespace {
 constexpr float kSilenceDb = -160.0f;
+constexpr int kStreamCloseDelayMs = 200;
 
 float toDb(double amplitude)
 {
@@ -186,13 +187,19 @@ void PulseAudioFileRecorder::stop()
         return;
     const bool wasStarted = m_stream != nullptr;
     if (m_stream) {
-        PulseAudioConnection::Lock lock(*m_connection);
-        drainReadable();
-        // Under the lock, so no read callback writes after the file is closed. The
-        // connection stays for the next recording; the stream goes now, which only
-        // hands the server one command.
-        closeFile();
-        dropStreamLocked();
+        {
+            PulseAudioConnection::Lock lock(*m_connection);
+            drainReadable();
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            if (pa_operation* op = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+                pa_operation_unref(op);
+            // Under the lock, so no read callback writes after the file is closed.
+            closeFile();
+        }
+        // The recording is complete now. Right after a stop the main thread belongs to
+        // sending the recording, so the corked stream goes a little later; the
+        // connection stays for the next recording.
+        QTimer::singleShot(kStreamCloseDelayMs, this, [this] { closeStream(); });
     } else {
         closeFile();
     }
