@@ -93,8 +93,11 @@ bool PulseAudioFileRecorder::connectStreamLocked()
             pa_stream_get_state(m_stream) == PA_STREAM_READY;
         if (connected)
             return true;
+        // Read before the stream goes: it holds the context's last reference when the
+        // connection has replaced a context that failed meanwhile.
+        const bool contextAlive = pa_context_get_state(context) == PA_CONTEXT_READY;
         dropStreamLocked();
-        if (pa_context_get_state(context) == PA_CONTEXT_READY)
+        if (contextAlive)
             break;
     }
     qCWarning(lcPulseRecorder) << "cannot open a capture stream";
