@@ -82,9 +82,6 @@ public:
     // of stalled servers need not wait; 1 restores them.
     static void setTimeoutScaleForTesting(double factor);
 
-    // The certificates every request trusts: the system store plus [tls] extra_ca_file.
-    static QList<QSslCertificate> trustAnchors();
-
 private:
     struct Outcome;
     static QNetworkAccessManager* sharedManager();
