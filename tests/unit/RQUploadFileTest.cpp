@@ -194,8 +194,8 @@ TEST_F(RQUploadFileTest, PrepareWithoutCredentialsOrHostSendsNothing)
         LogCapture log;
         RQPrepareFileParam param;
         RQUploadFile::prepareWithParam(param);
-        spinFor(200);
-        EXPECT_FALSE(log.linesWith(QString::fromLatin1(c.named)).isEmpty()) << log.text().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !log.linesWith(QString::fromLatin1(c.named)).isEmpty(); }))
+            << log.text().toStdString();
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
