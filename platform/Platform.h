@@ -8,6 +8,7 @@
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/MicrophoneAuthorization.h"
+#include "platform/OpenPanel.h"
 #include "platform/Reachability.h"
 #include "platform/StatusItem.h"
 #include "platform/TextInserter.h"
@@ -30,6 +31,8 @@ struct Platform
     std::unique_ptr<Reachability> reachability;
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<MicrophoneAuthorization> microphone;
+    // Choosing a file or folder for a user action.
+    std::unique_ptr<OpenPanel> openPanel;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Clipboard> clipboard;
     // Clipboard and Control-V, one text after another (declared after both it uses).
