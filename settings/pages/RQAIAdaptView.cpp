@@ -63,9 +63,14 @@ void RQAIAdaptView::initialize()
     QTableWidget* table = ui->appListTableView;
     table->setFocusPolicy(Qt::NoFocus);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setStyleSheet(
-        QStringLiteral("QTableWidget { background-color: rgba(255, 255, 255, 36); border: none; "
-                       "border-radius: 14px; }"));
+    table->setStyleSheet(QStringLiteral(
+        "QTableWidget { background-color: rgba(255, 255, 255, 36); border: none; "
+        "border-radius: 14px; padding: 10px 0; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 120); "
+        "border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 void RQAIAdaptView::getData()
