@@ -574,6 +574,12 @@ void RQVexoActionSettingView::showTipsViewWithText(const QString& text, const QL
     tips->setFrameOrigin(origin);
     m_tips = tips;
     tips->reloadWithText(text);
+    const QRect frame = tips->frameGeometry();
+    qCInfo(lcActionPage).noquote() << QStringLiteral("tips window shown at %1,%2 %3x%4")
+                                          .arg(frame.x())
+                                          .arg(frame.y())
+                                          .arg(frame.width())
+                                          .arg(frame.height());
     // The rows belong to this prompt: no other window's OK can reach them.
     QPointer<RQVexoActionSettingView> self(this);
     QPointer<RQVexoDeleteTipsWindowController> window(tips);
