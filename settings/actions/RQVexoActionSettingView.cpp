@@ -118,8 +118,6 @@ RQVexoActionSettingView::RQVexoActionSettingView(QWidget* parent)
     connect(ui->reverseSelectBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::reverseBtnClick);
     connect(ui->deleteBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::deleteActionBtnClick);
 
-    initialize();
-    dataSource();
     reloadActionView();
 }
 
@@ -137,9 +135,14 @@ RQVexoActionSettingView::~RQVexoActionSettingView()
 void RQVexoActionSettingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    reloadActionView();
+}
+
+void RQVexoActionSettingView::reloadActionView()
+{
     initialize();
     dataSource();
-    reloadActionView();
+    applyFonts();
 }
 
 // ---- Set-up ----
@@ -182,7 +185,7 @@ void RQVexoActionSettingView::initialize()
     ui->selectAppBtn->hide();
 }
 
-void RQVexoActionSettingView::reloadActionView()
+void RQVexoActionSettingView::applyFonts()
 {
     const QString language = RQChangeLanguage::userLanguage();
     double kinds = 13;

@@ -39,7 +39,8 @@ public:
     // The panel of the browse button; without one the button does nothing.
     void setOpenPanel(OpenPanel* panel) { m_openPanel = panel; }
 
-    // The fonts of the interface language (sent when it changes).
+    // The page again in the interface language (sent when it changes): captions, looks,
+    // fonts and the list from the store, as on every show.
     void reloadActionView();
     // The list from the store again.
     void reloadData();
@@ -116,6 +117,8 @@ protected:
 private:
     void initialize();
     void dataSource();
+    // The fonts of the interface language.
+    void applyFonts();
     void reloadTable();
     void addAction();
     bool deleteWithModel(const RQActionModel& model);

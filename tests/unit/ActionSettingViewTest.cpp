@@ -288,6 +288,8 @@ TEST_F(ActionPage, CaptionsAndLooksOfTheSetUp)
     page->reloadActionView();
     EXPECT_EQ(page->fileBtn()->font().pixelSize(), 10);
     EXPECT_EQ(page->selectAppBtn()->font().pixelSize(), 11);
+    // The language change gives the captions of the new language too.
+    EXPECT_EQ(page->viewTitleTF()->text(), QStringLiteral("アクション設定"));
     RQChangeLanguage::setUserLanguage(QStringLiteral("zh-Hans"));
     page->reloadActionView();
     EXPECT_EQ(page->applicationBtn()->font().pixelSize(), 13);
