@@ -18,8 +18,10 @@
 #include "ui/windows/Popover.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListViewController.h"
+#include "ui/windows/RQWorldTranslationWindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTimer>
@@ -27,10 +29,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdio>
 
 Q_LOGGING_CATEGORY(lcApp, "vexo.app")
 Q_LOGGING_CATEGORY(lcStartup, "vexo.startup", QtWarningMsg)
+// Lines that carry the selected text are debug lines, off unless asked for.
+Q_LOGGING_CATEGORY(lcWordPick, "vexo.word", QtInfoMsg)
 
 namespace {
 
@@ -97,10 +102,14 @@ AppDelegate* AppDelegate::shared()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // Folders made by an earlier version, or by hand, may be open to others.
+    ContainerPaths::tightenPrivateFolders();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
 
     qCDebug(lcStartup) << "1 login item";
-    if (defaults.boolForKey(QStringLiteral("loSwitchOn")))
+    // The power-up switch of the settings has the last word.
+    if (defaults.boolForKey(QStringLiteral("loSwitchOn")) &&
+        defaults.boolForKey(QStringLiteral("k_appListSwitchOn")))
         m_platform.loginItem->setEnabled(kLoginHelper, true);
 
     qCDebug(lcStartup) << "2 network flag";
@@ -120,7 +129,10 @@ void AppDelegate::applicationDidFinishLaunching()
     showPopView();
 
     qCDebug(lcStartup) << "7 version check";
-    checkVersion();
+    // Automatic update switched off in the settings: no look-up at start.
+    const QVariant update = defaults.objectForKey(QStringLiteral("updateSwitchOn"));
+    if (!update.isValid() || defaults.boolForKey(QStringLiteral("updateSwitchOn")))
+        checkVersion();
 
     qCDebug(lcStartup) << "8 delegate reference";
     g_delegate = this;
@@ -165,6 +177,7 @@ void AppDelegate::applicationDidBecomeActive()
     m_active = true;
     QTimer::singleShot(0, this, [this]() {
         m_trustNoticeShown = false;
+        m_heldNoticeKeys.clear();
         checkKeyCode();
         addEvent();
         getAudioAuthentication();
@@ -187,7 +200,9 @@ void AppDelegate::showPopView()
 {
     m_platform.statusItem->setImage(NamedImage::icon(QStringLiteral("bar_icon")));
     m_popover = std::make_unique<Popover>();
-    m_popover->setContentWidget(new RQFoundationListViewController());
+    auto* menu = new RQFoundationListViewController();
+    menu->setWebViews(m_platform.webViews.get(), m_platform.workspace.get());
+    m_popover->setContentWidget(menu);
     connect(m_platform.statusItem.get(), &StatusItem::clicked, this, &AppDelegate::showMyPopover);
     m_platform.statusItem->show();
 }
@@ -208,8 +223,14 @@ void AppDelegate::checkKeyCode()
         showVexoPrivatilyWindow();
         return;
     }
-    if (!tap.install())
+    const bool installed = tap.install();
+    const QStringList held = tap.heldElsewhere();
+    if (!held.isEmpty())
+        showKeyHeldNotice(held);
+    else if (!installed)
         showNoTrustNotice();
+    if (held.isEmpty())
+        m_heldNoticeKeys.clear();
 }
 
 bool AppDelegate::postNotificationWithKeyCode(quint16 keyCode, quint32 eventType)
@@ -251,6 +272,23 @@ void AppDelegate::showNoTrustNotice()
     m_trustNotice = RQAppAdaptWindowController::openNotice(text, m_window.get());
 }
 
+// Another program holds some of the feature keys: name them, once per activation
+// unless the keys change.
+void AppDelegate::showKeyHeldNotice(const QStringList& keys)
+{
+    if (keys == m_heldNoticeKeys)
+        return;
+    m_heldNoticeKeys = keys;
+    const QString names = keys.join(QStringLiteral(", "));
+    RQVexoLogManager::setLogWithLog(QStringLiteral("feature keys held by another program: %1").arg(names));
+    if (m_trustNotice)
+        m_trustNotice->close();
+    m_trustNotice = RQAppAdaptWindowController::openNotice(
+        RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
+            .replace(QStringLiteral("%@"), names),
+        m_window.get());
+}
+
 void AppDelegate::initBaseData()
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -286,9 +324,103 @@ void AppDelegate::updateLanguage()
         RQLanguagePairDefaults::countryResetRow(ip, RQChangeLanguage::userLanguage()));
 }
 
-// The word-pick monitors come with their own subsystem; until then they have
-// nothing to do.
-void AppDelegate::addEvent() {}
+// The global mouse monitors of the word pick, replacing those installed before. (The
+// platform asks nobody for permission: an X11 display is what global events need.)
+void AppDelegate::addEvent()
+{
+    GlobalMouseMonitor::Handlers handlers;
+    handlers.leftMouseDown = [this](const MouseEvent& event) { downEvent = event; };
+    handlers.leftMouseDragged = [this](const MouseEvent& event) { dragEvent = event; };
+    handlers.leftMouseUp = [this](const MouseEvent& event) { leftMouseUp(event); };
+    if (!m_platform.mouseMonitor->install(std::move(handlers)) && !m_mouseMonitorWarned) {
+        m_mouseMonitorWarned = true;
+        qCWarning(lcWordPick) << "word translation needs an X11 display with XInput 2.2";
+    }
+}
+
+// A mouse-up ends a selection when it comes exactly where the last drag was, at least
+// 10 points from the mouse-down in x or y.
+void AppDelegate::leftMouseUp(const MouseEvent& event)
+{
+    if (!UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("transformWordSwitchOn")))
+        return;
+    // Exact comparison: QPointF's own is fuzzy.
+    if (dragEvent && event.location.x() == dragEvent->location.x() &&
+        event.location.y() == dragEvent->location.y()) {
+        const QPointF down = downEvent ? downEvent->location : QPointF(0, 0);
+        const double dx = down.x() - dragEvent->location.x();
+        const double dy = down.y() - dragEvent->location.y();
+        if (std::fabs(float(dx)) >= 10.0f || std::fabs(float(dy)) >= 10.0f) {
+            m_platform.mainQueue->async(this, [this]() {
+                sendPost();
+                showTranslationWindows();
+                downEvent.reset();
+            });
+        }
+    }
+    dragEvent.reset();
+}
+
+// The selection is already in PRIMARY: no key is posted (a synthetic Control-C would
+// interrupt the program in a terminal), and the clipboard is left to the user.
+void AppDelegate::sendPost() {}
+
+void AppDelegate::showTranslationWindows()
+{
+    closeWorldTranslationWindows();
+    qCInfo(lcWordPick).noquote() << QStringLiteral("取词？翻译窗口-----");
+    // Only a selection this drag made counts: PRIMARY set at or after its mouse-down.
+    const quint32 since = downEvent ? downEvent->time : 0;
+    QPointer<AppDelegate> self(this);
+    m_platform.mainQueue->after(200, this, [this, self, since]() {
+        m_platform.primarySelection->readText(since, [self](const QString& text) {
+            if (self)
+                self->selectionRead(text);
+        });
+    });
+}
+
+void AppDelegate::selectionRead(const QString& text)
+{
+    qCDebug(lcWordPick).noquote()
+        << QStringLiteral("--------复制---%1").arg(text.isNull() ? QStringLiteral("(null)") : text);
+    if (text.isEmpty())
+        return;
+    qCDebug(lcWordPick).noquote() << QStringLiteral("翻译窗口--%1---").arg(text);
+    const QPoint pointer = QCursor::pos();
+    auto* icon = new RQWorldTranslationWindow(pointer, *m_platform.mainQueue, text);
+    icon->orderFront();
+    qCDebug(lcWordPick).noquote() << QStringLiteral("icon at %1,%2").arg(pointer.x()).arg(pointer.y());
+    closeWindowsWithTime(5);
+}
+
+void AppDelegate::closeWorldTranslationWindows()
+{
+    m_platform.mainQueue->async(this, []() {
+        for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
+            icon->close();
+    });
+}
+
+void AppDelegate::closeWindowsWithTime(int seconds)
+{
+    // Every icon, also one that a later pick showed.
+    m_platform.mainQueue->after(seconds * 1000, this, []() {
+        for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
+            icon->orderOut();
+    });
+}
+
+void AppDelegate::closewordwindowsub()
+{
+    for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
+        icon->orderOut();
+}
+
+void AppDelegate::windowDidClose()
+{
+    isWorldTranslationWindow = false;
+}
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QStringList>
 
+#include "platform/MouseEvent.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQVexoVersionWindowController.h"
 
@@ -65,18 +67,32 @@ public:
     Popover* popover() const { return m_popover.get(); }
     RQVexoMainViewController* mainViewController() const { return m_mainViewController.get(); }
     RQAppAdaptWindowController* appAdaptWindow() const { return RQAppAdaptWindow; }
+    // The notice about key capture (no X11 session, or keys held by another program).
+    RQAppAdaptWindowController* keyCaptureNotice() const { return m_trustNotice; }
     RQVexoVersionWindowController* versionWindow() const { return versionwindow; }
     QTimer* usbCheckTimer() const { return usbchecktimer; }
 
     bool isNetwork = false;
     // The audio device numbers of the last listing.
     QList<quint32> devices;
-    std::optional<QPoint> downEvent;
-    std::optional<QPoint> dragEvent;
+    std::optional<MouseEvent> downEvent;
+    std::optional<MouseEvent> dragEvent;
+
+    // Word translation: the pick of a mouse selection and the translate icon.
+    void sendPost();
+    void showTranslationWindows();
+    void closeWorldTranslationWindows();
+    void closeWindowsWithTime(int seconds);
+    void closewordwindowsub();
+    void windowDidClose();
+    bool isWorldTranslationWindow = false;
 
 private:
+    void leftMouseUp(const MouseEvent& event);
+    void selectionRead(const QString& text);
     void showNoNetworkNotice();
     void showNoTrustNotice();
+    void showKeyHeldNotice(const QStringList& keys);
     void reachabilityStatusChanged(int status);
     void countryAnswered(const QString& countryCode);
     void offerNewVersion(const QString& serverVersion);
@@ -93,4 +109,7 @@ private:
     QPointer<RQVexoVersionWindowController> versionwindow;
     bool m_active = false;
     bool m_trustNoticeShown = false;
+    // The keys the notice of keys held elsewhere named in this activation.
+    QStringList m_heldNoticeKeys;
+    bool m_mouseMonitorWarned = false;
 };

@@ -2,6 +2,19 @@
 
 #include "ui_RQVexoMainViewController.h"
 
+#include "app/AppDelegate.h"
+#include "platform/foundation/NamedImage.h"
+#include "settings/pages/RQLanguageSettingsViewController.h"
+#include "settings/pages/RQTitleColorSettingViewController.h"
+#include "settings/pages/RQVexoLanguageSettingView.h"
+#include "settings/pages/XFVexoOtherSetting.h"
+#include "ui/controls/RQColor.h"
+#include "ui/controls/RQMainCustomButton.h"
+#include "ui/controls/RQMainHeaderCustomView.h"
+#include "ui/controls/RQTitleView.h"
+#include "ui/windows/Popover.h"
+#include "ui/windows/RQVexoHelpView.h"
+
 #include "app/RQFeatureKeyEvent.h"
 #include "platform/Platform.h"
 #include "platform/foundation/ContainerPaths.h"
@@ -9,6 +22,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/assistant/RQAIUIRequest.h"
+#include "services/net/RQParamTools.h"
 #include "services/speech/RQAudioRecorder.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/iflytek/RQWebSocketManager.h"
@@ -24,6 +38,8 @@
 #include "services/translate/RQKXTranslationExecutor.h"
 #include "services/translate/RQKXTranslationParam.h"
 #include "services/translate/RQKXTranslationResult.h"
+#include "services/translate/RQMachineTranslationRequest.h"
+#include "services/translate/RQMachineTranslationResult.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "settings/actions/RQActionStore.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
@@ -31,11 +47,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 
 // The trace of the feature runs: operations and the windows they show.
 Q_LOGGING_CATEGORY(lcRun, "vexo.run")
+// The window side: pages shown, help.
+Q_LOGGING_CATEGORY(lcMain, "vexo.main")
 
 const QString RQVexoMainViewController::RQXFDictationLanguages =
     QStringLiteral("zh_cn,en_us,cantonese,minnanese,hakkanese,shanghainese,hanzhounese,nankinese,tianjinese,"
@@ -84,15 +103,68 @@ RQVexoMainViewController::~RQVexoMainViewController()
 
 void RQVexoMainViewController::viewDidLoad()
 {
+    setUpWindow();
     initialize();
     baseData();
+    ui->headerView->setModuleTypeBlock([this](qint64 code) { moduleClickWithType(code); });
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("KeyNSNotificationCenter"),
                        [this](const Notification& note) { allKeyNotification(note); });
+    center.addObserver(this, QStringLiteral("translationSettingNSNotification"),
+                       [this](const Notification&) { translationSetting(); });
+    center.addObserver(this, QStringLiteral("RQMainSettingNSNotification"),
+                       [this](const Notification&) { mainPage(); });
+    center.addObserver(this, QStringLiteral("IPChangeNSNotificationCenter"),
+                       [this](const Notification&) { IPChange(); });
+    center.addObserver(this, QStringLiteral("RQMainHelpNSNotification"),
+                       [this](const Notification&) { helpEnter(); });
+    center.addObserver(this, QStringLiteral("WebSocketErrorNSNotificationCenter"),
+                       [this](const Notification&) { webSocketError(); });
+    center.addObserver(this, QStringLiteral("WebSocketErrorWithCodeNSNotificationCenter"),
+                       [this](const Notification& note) { webSocketErrorCode(note); });
+    center.addObserver(this, QStringLiteral("RQChangeLanguageChange"),
+                       [this](const Notification& note) { languageChange(note); });
+    center.addObserver(this, QStringLiteral("MouseSerialNumberChangeNSNotificationCenter"),
+                       [this](const Notification&) { serialNumberChange(); });
 }
 
 void RQVexoMainViewController::initialize()
 {
+    // The background chosen in the title-colour popover.
+    QString background = UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ColorSettingBg"));
+    if (background.isEmpty())
+        background = QStringLiteral("bgImage-1");
+    m_backgroundImageName = background;
+    ui->bgImageView->setPixmap(NamedImage::pixmap(background, ui->bgImageView->size() * 2));
+    qCInfo(lcMain).noquote() << "background" << background;
+
+    styleTab(ui->appBtn, "ai_item_nor", "ai_item", "foundation_app_adapt_btnTitle");
+    styleTab(ui->languageBtn, "language_item_nor", "language_item", "foundation_app_languageSetting_Title");
+    styleTab(ui->actionBtn, "action_item_nor", "action_item", "foundation_app_actionSetting_Title");
+    styleTab(ui->otherBtn, "other_item_nor", "other_item", "foundation_app_otherSetting_btnTitle");
+    ui->languageBtn->setButtonState(RQMainButtonStateSelected);
+    for (RQMainCustomButton* tab : {ui->appBtn, ui->actionBtn, ui->otherBtn})
+        tab->setButtonState(RQMainButtonStateNormal);
+    qCInfo(lcMain).noquote() << "tabs:"
+                             << QStringList{ui->appBtn->title(), ui->languageBtn->title(),
+                                            ui->actionBtn->title(), ui->otherBtn->title()}
+                                    .join(QStringLiteral(" | "));
+
+    ui->titleColorBtn->setNormalImage(
+        NamedImage::pixmap(QStringLiteral("ai_color_nor"), QSize(44, 44)).toImage());
+    ui->titleColorBtn->setHighlightImage(
+        NamedImage::pixmap(QStringLiteral("ai_color_sel"), QSize(44, 44)).toImage());
+    ui->titleColorBtn->setSelectedImage(
+        NamedImage::pixmap(QStringLiteral("ai_color_nor"), QSize(44, 44)).toImage());
+    ui->titleColorBtn->updateButtonApperaceWithState(ui->titleColorBtn->buttonState());
+
+    // Every page is built here; the language page is the one shown.
+    aiAdaptView()->hide();
+    mouseHelpView()->hide();
+    otherSettingView()->hide();
+    vexoActionSettingView()->hide();
+    vexoLanguageSettingView()->show();
+
     presskey = QStringLiteral("0");
     savekey = QStringLiteral("0");
     AnalysisFlag = 0;
@@ -103,6 +175,7 @@ void RQVexoMainViewController::reloadBaseData()
     const bool ip = UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation"));
     RQLanguagePairDefaults::storeSynchronizingEachPair(
         RQLanguagePairDefaults::interfaceLanguageResetRow(ip, RQChangeLanguage::userLanguage()));
+    vexoLanguageSettingView()->reloadDefault();
 }
 
 // ---- Feature runs ----
@@ -495,10 +568,15 @@ RQKXTranslationParam RQVexoMainViewController::kxTranslationParam(const QString&
     param.sysVer = QStringLiteral("1.0.0");
     param.ver = QStringLiteral("1.0");
     param.body = std::make_shared<RQKXTranslationBodyParam>();
-    const qint64 sourceTid = FoundationText::integerValue(language);
-    param.body->sourceTid = sourceTid == 0 && language == QLatin1String("en_us") ? 3 : sourceTid;
-    param.body->targetTid = FoundationText::integerValue(
-        UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("translationTargetValue")));
+    // Both ends are read alike: the swap of the language page can carry the dictation
+    // code "en_us" into the target, which is English (3).
+    const auto tid = [](const QString& value) {
+        const qint64 id = FoundationText::integerValue(value);
+        return id == 0 && value == QLatin1String("en_us") ? qint64(3) : id;
+    };
+    param.body->sourceTid = tid(language);
+    param.body->targetTid =
+        tid(UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("translationTargetValue")));
     param.body->content = source;
     return param;
 }
@@ -545,14 +623,61 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
     });
 }
 
+RQMachineTranslationParam RQVexoMainViewController::machineTranslationParam(const QString& source)
+{
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    QString from = defaults.stringForKey(QStringLiteral("languagetype")) == QStringLiteral("翻译") &&
+                           dictationValue() == QLatin1String("en_us")
+                       ? QStringLiteral("en")
+                       : dictationValue();
+    if (from == QLatin1String("zh-Hant") || from == QLatin1String("zh-Hans") ||
+        from == QLatin1String("zh_cn"))
+        from = QStringLiteral("cn");
+    RQMachineTranslationParam param;
+    param.business = std::make_shared<RQMachineTranslationBusinessModel>();
+    param.business->from = from;
+    param.business->to = defaults.stringForKey(QStringLiteral("translationTargetValue"));
+    param.data = std::make_shared<RQMachineTranslationDataModel>();
+    param.data->text = RQParamTools::base64EncodeString(source);
+    return param;
+}
+
+void RQVexoMainViewController::audioTranslationWithText(const QString& source)
+{
+    RQMachineTranslationParam param = machineTranslationParam(source);
+    qCDebug(lcRun) << "translate through iFlytek" << param.business->from << "to" << param.business->to;
+    QPointer<RQVexoMainViewController> self(this);
+    RQMachineTranslationRequest::getMachineTranslationWithParam(
+        param, [self, source](int code, const QVariant& object) {
+            if (self)
+                self->translationCallback(source, code, object);
+        });
+}
+
+void RQVexoMainViewController::translationCallback(const QString& source, int code, const QVariant& object)
+{
+    const auto result = code == 0 ? object.value<std::shared_ptr<RQMachineTranslationResult>>() : nullptr;
+    const auto detail =
+        result && result->data && result->data->result ? result->data->result->trans_result : nullptr;
+    if (!detail) {
+        if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
+            window->setDataWithVoiceText(source, kTranslationFailed);
+        return;
+    }
+    const QString src = detail->src;
+    const QString dst = detail->dst;
+    m_queue.async(this, [this, src, dst] {
+        if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
+            window->setDataWithVoiceText(src, dst);
+        // As received: neither the blank rule nor the unescaping of the KX road.
+        sendPostWithTextArray(dst);
+    });
+}
+
 QString RQVexoMainViewController::unescapeTranslation(const QString& text)
 {
-    QString result = text;
-    result.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    result.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    result.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    result.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    return result;
+    // One routine for both translation windows.
+    return RQKXTranslationExecutor::unescapeTranslation(text);
 }
 
 // ---- Assistant ----
@@ -623,4 +748,380 @@ void RQVexoMainViewController::showRunFailure()
 {
     m_windows->showFailureWindowWithTitle(localized(listenortrans == 1 ? "recording_translation_TitleString"
                                                                        : "recording_dictation_TitleString"));
+}
+
+// ---- The main window ----
+
+RQMainHeaderCustomView* RQVexoMainViewController::headerView() const
+{
+    return ui->headerView;
+}
+RQTitleView* RQVexoMainViewController::titleBarView() const
+{
+    return ui->titleBarView;
+}
+QLabel* RQVexoMainViewController::bgImageView() const
+{
+    return ui->bgImageView;
+}
+QWidget* RQVexoMainViewController::BgView() const
+{
+    return ui->BgView;
+}
+RQMainCustomButton* RQVexoMainViewController::appBtn() const
+{
+    return ui->appBtn;
+}
+RQMainCustomButton* RQVexoMainViewController::languageBtn() const
+{
+    return ui->languageBtn;
+}
+RQMainCustomButton* RQVexoMainViewController::actionBtn() const
+{
+    return ui->actionBtn;
+}
+RQMainCustomButton* RQVexoMainViewController::otherBtn() const
+{
+    return ui->otherBtn;
+}
+RQMainCustomButton* RQVexoMainViewController::titleColorBtn() const
+{
+    return ui->titleColorBtn;
+}
+RQMainCustomButton* RQVexoMainViewController::helpBtn() const
+{
+    return ui->helpBtn;
+}
+RQMainCustomButton* RQVexoMainViewController::titleLanguageBtn() const
+{
+    return ui->titleLanguageBtn;
+}
+Popover* RQVexoMainViewController::presentedPopover() const
+{
+    return m_presentedPopover.data();
+}
+
+// The parts of the window that live for the whole process: the tabs report to the
+// header, the title-bar buttons to their actions.
+void RQVexoMainViewController::setUpWindow()
+{
+    const auto tabAction = [this](RQMainCustomButton* tab, void (RQMainHeaderCustomView::*click)()) {
+        tab->setImageAbove(true);
+        connect(tab, &RQMainCustomButton::actionTriggered, ui->headerView, click);
+    };
+    tabAction(ui->appBtn, &RQMainHeaderCustomView::appBtnClick);
+    tabAction(ui->languageBtn, &RQMainHeaderCustomView::languageBtnClick);
+    tabAction(ui->actionBtn, &RQMainHeaderCustomView::actionBtnClick);
+    tabAction(ui->otherBtn, &RQMainHeaderCustomView::otherBtnClick);
+    const QImage help = NamedImage::pixmap(QStringLiteral("title_help"), QSize(44, 44)).toImage();
+    const QImage language = NamedImage::pixmap(QStringLiteral("title_language"), QSize(44, 44)).toImage();
+    for (RQMainCustomButton* button : {ui->titleColorBtn, ui->helpBtn, ui->titleLanguageBtn}) {
+        // Momentary: a title-bar button does not stay pressed.
+        button->setCanSelected(false);
+        button->setHoverColor(Qt::white);
+        button->setBackgroundColor(RQMainButtonStateHover, QColor(255, 255, 255, 40));
+        button->setBackgroundColor(RQMainButtonStateHighlight, QColor(255, 255, 255, 70));
+        button->setCornerRadius(RQMainButtonStateHover, 8);
+        button->setCornerRadius(RQMainButtonStateHighlight, 8);
+    }
+    ui->helpBtn->setNormalImage(help);
+    ui->titleLanguageBtn->setNormalImage(language);
+    for (RQMainCustomButton* button : {ui->helpBtn, ui->titleLanguageBtn})
+        button->updateButtonApperaceWithState(button->buttonState());
+    connect(ui->titleColorBtn, &RQMainCustomButton::actionTriggered, this, [this] { colorBtnClick(); });
+    connect(ui->helpBtn, &RQMainCustomButton::actionTriggered, this, [this] { helpBtnClick(); });
+    connect(ui->titleLanguageBtn, &RQMainCustomButton::actionTriggered, this, [this] { languageBtnClick(); });
+}
+
+void RQVexoMainViewController::styleTab(RQMainCustomButton* tab, const char* normalImage,
+                                        const char* selectedImage, const char* titleKey)
+{
+    tab->setNormalColor(RQColor::colorWithRGB(0x999999));
+    tab->setHoverColor(RQColor::colorWithRGB(0x999999));
+    tab->setSelectedColor(RQColor::colorWithRGB(0x2A99FF));
+    tab->setNormalImage(NamedImage::pixmap(QString::fromLatin1(normalImage), tab->iconSize() * 2).toImage());
+    tab->setSelectedImage(
+        NamedImage::pixmap(QString::fromLatin1(selectedImage), tab->iconSize() * 2).toImage());
+    tab->setTitle(localized(titleKey));
+    tab->updateButtonApperaceWithState(tab->buttonState());
+}
+
+// A page of the layout file's page area: the app-adapt page takes the area's frame,
+// the others its bounds.
+QWidget* RQVexoMainViewController::placePage(QWidget* page, bool fullFrame)
+{
+    page->setParent(ui->BgView);
+    page->setGeometry(fullFrame ? QRect(QPoint(0, 0), ui->BgView->size()) : ui->BgView->rect());
+    return page;
+}
+
+QWidget* RQVexoMainViewController::aiAdaptView()
+{
+    if (!m_aiAdaptView) {
+        // The app-adapt page comes with the actions page; until then the area is empty.
+        auto* page = new QWidget();
+        page->setObjectName(QStringLiteral("aiAdaptView"));
+        m_aiAdaptView = placePage(page, true);
+    }
+    return m_aiAdaptView;
+}
+
+RQVexoHelpView* RQVexoMainViewController::mouseHelpView()
+{
+    if (!m_mouseHelpView) {
+        auto* page = new RQVexoHelpView();
+        page->setWebViews(m_platform.webViews.get(), m_platform.workspace.get());
+        placePage(page, false);
+        m_mouseHelpView = page;
+    }
+    return m_mouseHelpView;
+}
+
+XFVexoOtherSetting* RQVexoMainViewController::otherSettingView()
+{
+    if (!m_otherSettingView) {
+        auto* page = new XFVexoOtherSetting();
+        page->setTarget(this);
+        page->setLoginItem(m_platform.loginItem.get());
+        placePage(page, false);
+        m_otherSettingView = page;
+    }
+    return m_otherSettingView;
+}
+
+QWidget* RQVexoMainViewController::vexoActionSettingView()
+{
+    if (!m_vexoActionSettingView) {
+        auto* page = new QWidget();
+        page->setObjectName(QStringLiteral("vexoActionSettingView"));
+        m_vexoActionSettingView = placePage(page, false);
+    }
+    return m_vexoActionSettingView;
+}
+
+RQVexoLanguageSettingView* RQVexoMainViewController::vexoLanguageSettingView()
+{
+    if (!m_vexoLanguageSettingView) {
+        auto* page = new RQVexoLanguageSettingView();
+        page->setTarget(this);
+        placePage(page, false);
+        m_vexoLanguageSettingView = page;
+    }
+    return m_vexoLanguageSettingView;
+}
+
+QWidget* RQVexoMainViewController::visiblePage() const
+{
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_aiAdaptView.data()), static_cast<QWidget*>(m_mouseHelpView.data()),
+          static_cast<QWidget*>(m_otherSettingView.data()),
+          static_cast<QWidget*>(m_vexoActionSettingView.data()),
+          static_cast<QWidget*>(m_vexoLanguageSettingView.data())}) {
+        if (page && !page->isHidden())
+            return page;
+    }
+    return nullptr;
+}
+
+void RQVexoMainViewController::showOnly(QWidget* shown, RQMainCustomButton* selectedTab)
+{
+    for (RQMainCustomButton* tab : {ui->appBtn, ui->languageBtn, ui->actionBtn, ui->otherBtn})
+        tab->setButtonState(tab == selectedTab ? RQMainButtonStateSelected : RQMainButtonStateNormal);
+    QWidget* pages[] = {aiAdaptView(), mouseHelpView(), otherSettingView(), vexoActionSettingView(),
+                        vexoLanguageSettingView()};
+    for (QWidget* page : pages) {
+        if (page != shown)
+            page->hide();
+    }
+    shown->show();
+    qCInfo(lcMain).noquote() << "page shown:" << shown->objectName();
+}
+
+void RQVexoMainViewController::selectedAppBtn()
+{
+    showOnly(aiAdaptView(), ui->appBtn);
+}
+
+void RQVexoMainViewController::selectedLanguageBtn()
+{
+    showOnly(vexoLanguageSettingView(), ui->languageBtn);
+    vexoLanguageSettingView()->reloadData();
+}
+
+void RQVexoMainViewController::selectedActionBtn()
+{
+    showOnly(vexoActionSettingView(), ui->actionBtn);
+}
+
+void RQVexoMainViewController::selectedOtherBtn()
+{
+    showOnly(otherSettingView(), ui->otherBtn);
+}
+
+void RQVexoMainViewController::moduleClickWithType(qint64 code)
+{
+    switch (code) {
+    case 101:
+        // The app-adapt tab opens its page like the other three.
+        selectedAppBtn();
+        break;
+    case 102:
+        selectedLanguageBtn();
+        break;
+    case 103:
+        selectedActionBtn();
+        break;
+    case 104:
+        selectedOtherBtn();
+        break;
+    default:
+        break;
+    }
+}
+
+void RQVexoMainViewController::titleSettingTypeWithType(qint64 type)
+{
+    if (type == 201) {
+        qCInfo(lcMain).noquote() << QStringLiteral("帮助");
+        showOnly(mouseHelpView(), nullptr);
+    } else if (type == 202) {
+        showPopView();
+    }
+}
+
+void RQVexoMainViewController::helpBtnClick()
+{
+    titleSettingTypeWithType(201);
+}
+
+void RQVexoMainViewController::colorBtnClick()
+{
+    titleSettingTypeWithType(202);
+}
+
+void RQVexoMainViewController::languageBtnClick()
+{
+    auto* popover = new RQLanguageSettingsViewController();
+    QPointer<RQVexoMainViewController> self(this);
+    popover->setTitleLanguageSettingBlock([self](const QString&) {
+        if (self)
+            self->changeLanguage();
+    });
+    presentViewControllerAsPopover(popover, QRect(ui->titleLanguageBtn->mapFrom(this, QPoint(0, 0)), size()),
+                                   ui->titleLanguageBtn, RQPopoverPresenter::kPreferredEdgeMaxY,
+                                   RQPopoverPresenter::kBehaviorTransient);
+}
+
+void RQVexoMainViewController::showPopView()
+{
+    auto* popover = new RQTitleColorSettingViewController();
+    QPointer<RQVexoMainViewController> self(this);
+    popover->setTitleColorSettingBlock([self](const QString& imageName) {
+        if (!self)
+            return;
+        self->m_backgroundImageName = imageName;
+        self->ui->bgImageView->setPixmap(NamedImage::pixmap(imageName, self->ui->bgImageView->size() * 2));
+        qCInfo(lcMain).noquote() << "background" << imageName;
+    });
+    presentViewControllerAsPopover(popover, QRect(ui->titleColorBtn->mapFrom(this, QPoint(0, 0)), size()),
+                                   ui->titleColorBtn, RQPopoverPresenter::kPreferredEdgeMaxY,
+                                   RQPopoverPresenter::kBehaviorTransient);
+}
+
+void RQVexoMainViewController::presentViewControllerAsPopover(QWidget* viewController, const QRect&,
+                                                              QWidget* positioningView, int, int)
+{
+    // One popover at a time, at its button.
+    if (m_presentedPopover)
+        m_presentedPopover->close();
+    m_presentedPopover = Popover::present(viewController, positioningView);
+    const QRect frame = m_presentedPopover->geometry();
+    qCInfo(lcMain).noquote() << QStringLiteral("popover %1 shown at %2,%3 %4x%5")
+                                    .arg(viewController->objectName())
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height());
+}
+
+void RQVexoMainViewController::discardPages()
+{
+    for (QPointer<QWidget>* field : {&m_aiAdaptView, &m_vexoActionSettingView}) {
+        if (*field) {
+            (*field)->hide();
+            (*field)->deleteLater();
+        }
+        *field = nullptr;
+    }
+    if (m_mouseHelpView) {
+        m_mouseHelpView->hide();
+        m_mouseHelpView->deleteLater();
+    }
+    m_mouseHelpView = nullptr;
+    if (m_otherSettingView) {
+        m_otherSettingView->hide();
+        m_otherSettingView->deleteLater();
+    }
+    m_otherSettingView = nullptr;
+    if (m_vexoLanguageSettingView) {
+        m_vexoLanguageSettingView->hide();
+        m_vexoLanguageSettingView->deleteLater();
+    }
+    m_vexoLanguageSettingView = nullptr;
+}
+
+void RQVexoMainViewController::changeLanguage()
+{
+    discardPages();
+    for (RQMainCustomButton* tab : {ui->languageBtn, ui->actionBtn, ui->otherBtn})
+        tab->setButtonState(RQMainButtonStateNormal);
+    initialize();
+}
+
+void RQVexoMainViewController::bringMainWindowFront()
+{
+    if (AppDelegate* delegate = AppDelegate::shared(); delegate && delegate->window()) {
+        delegate->applicationShouldHandleReopen(delegate->window()->isVisible());
+        return;
+    }
+    QWidget* w = window();
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+void RQVexoMainViewController::translationSetting()
+{
+    bringMainWindowFront();
+    selectedLanguageBtn();
+}
+
+void RQVexoMainViewController::mainPage()
+{
+    selectedAppBtn();
+    bringMainWindowFront();
+    selectedLanguageBtn();
+}
+
+void RQVexoMainViewController::IPChange()
+{
+    otherSettingView()->reloadTableView();
+}
+
+void RQVexoMainViewController::helpEnter()
+{
+    bringMainWindowFront();
+    titleSettingTypeWithType(201);
+}
+
+void RQVexoMainViewController::languageChange(const Notification&)
+{
+    reloadBaseData();
+    vexoLanguageSettingView()->reloadData();
+    // The actions page reloads its list here once it is built.
+}
+
+void RQVexoMainViewController::serialNumberChange()
+{
+    otherSettingView()->reloadTableView();
 }

@@ -13,6 +13,10 @@
 #include "app/RQFeatureRunOperations.h"
 #include "app/RQFeatureWindows.h"
 #include "services/translate/RQKXTranslationParam.h"
+#include "services/translate/RQMachineTranslationParam.h"
+#include "ui/windows/RQPopoverPresenter.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -23,6 +27,14 @@ class RQVexoMainViewController;
 struct Notification;
 struct Platform;
 class MainQueue;
+class Popover;
+class QLabel;
+class RQMainCustomButton;
+class RQMainHeaderCustomView;
+class RQTitleView;
+class RQVexoHelpView;
+class RQVexoLanguageSettingView;
+class XFVexoOtherSetting;
 class RQAudioRecorder;
 class RQDictationUploadResult;
 class RQKXWebSocketSendDataResult;
@@ -45,7 +57,7 @@ enum class RQSpeechEngine { iFlytek, KX };
 // RQFeatureWindows, the assistant's answers are carried out by RQAssistantDispatcher,
 // and the text of a run is assembled by RQDictationAssembly; the coordinator's
 // operations of the same names forward to them. Everything runs on the main thread.
-class RQVexoMainViewController : public QWidget, public RQFeatureRunOperations
+class RQVexoMainViewController : public QWidget, public RQFeatureRunOperations, public RQPopoverPresenter
 {
     Q_OBJECT
 public:
@@ -120,6 +132,15 @@ public:
     void kx_translationCallback(const QString& source, int code, const QVariant& object);
     // "&quot;", "&lt;", "&amp;", "&gt;" replaced, in that order.
     static QString unescapeTranslation(const QString& text);
+    // The iFlytek variant of the translation step, through iFlytek machine translation (no
+    // run reaches it): the reply's source text and translation are shown in the held
+    // translation window and the translation is inserted as received; a failure shows
+    // "翻译失败" and inserts nothing.
+    void audioTranslationWithText(const QString& text);
+    // Its request, from the user defaults of this moment: the speech language ("cn" for
+    // Chinese), "translationTargetValue" as stored, the text in Base64.
+    static RQMachineTranslationParam machineTranslationParam(const QString& text);
+    void translationCallback(const QString& source, int code, const QVariant& object);
 
     // ---- Assistant ----
     void aiuiCallback(int code, const QVariant& object);
@@ -224,7 +245,80 @@ public:
     QStringList audioResultArray;
     QStringList audioCorrectResultArray;
 
+    // ---- The main window ----
+    // The window side: a header with four tabs over the pages, a title bar with the
+    // title-colour, help and interface-language buttons, one page shown at a time.
+    RQMainHeaderCustomView* headerView() const;
+    RQTitleView* titleBarView() const;
+    QLabel* bgImageView() const;
+    QWidget* BgView() const;
+    RQMainCustomButton* appBtn() const;
+    RQMainCustomButton* languageBtn() const;
+    RQMainCustomButton* actionBtn() const;
+    RQMainCustomButton* otherBtn() const;
+    RQMainCustomButton* titleColorBtn() const;
+    RQMainCustomButton* helpBtn() const;
+    RQMainCustomButton* titleLanguageBtn() const;
+    // The name of the background image shown.
+    QString backgroundImageName() const { return m_backgroundImageName; }
+
+    // The pages, each built on first use and kept until the interface language changes.
+    QWidget* aiAdaptView();
+    RQVexoHelpView* mouseHelpView();
+    XFVexoOtherSetting* otherSettingView();
+    QWidget* vexoActionSettingView();
+    RQVexoLanguageSettingView* vexoLanguageSettingView();
+    // The page on show.
+    QWidget* visiblePage() const;
+
+    // Page switching: header codes 101 to 104; 201 the help page, 202 the title-colour
+    // popover.
+    void moduleClickWithType(qint64 code);
+    void selectedAppBtn();
+    void selectedLanguageBtn();
+    void selectedActionBtn();
+    void selectedOtherBtn();
+    void titleSettingTypeWithType(qint64 type);
+    // The title-bar buttons.
+    void helpBtnClick();
+    void colorBtnClick();
+    void languageBtnClick();
+    // Rebuilds the pages in the new interface language.
+    void changeLanguage();
+    // The title-colour popover.
+    void showPopView();
+    // Pages and title-bar buttons present their popovers here.
+    void presentViewControllerAsPopover(QWidget* viewController, const QRect& rect, QWidget* positioningView,
+                                        int preferredEdge, int behavior) override;
+    Popover* presentedPopover() const;
+
+    // The observers of the window side.
+    void translationSetting();
+    void mainPage();
+    void IPChange();
+    void helpEnter();
+    void webSocketError() {}
+    void webSocketErrorCode(const Notification&) {}
+    void languageChange(const Notification& note);
+    void serialNumberChange();
+
 private:
+    // ---- The main window ----
+    void setUpWindow();
+    void styleTab(RQMainCustomButton* tab, const char* normalImage, const char* selectedImage,
+                  const char* titleKey);
+    void showOnly(QWidget* page, RQMainCustomButton* selectedTab);
+    void bringMainWindowFront();
+    QWidget* placePage(QWidget* page, bool fullFrame);
+    void discardPages();
+    QPointer<QWidget> m_aiAdaptView;
+    QPointer<RQVexoHelpView> m_mouseHelpView;
+    QPointer<XFVexoOtherSetting> m_otherSettingView;
+    QPointer<QWidget> m_vexoActionSettingView;
+    QPointer<RQVexoLanguageSettingView> m_vexoLanguageSettingView;
+    QPointer<Popover> m_presentedPopover;
+    QString m_backgroundImageName;
+
     void viewDidLoad();
     void initialize();
     void reloadActionNames();

@@ -5,6 +5,8 @@ function(vexo_add_module target folder)
     ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
     ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/app/main/")
+  # The web engine is a module of its own, loaded at the first web page.
+  list(FILTER srcs EXCLUDE REGEX "/platform/webengine/")
   file(GLOB layouts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/layouts/*.ui)
   add_library(${target} STATIC ${srcs})
   # uic needs to see the layouts of this module only when a source includes ui_<Class>.h;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,6 +29,10 @@ public:
     virtual bool install() = 0;
     virtual void remove() = 0;
     virtual bool isInstalled() const = 0;
+    // The key combinations that the last install() left to another program holding them
+    // ("Ctrl+F19", or "F19" when it holds the key with every modifier); empty when every
+    // combination was captured. The combinations captured work whatever this says.
+    virtual QStringList heldElsewhere() const { return {}; }
 
 protected:
     bool deliver(quint16 keyCode, quint32 eventType)

@@ -1,10 +1,43 @@
 #include "platform/foundation/ContainerPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcContainer, "vexo.container")
+
+namespace {
+
+// Mode 0700 for a folder of this user; false when `path` is no folder.
+bool makePrivate(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if ((info.st_mode & 07777) == 0700 || info.st_uid != ::geteuid())
+        return true;
+    if (::chmod(native.constData(), 0700) != 0)
+        qCWarning(lcContainer).noquote() << "cannot make the folder" << path << "private (mode 0700)";
+    return true;
+}
+
+// The container or the configuration folder when `path` is one of them or lies inside.
+QString privateRootOf(const QString& path)
+{
+    for (const QString& root : {ContainerPaths::containerDirectory(), ContainerPaths::configDirectory()}) {
+        if (path == root || path.startsWith(root + u'/'))
+            return root;
+    }
+    return QString();
+}
+
+} // namespace
 
 QString ContainerPaths::xdgDirectory(const char* variable, const QString& fallbackBelowHome)
 {
@@ -34,10 +67,7 @@ QStringList ContainerPaths::documentsDirectories()
 
 QString ContainerPaths::cachesDirectory()
 {
-    const QString path = containerDirectory() + QStringLiteral("/Library/Caches");
-    ensureDirectory(containerDirectory() + QStringLiteral("/Library"));
-    ensureDirectory(path);
-    return path;
+    return containerDirectory() + QStringLiteral("/Library/Caches");
 }
 
 QString ContainerPaths::configDirectory()
@@ -71,16 +101,36 @@ QString ContainerPaths::runtimeDirectory()
         path = QDir::cleanPath(base) + QStringLiteral("/vexo-mouse");
     else
         path = QDir::tempPath() + QStringLiteral("/vexo-mouse-") + QString::number(getuid());
-    ensureDirectory(path);
     return path;
 }
 
 bool ContainerPaths::ensureDirectory(const QString& path)
 {
-    QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    if (!QDir().mkpath(path))
+    const QString clean = QDir::cleanPath(path);
+    if (!QFileInfo(clean).isDir() && !QDir().mkpath(clean))
         return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString root = privateRootOf(clean);
+    if (root.isEmpty())
+        return makePrivate(clean);
+    QString folder = root;
+    bool ok = makePrivate(folder);
+    for (const QString& part : clean.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
+        folder += u'/' + part;
+        ok = makePrivate(folder) && ok;
+    }
+    return ok;
+}
+
+void ContainerPaths::tightenPrivateFolders()
+{
+    for (const QString& root : {containerDirectory(), configDirectory()}) {
+        if (!QFileInfo(root).isDir())
+            continue;
+        makePrivate(root);
+        // Links are left alone: what they point at is not ours to change.
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            makePrivate(it.next());
+    }
 }

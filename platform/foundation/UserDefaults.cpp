@@ -194,5 +194,8 @@ QStringList UserDefaults::systemPreferredLanguages()
         if (!out.contains(name))
             out << name;
     }
+    // The C (POSIX) locale names no language; its messages are English.
+    if (out.isEmpty())
+        out << QStringLiteral("en");
     return out;
 }

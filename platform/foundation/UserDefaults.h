@@ -41,7 +41,8 @@ public:
     QString filePath() const;
 
     // The user's preferred languages in the platform's form ("en-GB", "zh-Hans-CN"),
-    // the value of "AppleLanguages" when the domain does not hold that key.
+    // the value of "AppleLanguages" when the domain does not hold that key. The C and
+    // POSIX locales give "en".
     static QStringList systemPreferredLanguages();
     // Makes systemPreferredLanguages() answer `languages` instead of the locale of the
     // session (tests); nothing restores the session's languages.

@@ -11,6 +11,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcKeyTap, "vexo.keytap")
@@ -28,6 +29,53 @@ constexpr struct
     {0xffd0, 197, 80}, // F19: dictation
     {0xffd1, 198, 90}, // F20: assistant
 };
+
+QString keyName(quint16 featureCode)
+{
+    switch (featureCode) {
+    case 79:
+        return QStringLiteral("F18");
+    case 80:
+        return QStringLiteral("F19");
+    default:
+        return QStringLiteral("F20");
+    }
+}
+
+// The core modifier bits as X names them: "Control+Lock".
+QString xModifierNames(quint16 mask)
+{
+    static const char* names[] = {"Shift", "Lock", "Control", "Mod1", "Mod2", "Mod3", "Mod4", "Mod5"};
+    QStringList parts;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (mask & (1u << bit))
+            parts << QLatin1String(names[bit]);
+    }
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(u'+');
+}
+
+// Caps Lock (Lock) and Num Lock (Mod2 on common keymaps) only vary a combination:
+// programs grab them alongside the combination they mean.
+constexpr quint16 kLockModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+constexpr int kModifierCombinations = 256;
+
+// A combination as the user knows it: "Ctrl+F19".
+QString userCombination(quint16 mask, const QString& key)
+{
+    static const struct
+    {
+        quint16 bit;
+        const char* name;
+    } names[] = {{XCB_MOD_MASK_CONTROL, "Ctrl"}, {XCB_MOD_MASK_SHIFT, "Shift"}, {XCB_MOD_MASK_1, "Alt"},
+                 {XCB_MOD_MASK_4, "Super"},      {XCB_MOD_MASK_3, "Mod3"},      {XCB_MOD_MASK_5, "Mod5"}};
+    QStringList parts;
+    for (const auto& n : names) {
+        if (mask & n.bit)
+            parts << QLatin1String(n.name);
+    }
+    parts << key;
+    return parts.join(u'+');
+}
 
 } // namespace
 
@@ -65,6 +113,7 @@ bool X11KeyTap::isTrusted()
 bool X11KeyTap::install()
 {
     remove();
+    m_held.clear();
     if (!connect())
         return false;
     xcb_connection_t* c = m_conn->get();
@@ -86,26 +135,78 @@ bool X11KeyTap::install()
             m_codes.insert(code, key.featureCode);
     }
 
-    bool ok = true;
-    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
-        const quint8 code = it.key();
+    // In key code order, so that the keys held elsewhere are named in a stable order.
+    QList<quint8> codes = m_codes.keys();
+    std::sort(codes.begin(), codes.end());
+    for (const quint8 code : std::as_const(codes)) {
         xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, m_conn->root(), XCB_MOD_MASK_ANY, code,
                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (xcb_generic_error_t* err = xcb_request_check(c, cookie)) {
-            qCWarning(lcKeyTap) << "grab of key code" << code << "refused, error" << err->error_code;
-            std::free(err);
-            ok = false;
-            break;
+        xcb_generic_error_t* err = xcb_request_check(c, cookie);
+        if (!err) {
+            m_grabbed.push_back(code);
+            m_reported.remove(code);
+            continue;
         }
-        m_grabbed.push_back(code);
+        const uint8_t error = err->error_code;
+        std::free(err);
+        if (error != XCB_ACCESS) {
+            qCWarning(lcKeyTap) << "grab of key code" << code << "refused, error" << error;
+            continue;
+        }
+        // Another client holds some combination of this key: take the others one by one.
+        if (grabFreeCombinations(code, m_codes.value(code)))
+            m_grabbed.push_back(code);
     }
-    if (!ok) {
-        remove();
+    m_held.removeDuplicates();
+    if (m_grabbed.empty())
         return false;
-    }
     xcb_flush(c);
     // Replies may have pulled events into the queue: the socket will not tell of those.
     readEvents();
+    return true;
+}
+
+bool X11KeyTap::grabFreeCombinations(quint8 code, quint16 featureCode)
+{
+    xcb_connection_t* c = m_conn->get();
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(kModifierCombinations);
+    for (int mask = 0; mask < kModifierCombinations; ++mask)
+        cookies.push_back(xcb_grab_key_checked(c, 1, m_conn->root(), uint16_t(mask), code,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    QStringList refused;
+    // The combinations refused, without the lock modifiers.
+    QList<quint16> held;
+    for (int mask = 0; mask < kModifierCombinations; ++mask) {
+        if (xcb_generic_error_t* err = xcb_request_check(c, cookies[size_t(mask)])) {
+            std::free(err);
+            refused << xModifierNames(quint16(mask));
+            if (!held.contains(quint16(mask) & ~kLockModifiers))
+                held << (quint16(mask) & ~kLockModifiers);
+        }
+    }
+    const QString key = keyName(featureCode);
+    const bool all = refused.size() == kModifierCombinations;
+    const QString line =
+        all ? QStringLiteral("key code %1 (%2) is held by another client with every modifier combination; "
+                             "it is not captured")
+                  .arg(code)
+                  .arg(key)
+            : QStringLiteral("key code %1 (%2) with modifiers %3 is held by another client; its other "
+                             "combinations are captured")
+                  .arg(code)
+                  .arg(key, refused.join(QStringLiteral(", ")));
+    if (m_reported.value(code) != line) {
+        m_reported.insert(code, line);
+        qCWarning(lcKeyTap).noquote() << line;
+    }
+    if (all) {
+        m_held << key;
+        return false;
+    }
+    std::sort(held.begin(), held.end());
+    for (quint16 mask : std::as_const(held))
+        m_held << userCombination(mask, key);
     return true;
 }
 

@@ -241,11 +241,14 @@ RQHttpManager::Outcome RQHttpManager::evaluate(QNetworkReply* reply, ResponseMod
                                                bool formEncodedReplies)
 {
     Outcome outcome;
-    outcome.url = reply->url().toString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError networkError = reply->error();
     const bool gotStatus = status > 0;
+    // The URL of the reply, which a request that got no response at all (a refused
+    // connection, a failed handshake) does not have.
+    if (gotStatus)
+        outcome.url = reply->url().toString();
     // Connection, TLS, time-out and proxy failures (codes below 200) lose the reply even
     // when a status line arrived; Qt reports 4xx and 5xx statuses as errors too, and
     // those still carry a reply body.
@@ -406,9 +409,9 @@ QNetworkReply* RQHttpManager::POST(const QString& url, const std::optional<QJson
 QNetworkReply* RQHttpManager::kx_POST(const QString& url, const std::optional<QJsonObject>& parameters,
                                       SuccessCallback success, FailureCallback failure)
 {
-    if (failEarly(url, [url, failure](const RQError& error) {
+    if (failEarly(url, [failure](const RQError& error) {
             RQVexoLogManager::setLogWithLog(
-                QStringLiteral("kx_POST---%1---error-%2----").arg(url, error.description()));
+                QStringLiteral("kx_POST---%1---error-%2----").arg(QString(), error.description()));
             failure(error);
         }))
         return nullptr;

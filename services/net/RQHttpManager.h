@@ -84,13 +84,15 @@ public:
     // of stalled servers need not wait; 1 restores them.
     static void setTimeoutScaleForTesting(double factor);
 
+    // The certificates every request trusts: the system store plus [tls] extra_ca_file.
+    static QList<QSslCertificate> trustAnchors();
+
 private:
     struct Outcome;
     static QNetworkAccessManager* sharedManager();
     static QNetworkReply* send(QNetworkAccessManager* manager, const QNetworkRequest& request,
                                const QByteArray& body);
     static void prepare(QNetworkRequest& request, double timeoutSeconds);
-    static QList<QSslCertificate> trustAnchors();
     static Outcome evaluate(QNetworkReply* reply, ResponseMode mode, bool formEncodedReplies);
     static bool failEarly(const QString& url, const std::function<void(const RQError&)>& fail);
     static QString describe(const QVariant& reply);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcServiceSettings, "vexo.net.settings")
 
@@ -25,10 +26,23 @@ ServiceSettings ServiceSettings::fromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return settings;
+    // The mode of the file as opened, not of whatever the path names a moment later.
+    struct stat info;
+    const bool known = ::fstat(file.handle(), &info) == 0;
     settings.parse(file.readAll());
-    if (readableByOthers(path)) {
+    const bool readable = known && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    const bool writable = known && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (readable || writable) {
         settings.m_credentialsIgnored = true;
-        settings.reportInsecureFile();
+        settings.reportInsecureFile(readable, writable);
+    }
+    const QString ca = settings.m_values.value(QStringLiteral("tls/extra_ca_file"));
+    if (!ca.isEmpty()) {
+        const QString problem = unsafeCaFileProblem(ca);
+        if (!problem.isEmpty()) {
+            settings.m_values.remove(QStringLiteral("tls/extra_ca_file"));
+            reportUnsafeCaFile(path, ca, problem);
+        }
     }
     return settings;
 }
@@ -111,23 +125,46 @@ void ServiceSettings::parse(const QByteArray& content)
     }
 }
 
-bool ServiceSettings::readableByOthers(const QString& path)
+QString ServiceSettings::unsafeCaFileProblem(const QString& caFile)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    // A file that cannot be read is not judged here: it adds no certificate anyway.
+    if (::stat(QFile::encodeName(caFile).constData(), &info) != 0)
+        return QString();
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return QStringLiteral("belongs to user id %1, neither you nor root").arg(info.st_uid);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("can be changed by other users (mode %1)")
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return QString();
 }
 
-void ServiceSettings::reportInsecureFile() const
+void ServiceSettings::reportUnsafeCaFile(const QString& settingsFile, const QString& caFile,
+                                         const QString& problem)
+{
+    // Settings are read for every request: say it when it changes, not each time.
+    static QString reported;
+    const QString message = QStringLiteral("The setting [tls] extra_ca_file of %1 names %2, which %3; it is "
+                                           "ignored and only the system trust store is used")
+                                .arg(settingsFile, caFile, problem);
+    if (message == reported)
+        return;
+    reported = message;
+    qCWarning(lcServiceSettings).noquote() << message;
+}
+
+void ServiceSettings::reportInsecureFile(bool readable, bool writable) const
 {
     if (s_insecureFileReported)
         return;
     s_insecureFileReported = true;
+    const QString how = readable && writable ? QStringLiteral("can be read and changed")
+                        : readable           ? QStringLiteral("can be read")
+                                             : QStringLiteral("can be changed");
     const QString message =
-        QStringLiteral("vexo-mouse: the service settings file %1 can be read by other users, so its "
+        QStringLiteral("vexo-mouse: the service settings file %1 %2 by other users, so its "
                        "credentials are ignored. Make it private with: chmod 600 %1")
-            .arg(m_path);
+            .arg(m_path, how);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     RQVexoLogManager::setLogWithLog(message);

@@ -7,9 +7,11 @@
 // The hosts and credentials of the cloud services, read from the INI file named by
 // ContainerPaths::servicesFile() ([iflytek], [kx], [product], [tls]).
 //
-// The file holds secrets. When its mode lets the group or other users read it, every
-// credential reads as empty and the application says so once per process, on stderr
-// and in the in-app log. Hosts and [tls] extra_ca_file are read either way.
+// The file holds secrets. When its mode lets the group or other users read it or change
+// it, every credential reads as empty and the application says so once per process, on
+// stderr and in the in-app log. Hosts are read either way. A [tls] extra_ca_file that
+// belongs to someone other than the user or root, or that the group or other users can
+// change, is ignored (read as empty) with a log line naming it.
 //
 // Keys are "group/name", for instance "kx/app_key" or "product/country_host".
 class ServiceSettings
@@ -24,9 +26,10 @@ public:
     QString value(const QString& key) const;
     // The value of a credential; empty when absent or when credentials are ignored.
     QString credential(const QString& key) const;
-    // True when the file could be read by group or others, so its credentials are ignored.
+    // True when group or others could read or change the file, so its credentials are ignored.
     bool credentialsIgnored() const { return m_credentialsIgnored; }
-    // The PEM file whose certificates are added to the system trust store; empty when none.
+    // The PEM file whose certificates are added to the system trust store; empty when none
+    // or when the file may have been changed by someone else.
     QString extraCaFile() const { return value(QStringLiteral("tls/extra_ca_file")); }
     QString path() const { return m_path; }
 
@@ -43,8 +46,11 @@ public:
 
 private:
     void parse(const QByteArray& content);
-    static bool readableByOthers(const QString& path);
-    void reportInsecureFile() const;
+    // Empty when `caFile` may add trust anchors, else why not.
+    static QString unsafeCaFileProblem(const QString& caFile);
+    static void reportUnsafeCaFile(const QString& settingsFile, const QString& caFile,
+                                   const QString& problem);
+    void reportInsecureFile(bool readable, bool writable) const;
 
     QString m_path;
     QHash<QString, QString> m_values;

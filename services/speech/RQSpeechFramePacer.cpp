@@ -1,7 +1,5 @@
 #include "services/speech/RQSpeechFramePacer.h"
 
-#include <algorithm>
-
 RQSpeechFramePacer::RQSpeechFramePacer(int intervalMs, QObject* parent)
     : QObject(parent), m_intervalMs(intervalMs)
 {
@@ -20,6 +18,12 @@ void RQSpeechFramePacer::start()
 void RQSpeechFramePacer::next()
 {
     ++m_ticks;
-    const qint64 due = qint64(m_ticks) * m_intervalMs - m_clock.elapsed();
-    m_timer.start(int(std::max<qint64>(0, due)));
+    qint64 due = qint64(m_ticks) * m_intervalMs - m_clock.elapsed();
+    if (due < 0) {
+        // The tick is already past due: the grid starts again from now, one interval on.
+        m_clock.start();
+        m_ticks = 1;
+        due = m_intervalMs;
+    }
+    m_timer.start(int(due));
 }

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 // Paces the frames of a recording on a fixed grid from the first frame: the n-th tick is
-// due n intervals after start(), so the work done at a tick adds no drift.
+// due n intervals after start(), so the work done at a tick adds no drift. When a tick
+// is already past due (the process stalled), the grid starts again one interval after
+// now, so the frames that fell due meanwhile still go out paced, not all at once.
 class RQSpeechFramePacer : public QObject
 {
     Q_OBJECT

@@ -30,6 +30,16 @@ QString RQKXTranslationExecutor::translationUrl()
                                             QStringLiteral("/apitranslat"));
 }
 
+QString RQKXTranslationExecutor::unescapeTranslation(const QString& text)
+{
+    QString result = text;
+    result.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    result.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    result.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    result.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return result;
+}
+
 void RQKXTranslationExecutor::getMachineTranslationWithParam(RQKXTranslationParam& param,
                                                              RQRequestCallback callBack)
 {

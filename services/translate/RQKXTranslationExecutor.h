@@ -20,4 +20,7 @@ public:
     // appKey + content + salt + sourceTid + targetTid + secret.
     static QString signingText(const RQKXTranslationBodyParam& body, const QString& secret);
     static QString translationUrl();
+    // The text a reply's translatedText stands for: "&quot;", "&lt;", "&amp;" and "&gt;"
+    // replaced, in that order, each once over the whole text (so "&amp;lt;" gives "&lt;").
+    static QString unescapeTranslation(const QString& text);
 };

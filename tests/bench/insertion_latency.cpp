@@ -48,13 +48,13 @@ LatencySamples measure(const std::function<void(const QString& text)>& deliver, 
         target.focus();
         const Clock::time_point from = Clock::now();
         deliver(text);
-        if (!promptlyUntil([&] { return keys.asked().size() > asked; }, 5000)) {
+        if (!promptlyUntil([&] { return keys.asked().size() > asked; })) {
             std::fprintf(stderr, "reply %d: Control-V was never asked for\n", i);
             ++*wrong;
             continue;
         }
         samples.add(from, keys.asked().at(asked));
-        if (!promptlyUntil([&] { return target.received().size() > received && inserter.isIdle(); }, 5000) ||
+        if (!promptlyUntil([&] { return target.received().size() > received && inserter.isIdle(); }) ||
             target.received().value(received) != text)
             ++*wrong;
     }

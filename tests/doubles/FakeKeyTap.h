@@ -11,6 +11,8 @@ public:
 
     bool trusted = true;
     bool creationFails = false;
+    // The combinations another program holds ("Ctrl+F19"), as each install() finds them.
+    QStringList held;
     int installCount = 0;
     int trustChecks = 0;
 
@@ -30,6 +32,7 @@ public:
     }
     void remove() override { m_installed = false; }
     bool isInstalled() const override { return m_installed; }
+    QStringList heldElsewhere() const override { return held; }
 
     // A key as the system would hand it to the tap; false when nothing is installed.
     bool press(quint16 keyCode) { return m_installed && deliver(keyCode, kKeyDown); }

@@ -31,10 +31,10 @@ bool TimedAudioFileRecorder::record()
         return ok;
     m_recordingSince = Clock::now();
     m_watching = true;
+    // Watches until the first byte or stop(), however long the first byte takes.
     m_watcher = std::thread([this, path = QFile::encodeName(m_path)] {
-        const auto end = Clock::now() + std::chrono::seconds(2);
         struct stat info;
-        while (m_watching && Clock::now() < end) {
+        while (m_watching) {
             if (::stat(path.constData(), &info) == 0 && info.st_size > 0) {
                 m_firstByteNs =
                     std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())

@@ -49,7 +49,7 @@ public:
     // When record() first returned true (nothing while it has not).
     std::optional<Clock::time_point> recordingSince() const { return m_recordingSince; }
     // When the file first held a byte, seen by a watcher polling its size every 0.2 ms
-    // for up to two seconds after record().
+    // from record() until stop().
     std::optional<Clock::time_point> firstByteAt() const;
     // How long the wrapped recorder's stop() took (the first one).
     std::optional<Clock::duration> stopTook() const { return m_stopTook; }

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -131,33 +132,42 @@ protected:
                   QString());
     }
 
-    // Waits until the paste target has received `count` texts.
-    QStringList pasted(int count, int timeoutMs = 20000)
+    // Waits until the paste target has received `count` texts; the application must
+    // have decided on exactly that many insertions (its run trace says "insert" before
+    // each text goes out, so one more would already show).
+    QStringList pasted(int count)
     {
-        waitUntil([&] { return target.received().size() >= count; }, timeoutMs);
-        spinFor(300); // nothing more arrives
+        waitUntil([&] { return target.received().size() >= count; }, 20000);
+        EXPECT_EQ(app.trace().filter(QRegularExpression(QStringLiteral("^insert "))).size(), count)
+            << app.trace().join(u'\n').toStdString();
         return target.received();
     }
 
-    static QString clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+    // The clipboard's text once it is `want`, else the last text read. This process
+    // learns of a new clipboard owner from an event of its own, which may come after
+    // the paste target has fetched the text.
+    static QString clipboardText(const QString& want)
+    {
+        QString text;
+        waitUntil([&] { return (text = QGuiApplication::clipboard()->text(QClipboard::Clipboard)) == want; });
+        return text;
+    }
 
     // Waits until the run trace shows the window "<kind>: <text>[ | <text>]".
     bool windowShown(const QString& window)
     {
-        return waitUntil([&] { return app.windows().contains(window); }, 10000);
+        return waitUntil([&] { return app.windows().contains(window); });
     }
 
     // Waits until the run trace shows a window whose line begins with `prefix`.
     bool windowStartingWith(const QString& prefix)
     {
-        return waitUntil(
-            [&] {
-                for (const QString& w : app.windows())
-                    if (w.startsWith(prefix))
-                        return true;
-                return false;
-            },
-            10000);
+        return waitUntil([&] {
+            for (const QString& w : app.windows())
+                if (w.startsWith(prefix))
+                    return true;
+            return false;
+        });
     }
 
     bool logged(const QString& entry) const { return app.logEntries().contains(entry); }
@@ -209,14 +219,14 @@ TEST_P(Dictation, TheRecognisedTextArrivesInTheWindowInFrontAndOnTheClipboard)
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_TRUE(windowStartingWith(QStringLiteral("recording: ")));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
-    EXPECT_EQ(clipboardText(), road.inserted);
+    EXPECT_EQ(clipboardText(road.inserted), road.inserted);
     EXPECT_TRUE(windowShown(QStringLiteral("dictation: %1 | end").arg(road.inserted)));
     EXPECT_EQ(cloud.recordingsReceived(), 1);
     EXPECT_TRUE(logged(QStringLiteral("功能键--开始听写录音--\n")));
     EXPECT_TRUE(logged(QStringLiteral("功能键--结束听写录音--\n")));
     EXPECT_TRUE(logged(road.finalLog)) << road.finalLog.toStdString();
     // A dictation run removes its recording once the text is in.
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,15 +305,21 @@ TEST_P(AfterAFailedRun, APressDismissesAndTheNextRunStartsAfresh)
 
     const int before = int(app.lines().size());
     keys.tap(kDictationKey);
-    spinFor(700); // the dismissing press holds the next run off for half a second
+    // The press dismisses; its release repeats the last event and is dropped.
+    ASSERT_TRUE(
+        app.waitForLine([](const QString& l) { return l == QStringLiteral("vexo.run: dropped 11 80"); },
+                        kOutcomeTimeoutMs, before));
     for (const QString& line : app.lines().mid(before))
         EXPECT_FALSE(line.startsWith(QStringLiteral("vexo.run: begin ")) ||
                      line.startsWith(QStringLiteral("vexo.run: finish ")))
             << line.toStdString();
+    // The dismissing press holds the next run off for half a second: the next press
+    // comes well after that.
+    spinFor(1500);
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
-    EXPECT_EQ(clipboardText(), road.inserted);
+    EXPECT_EQ(clipboardText(road.inserted), road.inserted);
     EXPECT_EQ(cloud.recordingsReceived(), 2);
 }
 
@@ -325,10 +341,10 @@ TEST_F(FeatureRoads, VoiceTranslationThroughIflytekInsertsOnlyTheTranslation)
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
     EXPECT_EQ(pasted(1), QStringList{QStringLiteral("Hello & welcome")});
-    EXPECT_EQ(clipboardText(), QStringLiteral("Hello & welcome"));
+    EXPECT_EQ(clipboardText(QStringLiteral("Hello & welcome")), QStringLiteral("Hello & welcome"));
     EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界 | Hello &amp; welcome")));
     EXPECT_TRUE(logged(QStringLiteral("KX文本翻译最终结果--Hello &amp; welcome")));
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }));
 }
 
 TEST_F(FeatureRoads, VoiceTranslationThroughKxInsertsTheTextThenItsTranslation)
@@ -340,9 +356,9 @@ TEST_F(FeatureRoads, VoiceTranslationThroughKxInsertsTheTextThenItsTranslation)
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
     EXPECT_EQ(pasted(2), QStringList({QStringLiteral("你好世界 "), QStringLiteral("Hello ")}));
-    EXPECT_EQ(clipboardText(), QStringLiteral("Hello "));
+    EXPECT_EQ(clipboardText(QStringLiteral("Hello ")), QStringLiteral("Hello "));
     EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界  | Hello")));
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recordingPath()); }));
 }
 
 // ---- Assistant ----
@@ -395,19 +411,16 @@ TEST_P(Assistant, TheRequestEndsInAnActionAnApplicationASearchOrAnAnswer)
     switch (road.outcome) {
     case Outcome::ActionOpened:
     case Outcome::Searched:
-        EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 10000));
-        spinFor(300);
+        EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }));
         EXPECT_EQ(desktop.openedAddresses(), QStringList{road.opened});
         EXPECT_EQ(desktop.launchedApplications(), QStringList());
         break;
     case Outcome::ApplicationLaunched:
-        EXPECT_TRUE(waitUntil([&] { return !desktop.launchedApplications().isEmpty(); }, 10000));
-        spinFor(300);
+        EXPECT_TRUE(waitUntil([&] { return !desktop.launchedApplications().isEmpty(); }));
         EXPECT_EQ(desktop.launchedApplications(), QStringList{road.opened});
         EXPECT_EQ(desktop.openedAddresses(), QStringList());
         break;
     case Outcome::AnswerShown:
-        spinFor(1000);
         EXPECT_EQ(desktop.openedAddresses(), QStringList());
         EXPECT_EQ(desktop.launchedApplications(), QStringList());
         break;

@@ -1,17 +1,26 @@
 // The feature keys captured on a real X server: grabbed keys reach no other client,
-// every other key does, and each press and release is posted once.
+// every other key does, and each press and release is posted once. A combination that
+// another program holds stays with it; the other keys keep working.
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyTap.h"
 #include "services/support/RQChangeLanguage.h"
+#include "support/StderrCapture.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
+#include "support/X11ShortcutHolder.h"
 #include "support/XTestDriver.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +30,11 @@
 
 namespace {
 
+constexpr quint8 kF18 = 196, kF19 = 197, kF20 = 198;
+constexpr quint8 kControl = 37, kLetterA = 38;
+
+// The application's key capture on the X server of the test, with what it posts and
+// how many key events its filter has handled.
 class KeyCapture : public ::testing::Test
 {
 protected:
@@ -29,11 +43,16 @@ protected:
         platform = Platform::createFake();
         platform->keyTap = std::make_unique<X11KeyTap>();
         delegate = std::make_unique<AppDelegate>(*platform);
+        // The delegate's filter, counted.
+        platform->keyTap->setFilter([this](quint16 keyCode, quint32 type) {
+            ++handled;
+            return delegate->postNotificationWithKeyCode(keyCode, type);
+        });
         NotificationCenter::defaultCenter().addObserver(
             &observer, QStringLiteral("KeyNSNotificationCenter"),
             [this](const Notification& n) { posted << n.userInfo; });
         delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(waitUntil([&] { return platform->keyTap->isInstalled(); }));
+        ASSERT_TRUE(waitUntil([&] { return platform->keyTap->isInstalled(); }, 20000));
         ASSERT_TRUE(recorder.isValid());
         recorder.focus();
     }
@@ -44,11 +63,19 @@ protected:
         delegate.reset();
     }
 
-    // Presses and releases, then lets both the tap and the recorder read their events.
-    void tap(quint8 keycode)
+    // Waits until the filter has handled `count` key events in all.
+    bool handledAtLeast(int count)
     {
-        driver.tap(keycode);
-        spinFor(150);
+        return waitUntil([&] { return handled >= count; }, 20000);
+    }
+
+    // Waits until the focused window has what was typed so far: a key it receives after
+    // everything else has come through.
+    bool recorderCaughtUp()
+    {
+        const int before = recorder.releases(kLetterA);
+        driver.tap(kLetterA);
+        return waitUntil([&] { return recorder.releases(kLetterA) > before; }, 20000);
     }
 
     static QVariantMap event(const char* type, const char* keycode)
@@ -62,55 +89,57 @@ protected:
     std::unique_ptr<Platform> platform;
     std::unique_ptr<AppDelegate> delegate;
     QList<QVariantMap> posted;
+    int handled = 0;
     XTestDriver driver;
     X11KeyRecorder recorder;
 };
 
 TEST_F(KeyCapture, FeatureKeysAreConsumedAndPostedOnce)
 {
-    tap(197);
-    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 2; }));
-    spinFor(100);
-    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
-    EXPECT_EQ(recorder.presses(197) + recorder.releases(197), 0);
-
-    posted.clear();
-    tap(196);
-    tap(198);
-    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 4; }));
-    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "79"), event("11", "79"), event("10", "90"),
-                                          event("11", "90")}));
-    EXPECT_EQ(recorder.presses(196) + recorder.presses(198), 0);
+    driver.tap(kF19);
+    driver.tap(kF18);
+    driver.tap(kF20);
+    ASSERT_TRUE(handledAtLeast(6));
+    ASSERT_TRUE(recorderCaughtUp());
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80"), event("10", "79"),
+                                          event("11", "79"), event("10", "90"), event("11", "90")}));
+    for (quint8 key : {kF18, kF19, kF20})
+        EXPECT_EQ(recorder.presses(key) + recorder.releases(key), 0) << int(key);
 }
 
 TEST_F(KeyCapture, OtherKeysReachTheFocusedWindow)
 {
-    tap(195);
-    tap(199);
-    tap(38); // "a"
-    ASSERT_TRUE(waitUntil([&] { return recorder.releases(38) == 1; }));
+    driver.tap(195);
+    driver.tap(199);
+    ASSERT_TRUE(recorderCaughtUp());
     EXPECT_EQ(recorder.presses(195), 1);
     EXPECT_EQ(recorder.releases(195), 1);
     EXPECT_EQ(recorder.presses(199), 1);
     EXPECT_EQ(recorder.releases(199), 1);
-    EXPECT_TRUE(posted.isEmpty());
+    // A feature key after them is the first thing the application sees.
+    driver.tap(kF19);
+    ASSERT_TRUE(handledAtLeast(2));
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
 }
 
 TEST_F(KeyCapture, HeldKeyRepeatsKeyDownsAndReleasesOnce)
 {
-    driver.press(197);
-    spinFor(1500);
-    driver.release(197);
-    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "80"); }));
-    spinFor(100);
-    int downs = 0, ups = 0;
-    for (const auto& p : posted) {
-        EXPECT_EQ(p.value(QStringLiteral("keycode")), QStringLiteral("80"));
-        (p.value(QStringLiteral("type")) == QStringLiteral("10") ? downs : ups)++;
+    driver.press(kF19);
+    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 3; }, 20000));
+    driver.release(kF19);
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "80"); }, 20000));
+    // Nothing of the held key comes after its release.
+    const int upTo = int(posted.size());
+    driver.tap(kF20);
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "90"); }, 20000));
+    ASSERT_EQ(posted.size(), upTo + 2);
+    for (int i = 0; i < upTo; ++i) {
+        EXPECT_EQ(posted.at(i).value(QStringLiteral("keycode")), QStringLiteral("80"));
+        EXPECT_EQ(posted.at(i).value(QStringLiteral("type")),
+                  i + 1 < upTo ? QStringLiteral("10") : QStringLiteral("11"));
     }
-    EXPECT_GE(downs, 3);
-    EXPECT_EQ(ups, 1);
-    EXPECT_EQ(recorder.presses(197), 0);
+    ASSERT_TRUE(recorderCaughtUp());
+    EXPECT_EQ(recorder.presses(kF19), 0);
 }
 
 TEST_F(KeyCapture, ReinstallingLeavesOneGrab)
@@ -118,21 +147,19 @@ TEST_F(KeyCapture, ReinstallingLeavesOneGrab)
     for (int i = 0; i < 10; ++i)
         delegate->checkKeyCode();
     ASSERT_TRUE(platform->keyTap->isInstalled());
-    driver.press(197);
-    spinFor(150);
-    driver.release(197);
-    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 2; }));
-    spinFor(150);
-    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
+    driver.tap(kF19);
+    driver.tap(kF20);
+    ASSERT_TRUE(handledAtLeast(4));
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "80"), event("11", "80"), event("10", "90"),
+                                          event("11", "90")}));
 }
 
 TEST_F(KeyCapture, WithoutNetworkAKeyShowsOneNoticeAndPostsNothing)
 {
     delegate->isNetwork = false;
-    tap(197);
-    tap(197);
-    ASSERT_TRUE(waitUntil([&] { return delegate->appAdaptWindow() != nullptr; }));
-    spinFor(100);
+    driver.tap(kF19);
+    driver.tap(kF19);
+    ASSERT_TRUE(handledAtLeast(4));
     EXPECT_TRUE(posted.isEmpty());
     int shown = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -140,33 +167,162 @@ TEST_F(KeyCapture, WithoutNetworkAKeyShowsOneNoticeAndPostsNothing)
             ++shown;
     }
     EXPECT_EQ(shown, 1);
+    ASSERT_NE(delegate->appAdaptWindow(), nullptr);
     EXPECT_EQ(delegate->appAdaptWindow()->text(),
               RQChangeLanguage::localizedString(QStringLiteral("networksoundnolinkString")));
     EXPECT_NE(delegate->appAdaptWindow()->text(), QStringLiteral("networksoundnolinkString"));
 }
 
-TEST(KeyCaptureGrab, ARefusedGrabIsAFailedInstallation)
+// Another program holds Control+F19 before the application starts.
+class KeyCaptureBesideAShortcut : public KeyCapture
 {
-    // Another client holds the grab of F19 already.
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(holder.isHeld());
+        KeyCapture::SetUp();
+    }
+
+    StderrCapture capture;
+    X11ShortcutHolder holder{kF19, XCB_MOD_MASK_CONTROL};
+};
+
+TEST_F(KeyCaptureBesideAShortcut, OnlyTheHeldCombinationIsLeftToTheOtherProgram)
+{
+    // F18 and F20 reach the application and not the focused window; so does F19 alone.
+    driver.tap(kF18);
+    driver.tap(kF20);
+    driver.tap(kF19);
+    ASSERT_TRUE(handledAtLeast(6));
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "79"), event("11", "79"), event("10", "90"),
+                                          event("11", "90"), event("10", "80"), event("11", "80")}));
+
+    // Control+F19 goes to the program holding it.
+    driver.press(kControl);
+    driver.tap(kF19);
+    driver.release(kControl);
+    ASSERT_TRUE(waitUntil([&] { return holder.presses() == 1; }, 20000));
+    ASSERT_TRUE(recorderCaughtUp());
+    for (quint8 key : {kF18, kF19, kF20})
+        EXPECT_EQ(recorder.presses(key) + recorder.releases(key), 0) << int(key);
+    // The application saw nothing of it: the next key it handles is F20.
+    driver.tap(kF20);
+    ASSERT_TRUE(handledAtLeast(8));
+    EXPECT_EQ(posted.mid(6), (QList<QVariantMap>{event("10", "90"), event("11", "90")}));
+
+    // The notice names the combination; the log line its key code and modifiers.
+    ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
+    EXPECT_TRUE(delegate->keyCaptureNotice()->isVisible());
+    const QString text = delegate->keyCaptureNotice()->text();
+    EXPECT_EQ(text, RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
+                        .replace(QStringLiteral("%@"), QStringLiteral("Ctrl+F19")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ctrl+F19"))) << text.toStdString();
+    const QString err = QString::fromLocal8Bit(capture.text());
+    EXPECT_TRUE(err.contains(QStringLiteral("key code 197 (F19) with modifiers Control is held by another "
+                                            "client")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("X11 session"))) << err.toStdString();
+
+    // The reinstallation at every USB scan keeps the capture and says nothing again.
+    auto* notice = delegate->keyCaptureNotice();
+    for (int i = 0; i < 3; ++i)
+        delegate->checkKeyCode();
+    EXPECT_EQ(delegate->keyCaptureNotice(), notice);
+    EXPECT_EQ(QString::fromLocal8Bit(capture.text()).count(QStringLiteral("key code 197")), 1);
+    driver.tap(kF19);
+    ASSERT_TRUE(handledAtLeast(10));
+    EXPECT_EQ(posted.mid(8), (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
+}
+
+// The notice is as tall as its text in every language. Its screenshots are left in
+// build/screenshots/ for a person to look at.
+TEST_F(KeyCaptureBesideAShortcut, TheNoticeHoldsItsWholeText)
+{
+    const QString folder = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* code : {"en", "zh-Hans", "zh-Hant", "zh-HK", "ja"}) {
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(code));
+        const QString expected =
+            RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
+                .replace(QStringLiteral("%@"), QStringLiteral("Ctrl+F19"));
+        // The next activation names the keys again, in the language of the moment.
+        delegate->applicationDidBecomeActive();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                RQAppAdaptWindowController* n = delegate->keyCaptureNotice();
+                return n && n->isVisible() && n->text() == expected && n->windowHandle() &&
+                       n->windowHandle()->isExposed();
+            },
+            20000))
+            << code;
+        RQAppAdaptWindowController* notice = delegate->keyCaptureNotice();
+        const auto* label = notice->findChild<QLabel*>(QStringLiteral("detailLabelTF"));
+        const auto* button = notice->findChild<QPushButton*>(QStringLiteral("closeBtn"));
+        ASSERT_TRUE(label && button);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << code;
+        const QRect text(label->mapTo(notice, QPoint(0, 0)), label->size());
+        const QRect ok(button->mapTo(notice, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(notice->rect().contains(text)) << code;
+        EXPECT_TRUE(notice->rect().contains(ok)) << code;
+        EXPECT_LE(text.bottom(), ok.top()) << code;
+
+        // On the screen once the OK button is drawn, in its colour.
+        QImage shot;
+        const QRect frame = notice->frameGeometry();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                shot = notice->screen()
+                           ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                           .toImage();
+                return !shot.isNull() &&
+                       shot.pixelColor(ok.left() + 12, ok.center().y()) == QColor(0xFB, 0x97, 0x61);
+            },
+            20000))
+            << code;
+        EXPECT_TRUE(
+            shot.save(folder + QStringLiteral("/keycapture_key_held_%1.png").arg(QLatin1String(code))));
+    }
+}
+
+TEST(KeyCaptureGrab, AKeyHeldWithEveryModifierIsLeftOutAndTheOthersAreCaptured)
+{
+    // Another client holds F19 with any modifiers.
     X11Connection other;
     ASSERT_TRUE(other.isValid());
-    auto cookie = xcb_grab_key_checked(other.get(), 1, other.root(), XCB_MOD_MASK_ANY, 197,
+    auto cookie = xcb_grab_key_checked(other.get(), 1, other.root(), XCB_MOD_MASK_ANY, kF19,
                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     ASSERT_EQ(xcb_request_check(other.get(), cookie), nullptr);
 
     X11KeyTap tap;
     EXPECT_TRUE(tap.isTrusted());
-    EXPECT_FALSE(tap.install());
-    EXPECT_FALSE(tap.isInstalled());
+    EXPECT_TRUE(tap.install());
+    EXPECT_TRUE(tap.isInstalled());
+    EXPECT_EQ(tap.heldElsewhere(), QStringList{QStringLiteral("F19")});
 
-    // Once the other client lets go, installation works and holds every feature key.
-    xcb_ungrab_key(other.get(), 197, other.root(), XCB_MOD_MASK_ANY);
+    // Once the other client lets go, installation holds every feature key.
+    xcb_ungrab_key(other.get(), kF19, other.root(), XCB_MOD_MASK_ANY);
     std::free(xcb_get_input_focus_reply(other.get(), xcb_get_input_focus(other.get()), nullptr));
     EXPECT_TRUE(tap.install());
-    EXPECT_EQ(tap.featureKeyCode(196), 79);
-    EXPECT_EQ(tap.featureKeyCode(197), 80);
-    EXPECT_EQ(tap.featureKeyCode(198), 90);
+    EXPECT_TRUE(tap.heldElsewhere().isEmpty());
+    EXPECT_EQ(tap.featureKeyCode(kF18), 79);
+    EXPECT_EQ(tap.featureKeyCode(kF19), 80);
+    EXPECT_EQ(tap.featureKeyCode(kF20), 90);
     EXPECT_EQ(tap.featureKeyCode(195), 0);
+}
+
+TEST(KeyCaptureGrab, EveryKeyHeldElsewhereIsNoCapture)
+{
+    X11Connection other;
+    ASSERT_TRUE(other.isValid());
+    for (quint8 key : {kF18, kF19, kF20})
+        ASSERT_EQ(xcb_request_check(other.get(),
+                                    xcb_grab_key_checked(other.get(), 1, other.root(), XCB_MOD_MASK_ANY, key,
+                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+                  nullptr);
+    X11KeyTap tap;
+    EXPECT_FALSE(tap.install());
+    EXPECT_FALSE(tap.isInstalled());
+    EXPECT_EQ(tap.heldElsewhere(), (QStringList{"F18", "F19", "F20"}));
 }
 
 } // namespace

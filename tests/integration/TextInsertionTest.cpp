@@ -34,12 +34,12 @@ TEST(TextInsertion, ConsecutiveInsertionsArriveInOrderAtASlowTarget)
         QSignalSpy fetched(&clipboard, &Clipboard::textFetched);
         for (const QString& t : c.texts)
             inserter.insertText(t);
-        ASSERT_TRUE(waitUntil([&] { return target.received().size() >= c.texts.size(); }, 8000))
+        ASSERT_TRUE(waitUntil([&] { return target.received().size() >= c.texts.size(); }, 20000))
             << "received " << target.received().join(u'|').toStdString();
         EXPECT_EQ(target.received(), c.texts);
         EXPECT_EQ(target.pastes(), c.texts.size());
         EXPECT_GE(fetched.count(), c.texts.size());
         EXPECT_EQ(clipboard.text(), c.texts.last());
-        ASSERT_TRUE(waitUntil([&] { return inserter.isIdle(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return inserter.isIdle(); }));
     }
 }

@@ -35,6 +35,12 @@ bool AppProcess::start(const QString& rules)
     env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{category}: %{message}"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const auto& change : std::as_const(m_environmentChanges)) {
+        if (change.second.isNull())
+            env.remove(change.first);
+        else
+            env.insert(change.first, change.second);
+    }
     // The status item goes to a tray of the private display, never to a tray service
     // that the session bus of whoever runs the tests may offer.
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -47,6 +53,11 @@ bool AppProcess::start(const QString& rules)
     m_process.start(QStringLiteral(VEXO_EXECUTABLE), {});
     m_started = m_process.waitForStarted(10000);
     return m_started;
+}
+
+void AppProcess::setEnvironmentVariable(const QString& name, const QString& value)
+{
+    m_environmentChanges.append({name, value});
 }
 
 bool AppProcess::stop()

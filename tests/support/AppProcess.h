@@ -25,6 +25,9 @@ public:
     explicit AppProcess(const TestHome& home, QObject* parent = nullptr);
     ~AppProcess() override;
 
+    // Changes the environment of the next start() beyond the home's: a variable set to
+    // `value`, or removed when `value` is null.
+    void setEnvironmentVariable(const QString& name, const QString& value);
     // Starts the executable; `rules` become QT_LOGGING_RULES. Programs that open
     // addresses (xdg-open) take the desktop entries and defaults of the home first.
     bool start(const QString& rules = QStringLiteral("vexo.run.debug=true"));
@@ -33,6 +36,9 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     bool wasStarted() const { return m_started; }
     qint64 pid() const { return m_process.processId(); }
+    // The exit code once the application has ended by itself.
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
 
     using Clock = std::chrono::steady_clock;
     // Taken just before the process was started.
@@ -65,6 +71,7 @@ private:
 
     const TestHome& m_home;
     QProcess m_process;
+    QList<QPair<QString, QString>> m_environmentChanges;
     QByteArray m_partial;
     QStringList m_lines;
     QList<std::optional<Clock::time_point>> m_times; // one for each line

@@ -120,12 +120,11 @@ void CloudStandIns::expectIflytekDictation(const QString& language, const QStrin
 }
 
 void CloudStandIns::expectTranslation(const QString& content, qint64 sourceTid, qint64 targetTid,
-                                      const QString& translated)
+                                      const QString& translated, const QString& sys)
 {
     translation.expect(KxTranslationStandIn::expectation(QString::fromLatin1(TestServiceSettings::kxAppKey),
                                                          QString::fromLatin1(TestServiceSettings::kxSecret),
-                                                         content, sourceTid, targetTid,
-                                                         QStringLiteral("iOS")),
+                                                         content, sourceTid, targetTid, sys),
                        KxTranslationStandIn::reply(8000, translated));
 }
 

@@ -50,9 +50,10 @@ public:
     // the service then closes the connection.
     void expectIflytekDictation(const QString& language, const QString& accent, const QStringList& words,
                                 bool final = true);
-    // One KX translation request for `content`; the service answers `translated`.
+    // One KX translation request for `content` from the system `sys` ("iOS" for the voice
+    // translation, "osx" for the word translation); the service answers `translated`.
     void expectTranslation(const QString& content, qint64 sourceTid, qint64 targetTid,
-                           const QString& translated);
+                           const QString& translated, const QString& sys = QStringLiteral("iOS"));
     // One AIUI audio request whose body is the recording; the service answers `reply`.
     void expectAssistant(const QByteArray& reply);
 

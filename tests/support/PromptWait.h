@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Wait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -10,7 +12,8 @@
 // the event loop: an event (a socket that became readable, a queued call) is handled
 // the moment it arrives, unlike waitUntil(), which naps between rounds. `done` is
 // also looked at every `pollMs` milliseconds, for conditions that no event announces.
-inline bool promptlyUntil(const std::function<bool()>& done, int timeoutMs = 5000, int pollMs = 1)
+inline bool promptlyUntil(const std::function<bool()>& done, int timeoutMs = kOutcomeTimeoutMs,
+                          int pollMs = 1)
 {
     QDeadlineTimer deadline(timeoutMs);
     QTimer tick;

@@ -103,7 +103,9 @@ bool PulseAudioRig::start(const QString& sourceDescription)
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
     qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(dir + QStringLiteral("/client.conf")));
 
-    QDeadlineTimer deadline(15000);
+    // Ready once its socket answers with the pipe source as the default; looked at
+    // every few milliseconds, with a bound that a loaded machine does not reach.
+    QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         if (m_server.state() == QProcess::NotRunning)
             break;
@@ -113,7 +115,7 @@ bool PulseAudioRig::start(const QString& sourceDescription)
             if (source && *source == QLatin1String("rig_source"))
                 return true;
         }
-        QThread::msleep(20);
+        QThread::msleep(5);
     }
     QFile log(dir + QStringLiteral("/server.log"));
     if (log.open(QIODevice::ReadOnly))

@@ -36,6 +36,15 @@ void X11KeyRecorder::focus()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+bool X11KeyRecorder::hasFocus() const
+{
+    xcb_connection_t* c = m_conn->get();
+    auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool focused = reply && reply->focus == m_window;
+    std::free(reply);
+    return focused;
+}
+
 const std::vector<X11KeyRecorder::Key>& X11KeyRecorder::keys()
 {
     xcb_connection_t* c = m_conn->get();

@@ -24,6 +24,8 @@ public:
     bool isValid() const;
     // Gives the recorder's window the input focus.
     void focus();
+    // The recorder's window holds the input focus.
+    bool hasFocus() const;
     // Reads what has arrived so far.
     const std::vector<Key>& keys();
     int presses(quint8 keycode);

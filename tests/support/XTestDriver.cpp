@@ -34,6 +34,18 @@ void XTestDriver::movePointer(int x, int y)
     sync();
 }
 
+void XTestDriver::pressButton(quint8 button)
+{
+    xcb_test_fake_input(m_conn->get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void XTestDriver::releaseButton(quint8 button)
+{
+    xcb_test_fake_input(m_conn->get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
 void XTestDriver::sync()
 {
     std::free(xcb_get_input_focus_reply(m_conn->get(), xcb_get_input_focus(m_conn->get()), nullptr));

@@ -7,7 +7,8 @@
 class X11Connection;
 
 // Presses raw X key codes through XTest, as the mouse's keys arrive (196/197/198
-// carry F18/F19/F20 under the evdev keymap; xdotool resolves keysyms and misses them).
+// carry F18/F19/F20 under the evdev keymap; xdotool resolves keysyms and misses them),
+// and moves the pointer and presses its buttons.
 class XTestDriver
 {
 public:
@@ -19,6 +20,9 @@ public:
     void release(quint8 keycode);
     void tap(quint8 keycode) { press(keycode), release(keycode); }
     void movePointer(int x, int y);
+    // Mouse buttons as the pointer device sends them (1 left, 3 right).
+    void pressButton(quint8 button);
+    void releaseButton(quint8 button);
     // Waits until the server has handled every request sent so far.
     void sync();
 

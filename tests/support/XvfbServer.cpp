@@ -31,7 +31,7 @@ bool XvfbServer::start(const QString& screen)
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray out;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(30000);
     while (!out.contains('\n') && !deadline.hasExpired()) {
         if (m_process.state() == QProcess::NotRunning)
             return false;

@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/StandInHttpsServer.h"
+#include "support/SystemLogRecorder.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -64,8 +65,15 @@ protected:
     {
         return RQChangeLanguage::localizedString(QString::fromLatin1(key));
     }
+    // Waits until the lookup started after `before` lines of the HTTP client's log has
+    // ended (the client logs every reply and failure) and what that queued has run.
+    bool answered(qsizetype before)
+    {
+        return waitUntil([&] { return http.size() > before; }) && waitForQueued();
+    }
 
     TestHome home;
+    SystemLogRecorder http{{QStringLiteral("vexo.net.http")}};
 };
 
 } // namespace
@@ -119,6 +127,7 @@ TEST_F(Windows, VersionWindowOffersOnlyANewerVersion)
         QCoreApplication::setApplicationVersion(QString::fromLatin1(c.running));
         server.expect(versionRequest(), StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200,
                                                                   "application/json", c.reply));
+        const qsizetype before = http.size();
         RQVexoVersionWindowController window;
         // The current state, from load.
         EXPECT_EQ(window.versionTF()->text(), QString::fromLatin1(c.running));
@@ -132,7 +141,7 @@ TEST_F(Windows, VersionWindowOffersOnlyANewerVersion)
 
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() == n + 1; }));
         ++n;
-        spinFor(100);
+        ASSERT_TRUE(answered(before));
         EXPECT_EQ(window.versionTF()->text(), c.shown);
         EXPECT_EQ(window.versionNameTF()->text(),
                   c.offered ? text("other_app_versionUpdate") : text("other_app_version"));
@@ -153,9 +162,10 @@ TEST_F(Windows, VersionWindowAfterAFailedLookupStaysCurrent)
                   StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 503, "application/json",
                                             R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})"));
     {
+        const qsizetype before = http.size();
         RQVexoVersionWindowController window;
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
-        spinFor(150);
+        ASSERT_TRUE(answered(before));
         EXPECT_FALSE(window.sureBtn()->isHidden());
         EXPECT_TRUE(window.updateBtn()->isHidden());
         EXPECT_TRUE(window.versionDic.isEmpty());
@@ -165,11 +175,12 @@ TEST_F(Windows, VersionWindowAfterAFailedLookupStaysCurrent)
                   StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json",
                                             R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})", {},
                                             150));
+    const qsizetype before = http.size();
     auto* window = new RQVexoVersionWindowController();
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
     window->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    spinFor(300);
+    ASSERT_TRUE(answered(before)); // the late answer finds no window
     EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "services/support/RQChangeLanguage.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "support/StandInHttpsServer.h"
+#include "support/SystemLogRecorder.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -63,12 +64,20 @@ protected:
     {
         TestServiceSettings::write({{QStringLiteral("product/country_host"), host}});
     }
-    // Runs the check and waits until the server has answered `requests` requests.
+    // Runs the check and waits until the server has answered `requests` requests and
+    // the answer has been handled.
     void check(StandInHttpsServer& server, int requests = 1)
     {
+        const qsizetype before = http.size();
         delegate->checkCountry();
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() == requests; }));
-        spinFor(100); // the answer reaches the callback
+        ASSERT_TRUE(answered(before));
+    }
+    // Waits until the lookup started after `before` lines of the HTTP client's log has
+    // ended (the client logs every reply and failure) and what that queued has run.
+    bool answered(qsizetype before)
+    {
+        return waitUntil([&] { return http.size() > before; }) && waitForQueued();
     }
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
     static QByteArray defaultsFile()
@@ -79,6 +88,7 @@ protected:
     }
 
     TestHome home;
+    SystemLogRecorder http{{QStringLiteral("vexo.net.http")}};
     std::unique_ptr<Platform> platform;
     std::unique_ptr<AppDelegate> delegate;
     QObject observer;
@@ -218,6 +228,7 @@ TEST_F(CountryCheck, AFailedLookupChangesNothing)
         ASSERT_TRUE(server.start());
         useServer(server.hostSetting());
         server.expect(countryRequest(), answer(c.body, c.status));
+        const qsizetype logged = http.size();
         delegate->checkCountry();
         if (c.certificate == Cert::Trusted) {
             ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
@@ -226,7 +237,7 @@ TEST_F(CountryCheck, AFailedLookupChangesNothing)
             ASSERT_TRUE(waitUntil([&] { return server.failedHandshakes() >= 1; }));
             EXPECT_TRUE(server.requests().isEmpty()) << "nothing is sent to a server we cannot trust";
         }
-        spinFor(150);
+        ASSERT_TRUE(answered(logged));
         EXPECT_EQ(defaultsFile(), before);
         EXPECT_EQ(posted, 0);
     }
@@ -237,15 +248,17 @@ TEST_F(CountryCheck, AFailedLookupChangesNothing)
     const quint16 port = closed.serverPort();
     closed.close();
     useServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    qsizetype logged = http.size();
     delegate->checkCountry();
-    spinFor(400);
+    ASSERT_TRUE(answered(logged));
     EXPECT_EQ(defaultsFile(), before);
     EXPECT_EQ(posted, 0);
 
     // No host setting at all.
     useServer(QString());
+    logged = http.size();
     delegate->checkCountry();
-    spinFor(100);
+    ASSERT_TRUE(answered(logged));
     EXPECT_EQ(defaultsFile(), before);
     EXPECT_EQ(posted, 0);
 }
@@ -256,10 +269,11 @@ TEST_F(CountryCheck, AnAnswerAfterTheDelegateIsGoneIsDropped)
     ASSERT_TRUE(server.start());
     useServer(server.hostSetting());
     server.expect(countryRequest(), answer(countryReply("CN"), 200, 200));
+    const qsizetype before = http.size();
     delegate->checkCountry();
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     delegate.reset();
-    spinFor(400);
+    ASSERT_TRUE(answered(before));
     EXPECT_TRUE(defaults().stringForKey(QStringLiteral("CountriesCode")).isNull());
     EXPECT_EQ(posted, 0);
 }

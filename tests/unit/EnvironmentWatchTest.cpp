@@ -159,17 +159,19 @@ TEST(NetworkInformationReachability, ReportsOnceAfterStartWhenABackendExists)
     QSignalSpy spy(&monitor, &Reachability::statusChanged);
     monitor.start();
     EXPECT_EQ(spy.count(), 0) << "the first status arrives after start has returned";
-    spinFor(100);
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!info) {
+        ASSERT_TRUE(waitForQueued());
         EXPECT_EQ(spy.count(), 0) << "without a backend nothing is reported";
         return;
     }
+    ASSERT_TRUE(waitUntil([&] { return spy.count() > 0; }));
+    ASSERT_TRUE(waitForQueued());
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(),
               NetworkInformationReachability::statusFor(info->reachability(), info->transportMedium()));
     monitor.start();
-    spinFor(50);
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(spy.count(), 1) << "a second start changes nothing";
 }
 
@@ -239,7 +241,7 @@ TEST_F(Environment, MicrophoneAccessIsRequestedWhenUndecidedOrDenied)
         microphone->requests = 0;
         SystemLog log;
         delegate->getAudioAuthentication();
-        spinFor(30); // the answer to a request
+        ASSERT_TRUE(waitForQueued()); // the answer to a request
         EXPECT_EQ(microphone->requests, c.requests) << int(c.status);
         EXPECT_EQ(log.lines, c.lines) << int(c.status);
     }

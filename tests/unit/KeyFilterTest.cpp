@@ -4,11 +4,13 @@
 #include "doubles/FakeKeyTap.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "services/support/RQChangeLanguage.h"
 #include "support/MainQueueDrain.h"
 #include "support/TestHome.h"
 #include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +36,8 @@ protected:
     void launch()
     {
         delegate->applicationDidFinishLaunching();
-        // The activation task runs after the start-up.
-        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }, 15000));
+        // The activation task runs after the start-up, all of it at once.
+        ASSERT_TRUE(waitUntil([&] { return tap->trustChecks > 0; }, 20000));
         settle();
     }
     // Lets the work queued by the delegate run.
@@ -87,7 +89,7 @@ TEST_F(KeyFilter, OnlyTheThreeFeatureKeysAreConsumed)
 TEST_F(KeyFilter, AFeatureKeyForgetsTheDrag)
 {
     launch();
-    delegate->dragEvent = QPoint(10, 10);
+    delegate->dragEvent = MouseEvent{QPointF(10, 10)};
     tap->press(81);
     EXPECT_TRUE(delegate->dragEvent.has_value());
     tap->press(80);
@@ -123,6 +125,50 @@ TEST_F(KeyFilter, FailedCreationLeavesNoTapAndSaysSo)
     launch();
     EXPECT_EQ(tap->installCount, 1);
     EXPECT_FALSE(tap->isInstalled());
+    EXPECT_EQ(visibleNotices(), 1);
+}
+
+TEST_F(KeyFilter, KeysHeldElsewhereAreNamedOnceAndTheOthersWork)
+{
+    tap->held = {QStringLiteral("Ctrl+F19"), QStringLiteral("F20")};
+    launch();
+    ASSERT_TRUE(tap->isInstalled());
+    auto heldText = [](const QString& keys) {
+        return RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
+            .replace(QStringLiteral("%@"), keys);
+    };
+    ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
+    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("Ctrl+F19, F20")));
+    EXPECT_NE(heldText(QString()), QStringLiteral("keycapture_key_heldString"));
+    EXPECT_EQ(visibleNotices(), 1);
+
+    // Every USB scan that finds the mouse installs again: no new notice.
+    const QPointer<RQAppAdaptWindowController> first = delegate->keyCaptureNotice();
+    for (int i = 0; i < 5; ++i)
+        delegate->checkKeyCode();
+    EXPECT_EQ(delegate->keyCaptureNotice(), first.data());
+    EXPECT_EQ(visibleNotices(), 1);
+
+    // Other keys held: the notice says so instead.
+    tap->held = {QStringLiteral("F20")};
+    delegate->checkKeyCode();
+    EXPECT_EQ(visibleNotices(), 1);
+    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("F20")));
+
+    // The keys captured are posted.
+    EXPECT_TRUE(tap->press(79));
+    EXPECT_EQ(posted.size(), 1);
+}
+
+TEST_F(KeyFilter, NoKeyCapturedBecauseAllAreHeldNamesThemNotTheSession)
+{
+    tap->creationFails = true;
+    tap->held = {QStringLiteral("F18"), QStringLiteral("F19"), QStringLiteral("F20")};
+    launch();
+    ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
+    EXPECT_TRUE(delegate->keyCaptureNotice()->text().contains(QStringLiteral("F18, F19, F20")));
+    EXPECT_NE(delegate->keyCaptureNotice()->text(),
+              RQChangeLanguage::localizedString(QStringLiteral("keycapture_x11_requiredString")));
     EXPECT_EQ(visibleNotices(), 1);
 }
 

@@ -58,8 +58,8 @@ protected:
                                                        r.object = object;
                                                        ++r.calls;
                                                    });
-        EXPECT_TRUE(waitUntil([&] { return r.calls > 0; }, 10000));
-        spinFor(50);
+        EXPECT_TRUE(waitUntil([&] { return r.calls > 0; }));
+        EXPECT_TRUE(waitForQueued()); // a second answer already on its way would be counted
         return r;
     }
     Server server;

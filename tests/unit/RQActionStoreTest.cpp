@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RQActionStoreTest : public ::testing::Test
@@ -69,9 +71,13 @@ QStringList namesOf(const QList<RQActionModel>& rows)
 
 TEST_F(RQActionStoreTest, FirstStartAnswersEmptyAndCreatesNothing)
 {
+    const QString library = ContainerPaths::containerDirectory() + QStringLiteral("/Library");
+    QDir(library).removeRecursively();
     EXPECT_TRUE(RQActionStore::allActions().isEmpty());
     EXPECT_TRUE(RQActionStore::actionsWithName(QStringLiteral("x")).isEmpty());
     EXPECT_FALSE(RQActionStore::deleteActionWithName(QStringLiteral("x"), 0, QStringLiteral("y")));
+    // Not even the folders above the database's.
+    EXPECT_FALSE(QFileInfo::exists(library));
     EXPECT_FALSE(QFileInfo::exists(folder()));
     EXPECT_EQ(RQActionStore::databasePath(),
               ContainerPaths::containerDirectory() +
@@ -80,9 +86,17 @@ TEST_F(RQActionStoreTest, FirstStartAnswersEmptyAndCreatesNothing)
 
 TEST_F(RQActionStoreTest, FileTableAndColumnsAreTheStoredFormat)
 {
+    const QString library = ContainerPaths::containerDirectory() + QStringLiteral("/Library");
+    QDir(library).removeRecursively();
     ASSERT_TRUE(RQActionStore::insertAction(
         RQActionModel(QStringLiteral("docs"), RQActionTypeFile, QStringLiteral("file:///tmp/a"), "/tmp/a")));
     ASSERT_TRUE(QFileInfo(RQActionStore::databasePath()).isFile());
+    // Every folder the first insert made is private.
+    for (const QString& made : {library, library + QStringLiteral("/Caches"), folder()}) {
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0) << made.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made.toStdString();
+    }
     QFile f(RQActionStore::databasePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(16), QByteArray("SQLite format 3\0", 16));

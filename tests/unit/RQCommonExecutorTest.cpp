@@ -41,8 +41,8 @@ protected:
     }
     static void settle(const Answer& answer)
     {
-        EXPECT_TRUE(waitUntil([&]() { return answer.calls > 0; }, 10000));
-        spinFor(50);
+        EXPECT_TRUE(waitUntil([&]() { return answer.calls > 0; }));
+        EXPECT_TRUE(waitForQueued()); // a second answer already on its way would be counted
         EXPECT_EQ(answer.calls, 1);
         EXPECT_FALSE(answer.offMainThread);
     }

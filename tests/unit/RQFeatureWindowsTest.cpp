@@ -128,7 +128,7 @@ TEST_F(FeatureWindows, CloseTimerFollowsTheSettersAndThePointer)
         if (c.partial) {
             c.partial(window.get());
             EXPECT_FALSE(window->hasCloseTimer()); // an incomplete text starts no timer
-            spinFor(kShortDelay * 2);
+            spinFor(kShortDelay * 2);              // and the window outlives the close delay
             EXPECT_TRUE(window->isVisible());
         }
         c.complete(window.get());
@@ -141,12 +141,12 @@ TEST_F(FeatureWindows, CloseTimerFollowsTheSettersAndThePointer)
         // The pointer entering any tracking view holds the window open ...
         sendPointer(trackingBackground(window.get()), QEvent::Enter);
         EXPECT_FALSE(window->hasCloseTimer());
-        spinFor(kShortDelay * 2);
+        spinFor(kShortDelay * 2); // longer than the close delay: no close comes
         EXPECT_TRUE(window->isVisible());
         // ... and leaving it starts the timer again.
         sendPointer(trackingBackground(window.get()), QEvent::Leave);
         EXPECT_TRUE(window->hasCloseTimer());
-        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
         EXPECT_TRUE(window->isClosed());
         EXPECT_FALSE(window->hasPointerMonitors());
 
@@ -158,7 +158,7 @@ TEST_F(FeatureWindows, CloseTimerFollowsTheSettersAndThePointer)
         if (c.partial)
             c.partial(window.get());
         c.complete(window.get());
-        spinFor(50);
+        ASSERT_TRUE(waitForQueued());
         EXPECT_FALSE(window->isVisible());
     }
 }
@@ -171,22 +171,24 @@ TEST_F(FeatureWindows, PointerLeavingBeforeCompletionStartsTheTimer)
     window.setDataWithText(QStringLiteral("partial"), false);
     sendPointer(trackingBackground(&window), QEvent::Leave);
     EXPECT_TRUE(window.hasCloseTimer());
-    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
 }
 
 TEST_F(FeatureWindows, StartingTheTimerAgainReplacesTheFirst)
 {
+    // The window must still be open after the first timer's time and before the
+    // second's; the margins on both sides allow for a loaded machine.
     RQVexoAssistantSingleWindowController window;
-    window.setCloseDelayForTesting(400);
+    window.setCloseDelayForTesting(1500);
     window.orderFrontAtFeatureOrigin();
     window.setDataWithVoiceText(QStringLiteral("one"), QString());
     QTimer* first = window.timer();
-    spinFor(250);
+    spinFor(600);
     window.setDataWithVoiceText(QStringLiteral("two"), QString());
     EXPECT_NE(window.timer(), first);
-    spinFor(250); // 500 ms after the first start, 250 after the second
+    spinFor(1100); // 1700 ms after the first start, 1100 after the second
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
 }
 
 TEST_F(FeatureWindows, CopyButtonsWriteTheirFieldOnALaterTurn)
@@ -225,7 +227,7 @@ TEST_F(FeatureWindows, CopyButtonsWriteTheirFieldOnALaterTurn)
         EXPECT_EQ(c.button->defaultTitle().value_or(QString()), text("recording_copy_TitleString"));
         clickCopy(c.button);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before")); // queued, not yet
-        spinFor(30);
+        ASSERT_TRUE(waitForQueued());
         const QString want = c.copied.isEmpty() ? QStringLiteral("before") : c.copied;
         EXPECT_EQ(QGuiApplication::clipboard()->text(), want);
         if (!c.copied.isEmpty()) {

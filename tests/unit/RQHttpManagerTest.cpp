@@ -1,5 +1,6 @@
 #include "services/net/RQHttpManager.h"
 #include "services/net/ServiceSettings.h"
+#include "services/support/RQVexoLogManager.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -79,11 +82,12 @@ protected:
     }
     QString url(const char* path) const { return "https://" + server.hostSetting() + path; }
 
-    // Waits until the request has called back once, then a little more for a second call.
-    static void settle(const Outcome& outcome, int ms = 10000)
+    // Waits until the request has called back once and a second call already on its
+    // way has been handled.
+    static void settle(const Outcome& outcome)
     {
-        EXPECT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, ms));
-        spinFor(100);
+        EXPECT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }));
+        EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.calls(), 1);
         EXPECT_FALSE(outcome.offMainThread);
     }
@@ -262,7 +266,9 @@ TEST_F(RQHttpManagerTest, PostBodyCodeDecidesSuccess)
 
 TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
 {
-    RQHttpManager::setTimeoutScaleForTesting(0.02); // 30 s -> 0.6 s, 60 s -> 1.2 s
+    // 30 s -> 3 s, 60 s -> 6 s: long enough for the request to reach the server on a
+    // loaded machine before the client gives up.
+    RQHttpManager::setTimeoutScaleForTesting(0.1);
     enum Entry { Get, Post, KxPost, PostBody };
     for (Entry entry : {Get, Post, KxPost, PostBody}) {
         Server::Expectation e = expectPost("/slow");
@@ -282,12 +288,12 @@ TEST_F(RQHttpManagerTest, StalledServerFailsOnceAfterTheTimeOut)
             RQHttpManager::kx_POST(url("/slow"), QJsonObject(), outcome.onSuccess(), outcome.onFailure());
         else
             RQHttpManager::POSTBODY(url("/slow"), "x", {}, outcome.onReply(true), outcome.onReply(false));
-        ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, 10000)) << entry;
+        ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; })) << entry;
         const qint64 elapsed = clock.elapsed();
-        spinFor(300);
+        EXPECT_TRUE(waitForQueued());
         EXPECT_EQ(outcome.failures, 1) << entry;
         EXPECT_EQ(outcome.calls(), 1) << entry;
-        EXPECT_GE(elapsed, entry == PostBody ? 1000 : 500) << entry;
+        EXPECT_GE(elapsed, entry == PostBody ? 5500 : 2700) << entry;
         EXPECT_FALSE(outcome.offMainThread);
     }
 }
@@ -332,11 +338,59 @@ TEST_F(RQHttpManagerTest, UrlWithoutHostFailsAtOnce)
     for (const Outcome& outcome : outcomes)
         EXPECT_EQ(outcome.calls(), 0);
     for (const Outcome& outcome : outcomes) {
-        settle(outcome, 1000);
+        settle(outcome);
         EXPECT_EQ(outcome.failures, 1);
     }
     EXPECT_EQ(outcomes[0].error.domain(), RQError::Domain::Settings);
     EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(RQHttpManagerTest, FailureLinesCarryTheReplyUrlOrNone)
+{
+    // A port nobody listens on refuses the connection: there is no reply, so no URL.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("https://127.0.0.1:%1/refused").arg(closed.serverPort());
+    closed.close();
+    // A reply with status 404 has the URL it came from.
+    server.allowHeaders(
+        {"Content-Type", "Accept", "Cache-Control", "Pragma", "User-Agent", "Accept-Language"});
+    for (int i = 0; i < 3; ++i) {
+        Server::Expectation e;
+        e.method = "POST";
+        e.target = "/missing";
+        server.expect(e, {Server::Action::Answer, 404, "application/json", R"({"code":5})", {}});
+    }
+    const QString missing = url("/missing");
+    struct Case
+    {
+        QString url;
+        QString logged; // the URL the failure lines carry
+    };
+    for (const Case& c : {Case{refused, QString()}, Case{missing, missing}}) {
+        RQVexoLogManager::remove();
+        std::vector<Outcome> outcomes(3);
+        RQHttpManager::POST(c.url, QJsonObject(), outcomes[0].onSuccess(), outcomes[0].onFailure());
+        RQHttpManager::kx_POST(c.url, QJsonObject(), outcomes[1].onSuccess(), outcomes[1].onFailure());
+        RQHttpManager::POSTBODY(c.url, "x", {}, outcomes[2].onReply(true), outcomes[2].onReply(false));
+        for (const Outcome& outcome : outcomes)
+            ASSERT_TRUE(waitUntil([&]() { return outcome.failures == 1; }, 20000)) << c.url.toStdString();
+        const QStringList entries =
+            RQVexoLogManager::readEntries(RQVexoLogManager::logFilePath()).value_or(QStringList());
+        ASSERT_EQ(entries.size(), 3) << entries.join("\n").toStdString();
+        const QStringList prefixes = {"POST---" + c.logged + "---error-",
+                                      "kx_POST---" + c.logged + "---error-",
+                                      "POSTBODY---" + c.logged + "---responseObject-"};
+        for (const QString& prefix : prefixes) {
+            EXPECT_EQ(entries.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))).size(), 1)
+                << prefix.toStdString() << "\n"
+                << entries.join("\n").toStdString();
+        }
+        if (c.logged.isEmpty()) {
+            for (const QString& entry : entries)
+                EXPECT_FALSE(entry.contains("/refused")) << entry.toStdString();
+        }
+    }
 }
 
 TEST(RQHttpManagerTls, UntrustedOrMisnamedServersFailEveryEntryPoint)
@@ -363,9 +417,9 @@ TEST(RQHttpManagerTls, UntrustedOrMisnamedServersFailEveryEntryPoint)
         RQHttpManager::kx_POST(url, QJsonObject(), outcomes[2].onSuccess(), outcomes[2].onFailure());
         RQHttpManager::POSTBODY(url, "x", {}, outcomes[3].onReply(true), outcomes[3].onReply(false));
         for (const Outcome& outcome : outcomes) {
-            ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; }, 10000)) << c.what;
+            ASSERT_TRUE(waitUntil([&]() { return outcome.calls() > 0; })) << c.what;
         }
-        spinFor(100);
+        EXPECT_TRUE(waitForQueued());
         for (const Outcome& outcome : outcomes) {
             EXPECT_EQ(outcome.failures, 1) << c.what;
             EXPECT_EQ(outcome.calls(), 1) << c.what;

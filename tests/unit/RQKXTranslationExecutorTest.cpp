@@ -45,8 +45,8 @@ protected:
     }
     static void settle(const Answer& answer)
     {
-        EXPECT_TRUE(waitUntil([&]() { return answer.calls > 0; }, 10000));
-        spinFor(50);
+        EXPECT_TRUE(waitUntil([&]() { return answer.calls > 0; }));
+        EXPECT_TRUE(waitForQueued()); // a second answer already on its way would be counted
         EXPECT_EQ(answer.calls, 1);
         EXPECT_FALSE(answer.offMainThread);
     }
@@ -137,7 +137,9 @@ TEST_F(RQKXTranslationExecutorTest, SignedRequestAndReplies)
          RQError::Domain::Transport},
         {"stalled", "hi", 2, 3, {Server::Action::Stall}, 1, "", RQError::Domain::Transport},
     };
-    RQHttpManager::setTimeoutScaleForTesting(0.02);
+    // 30 s -> 3 s: long enough for the stalled request to reach the server on a loaded
+    // machine before the client gives up.
+    RQHttpManager::setTimeoutScaleForTesting(0.1);
     for (const Case& c : cases) {
         const QString sys = c.source == 0 ? "iOS" : "osx";
         expectTranslation(c.content, c.source, c.target, sys, c.reply);
@@ -207,7 +209,7 @@ TEST_F(RQKXTranslationExecutorTest, NoCredentialSignatureOrSaltReachesTheLogs)
 {
     RQVexoLogManager::remove();
     StderrCapture capture;
-    RQHttpManager::setTimeoutScaleForTesting(0.02);
+    RQHttpManager::setTimeoutScaleForTesting(0.1); // the stalled request still reaches the server
     expectTranslation("secret-free text", 3, 0, "osx",
                       {Server::Action::Answer, 200, "application/json",
                        R"({"body":{"translatedText":"t"},"code":8000,"msg":"ok"})"});

@@ -50,8 +50,8 @@ TEST(ServiceLookupTls, UntrustedServersFailEveryClient)
         translation.body = std::make_shared<RQKXTranslationBodyParam>();
         translation.body->content = "hi";
         RQKXTranslationExecutor::getMachineTranslationWithParam(translation, record(3));
-        ASSERT_TRUE(waitUntil([&]() { return calls == std::vector<int>(4, 1); }, 10000)) << c.what;
-        spinFor(100);
+        ASSERT_TRUE(waitUntil([&]() { return calls == std::vector<int>(4, 1); })) << c.what;
+        EXPECT_TRUE(waitForQueued()); // a second answer already on its way would be counted
         EXPECT_EQ(calls, std::vector<int>(4, 1)) << c.what;
         EXPECT_EQ(codes, (std::vector<int>{1, 2, 1, 1})) << c.what;
         EXPECT_TRUE(server.requests().isEmpty()) << c.what;

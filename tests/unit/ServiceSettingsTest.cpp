@@ -5,10 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -63,14 +68,17 @@ TEST(ServiceSettings, MissingFileGivesEmptySettings)
     EXPECT_FALSE(settings.credentialsIgnored());
 }
 
-TEST(ServiceSettings, FileReadableByOthersHasItsCredentialsIgnoredAndSaysSoOnce)
+TEST(ServiceSettings, FileOpenToOthersHasItsCredentialsIgnoredAndSaysSoOnce)
 {
     struct Case
     {
         mode_t mode;
         bool ignored;
     };
-    for (const Case c : {Case{0600, false}, Case{0640, true}, Case{0604, true}, Case{0400, false}}) {
+    // Writable by group or others counts like readable: they could put their own hosts and
+    // trust anchors beside the credentials.
+    for (const Case c : {Case{0600, false}, Case{0640, true}, Case{0604, true}, Case{0400, false},
+                         Case{0602, true}, Case{0620, true}, Case{0622, true}}) {
         ServiceSettings::resetInsecureFileNotice();
         RQVexoLogManager::remove();
         writeFile(sample, c.mode);
@@ -84,8 +92,56 @@ TEST(ServiceSettings, FileReadableByOthersHasItsCredentialsIgnoredAndSaysSoOnce)
         const QString err = QString::fromLocal8Bit(capture.text());
         const QString log = RQVexoLogManager::getLog().value_or(QString());
         EXPECT_EQ(err.count("credentials are ignored"), c.ignored ? 1 : 0) << err.toStdString();
+        if (c.mode & 022) {
+            EXPECT_TRUE(err.contains("changed by other users")) << err.toStdString();
+        }
         EXPECT_EQ(log.count("credentials are ignored"), c.ignored ? 1 : 0);
         EXPECT_FALSE(err.contains("abc123") || log.contains("KEY_with_under"));
     }
     ::chmod(QFile::encodeName(ContainerPaths::servicesFile()).constData(), 0600);
+}
+
+TEST(ServiceSettings, ExtraCaFileThatOthersMayChangeIsIgnoredAndNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ca = dir.filePath("ca.pem");
+    QFile pem(ca);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write("-----BEGIN CERTIFICATE-----\n");
+    pem.close();
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case
+    {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"private to the user", 0600, ::geteuid(), true},
+        {"readable by all", 0644, ::geteuid(), true},
+        {"writable by others", 0646, ::geteuid(), false},
+        {"writable by the group", 0664, ::geteuid(), false},
+        {"owned by another user", 0644, nobody->pw_uid, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chown(QFile::encodeName(ca).constData(), c.owner, gid_t(-1)), 0) << c.what;
+        ASSERT_EQ(::chmod(QFile::encodeName(ca).constData(), c.mode), 0) << c.what;
+        writeFile("[kx]\napp_key=abc\n[tls]\nextra_ca_file=" + ca.toUtf8() + "\n", 0600);
+        StderrCapture capture;
+        const ServiceSettings settings = ServiceSettings::load();
+        const ServiceSettings again = ServiceSettings::load();
+        const QString err = QString::fromLocal8Bit(capture.text());
+        EXPECT_EQ(settings.extraCaFile(), c.kept ? ca : QString()) << c.what;
+        EXPECT_EQ(again.extraCaFile(), settings.extraCaFile()) << c.what;
+        // The rest of the file stands.
+        EXPECT_EQ(settings.credential("kx/app_key"), "abc") << c.what;
+        // One line names the file, however often the settings are read.
+        EXPECT_EQ(err.count("extra_ca_file"), c.kept ? 0 : 1) << c.what << "\n" << err.toStdString();
+        if (!c.kept) {
+            EXPECT_TRUE(err.contains(ca)) << err.toStdString();
+        }
+    }
 }

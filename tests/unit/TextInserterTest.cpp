@@ -6,6 +6,7 @@
 #include "doubles/FakeKeySynthesizer.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -33,23 +34,26 @@ TEST(TextInserter, EachTextWaitsForTheFetchOfThePreviousOne)
     // Nothing happens before the event loop runs the insertion.
     EXPECT_TRUE(rig.clipboard.written.isEmpty());
 
-    spinFor(50);
+    // The first is written; the second waits for its fetch, whatever else the loop runs.
+    ASSERT_TRUE(waitUntil([&] { return !rig.clipboard.written.isEmpty(); }));
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(rig.clipboard.written, QStringList{QStringLiteral("first")});
     EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+v")});
 
     EXPECT_EQ(rig.clipboard.fetch(), QStringLiteral("first"));
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() >= 2; }));
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(rig.clipboard.written, (QStringList{"first", "second"}));
     // A fetch while nothing waits changes nothing; a second fetch of the same text neither.
     EXPECT_EQ(rig.clipboard.fetch(), QStringLiteral("second"));
     EXPECT_EQ(rig.clipboard.fetch(), QStringLiteral("second"));
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() >= 3; }));
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(rig.clipboard.written, (QStringList{"first", "second", "third"}));
     EXPECT_EQ(rig.keys.posted.size(), 3);
     EXPECT_FALSE(rig.inserter.isIdle());
     rig.clipboard.fetch();
-    spinFor(20);
-    EXPECT_TRUE(rig.inserter.isIdle());
+    EXPECT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
     ASSERT_EQ(inserted.count(), 3);
     EXPECT_EQ(inserted.at(2).at(0).toString(), QStringLiteral("third"));
     EXPECT_TRUE(inserted.at(2).at(1).toBool());
@@ -60,14 +64,20 @@ TEST(TextInserter, ATargetThatNeverFetchesHoldsTheNextTextOnlyUntilTheTimeout)
 {
     Rig rig;
     EXPECT_EQ(rig.inserter.fetchTimeout(), 300);
-    rig.inserter.setFetchTimeout(150);
+    const int timeout = 1000;
+    rig.inserter.setFetchTimeout(timeout);
+    QElapsedTimer clock; // started before the timeout, so it never reads less than it
+    clock.start();
     rig.inserter.insertText(QStringLiteral("a"));
     rig.inserter.insertText(QStringLiteral("b"));
-    spinFor(60);
+    ASSERT_TRUE(waitUntil([&] { return !rig.clipboard.written.isEmpty(); }));
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(rig.clipboard.written, QStringList{QStringLiteral("a")});
-    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; }));
+    // Coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), timeout * 95 / 100);
     EXPECT_EQ(rig.clipboard.written, (QStringList{"a", "b"}));
-    ASSERT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
 }
 
 TEST(TextInserter, AKeystrokeThatCannotBePostedLeavesTheTextAndGoesOn)
@@ -79,7 +89,7 @@ TEST(TextInserter, AKeystrokeThatCannotBePostedLeavesTheTextAndGoesOn)
     rig.inserter.insertText(QStringLiteral("a"));
     rig.inserter.insertText(QStringLiteral("b"));
     // Nothing can fetch what was never pasted, so nothing waits.
-    ASSERT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
     EXPECT_EQ(rig.clipboard.written, (QStringList{"a", "b"}));
     ASSERT_EQ(inserted.count(), 2);
     EXPECT_FALSE(inserted.at(0).at(1).toBool());

@@ -83,7 +83,7 @@ protected:
     void scan()
     {
         delegate->getUSBHardwareInfo();
-        spinFor(30);
+        ASSERT_TRUE(waitForQueued());
     }
     QString stored() const { return UserDefaults::standardUserDefaults().stringForKey(kSerialKey); }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQAppVersion.h"
 #include "support/StandInHttpsServer.h"
+#include "support/SystemLogRecorder.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -74,6 +75,7 @@ protected:
     }
 
     TestHome home;
+    SystemLogRecorder log{{QStringLiteral("vexo.app")}};
     StandInHttpsServer server;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<AppDelegate> delegate;
@@ -129,7 +131,9 @@ TEST_F(VersionCheck, NoUpdateOpensNothing)
         delegate->checkVersion();
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() == n + 1; }));
         ++n;
-        spinFor(100);
+        // The delegate has read the answer ("version --...") and run what that queued.
+        ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("vexo.app: version --")) == n; }));
+        ASSERT_TRUE(waitForQueued());
         EXPECT_EQ(delegate->versionWindow(), nullptr);
         EXPECT_TRUE(versionWindows().isEmpty());
         EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey(kFirstCheck).isValid());
@@ -145,7 +149,7 @@ TEST_F(VersionCheck, ALaterAnnouncementReplacesTheOpenWindow)
     delegate->checkVersion();
     ASSERT_TRUE(waitUntil([&] { return delegate->versionWindow() && server.requests().size() == 2; }));
     QPointer<RQVexoVersionWindowController> first = delegate->versionWindow();
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return first && !first->updateBtn()->isHidden(); }));
 
     delegate->checkVersion();
     ASSERT_TRUE(

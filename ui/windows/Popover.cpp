@@ -1,5 +1,6 @@
 #include "ui/windows/Popover.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -48,4 +49,16 @@ void Popover::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     Q_EMIT closed();
+}
+
+Popover* Popover::present(QWidget* content, QWidget* anchor)
+{
+    auto* popover = new Popover();
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setContentWidget(content);
+    content->show();
+    const QRect area = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size())
+                              : QRect(QCursor::pos(), QSize(1, 1));
+    popover->showRelativeToRect(area);
+    return popover;
 }

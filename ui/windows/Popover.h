@@ -19,6 +19,10 @@ public:
     // Where showRelativeToRect places a popover of `size` on a screen of `screen`.
     static QPoint placement(const QRect& anchor, const QSize& size, const QRect& screen);
 
+    // A transient popover holding `content` (which it takes over), shown at `anchor`
+    // and deleted when it closes: after a choice or a click outside it.
+    static Popover* present(QWidget* content, QWidget* anchor);
+
 Q_SIGNALS:
     void closed();
 

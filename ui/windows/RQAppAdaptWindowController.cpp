@@ -6,7 +6,10 @@
 #include "ui/controls/RQColor.h"
 #include "ui/windows/WindowLevel.h"
 
+#include <QLayout>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcNotice, "vexo.notice")
 
@@ -52,7 +55,13 @@ RQAppAdaptWindowController* RQAppAdaptWindowController::openNotice(const QString
 
 void RQAppAdaptWindowController::reloadWithText(const QString& text)
 {
+    const QPoint origin = frameOrigin();
     ui->detailLabelTF->setText(text);
+    // The window is as tall as its text needs, never below its height in the layout file;
+    // the lower-left corner stays where it was.
+    resize(width(), std::max(minimumHeight(), layout()->totalHeightForWidth(width())));
+    if (isVisible())
+        setFrameOrigin(origin);
 }
 
 QString RQAppAdaptWindowController::text() const

@@ -1,0 +1,294 @@
+#include "platform/x11/X11PrimarySelection.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcPrimary, "vexo.selection", QtInfoMsg)
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+X11PrimarySelection::X11PrimarySelection(QObject* parent) : PrimarySelection(parent)
+{
+    // Owner changes count from now on, so the watch begins at once.
+    connect();
+}
+
+X11PrimarySelection::~X11PrimarySelection()
+{
+    disconnect();
+}
+
+bool X11PrimarySelection::connect()
+{
+    if (m_conn && !xcb_connection_has_error(m_conn->get()))
+        return true;
+    disconnect();
+    auto conn = std::make_unique<X11Connection>();
+    if (!conn->isValid())
+        return false;
+    xcb_connection_t* c = conn->get();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) {
+        qCWarning(lcPrimary) << "the X server has no XFIXES extension";
+        return false;
+    }
+    std::free(xcb_xfixes_query_version_reply(
+        c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    m_xfixesEvent = xfixes->first_event;
+    m_utf8 = internAtom(c, "UTF8_STRING");
+    m_incr = internAtom(c, "INCR");
+    for (int i = 0; i < 4; ++i)
+        m_properties[i] = internAtom(c, QByteArray("VEXO_PRIMARY_" + QByteArray::number(i)).constData());
+
+    m_window = xcb_generate_id(c);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, conn->root(), -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_xfixes_select_selection_input(c, m_window, XCB_ATOM_PRIMARY,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(c);
+    m_conn = std::move(conn);
+    m_changeSeen = false;
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11PrimarySelection::readEvents);
+    return true;
+}
+
+void X11PrimarySelection::disconnect()
+{
+    m_notifier.reset();
+    m_conn.reset();
+    m_window = XCB_NONE;
+    m_stage = Stage::Idle;
+}
+
+void X11PrimarySelection::readText(quint32 since, Callback callback)
+{
+    Request request;
+    request.id = m_nextId++;
+    request.since = since;
+    request.callback = std::move(callback);
+    request.deadline = new QTimer(this);
+    request.deadline->setSingleShot(true);
+    const quint64 id = request.id;
+    QObject::connect(request.deadline, &QTimer::timeout, this, [this, id]() {
+        qCInfo(lcPrimary) << "the owner of PRIMARY did not answer within a second";
+        finish(id, QString());
+    });
+    request.deadline->start(kAnswerTimeoutMs);
+    m_requests.append(std::move(request));
+    if (m_requests.size() == 1)
+        startNext();
+}
+
+void X11PrimarySelection::startNext()
+{
+    if (m_requests.isEmpty() || m_stage != Stage::Idle)
+        return;
+    if (!connect()) {
+        const quint64 id = m_requests.first().id;
+        // Answered from the event loop, as every read is.
+        QTimer::singleShot(0, this, [this, id]() { finish(id, QString()); });
+        return;
+    }
+    m_property = m_properties[m_nextProperty];
+    m_nextProperty = (m_nextProperty + 1) % 4;
+    m_data.clear();
+    m_dataType = XCB_NONE;
+    xcb_delete_property(m_conn->get(), m_window, m_property);
+    convert(m_utf8);
+}
+
+void X11PrimarySelection::convert(xcb_atom_t target)
+{
+    m_stage = Stage::Converting;
+    m_target = target;
+    xcb_convert_selection(m_conn->get(), m_window, XCB_ATOM_PRIMARY, target, m_property, XCB_CURRENT_TIME);
+    xcb_flush(m_conn->get());
+}
+
+void X11PrimarySelection::finish(quint64 id, const QString& text)
+{
+    const qsizetype at = [&]() {
+        for (qsizetype i = 0; i < m_requests.size(); ++i)
+            if (m_requests.at(i).id == id)
+                return i;
+        return qsizetype(-1);
+    }();
+    if (at < 0)
+        return;
+    Request request = m_requests.takeAt(at);
+    request.deadline->deleteLater();
+    if (at == 0) {
+        // A transfer still under way is abandoned; its late events are dropped.
+        m_stage = Stage::Idle;
+        m_property = XCB_NONE;
+        m_data.clear();
+    }
+    Callback callback = std::move(request.callback);
+    const QString answer = text.isEmpty() ? QString() : text;
+    QMetaObject::invokeMethod(
+        this, [callback, answer]() { callback(answer); }, Qt::QueuedConnection);
+    startNext();
+}
+
+bool X11PrimarySelection::wasSetSince(quint32 since) const
+{
+    if (since == 0)
+        return true;
+    // Server time wraps after 49 days.
+    return m_changeSeen && qint32(m_changedAt - since) >= 0;
+}
+
+bool X11PrimarySelection::takeProperty(xcb_atom_t property, QByteArray* data, xcb_atom_t* type)
+{
+    xcb_connection_t* c = m_conn->get();
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);
+    if (!reply)
+        return false;
+    *type = reply->type;
+    const int length = xcb_get_property_value_length(reply);
+    if (reply->format == 8 || length == 0)
+        *data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
+    else
+        data->clear();
+    const bool ok = reply->format == 8 || reply->type == m_incr || length == 0;
+    std::free(reply);
+    return ok;
+}
+
+void X11PrimarySelection::readEvents()
+{
+    if (!m_conn)
+        return;
+    xcb_connection_t* c = m_conn->get();
+    for (;;) {
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event)
+            break;
+        handleEvent(event);
+        std::free(event);
+        if (!m_conn)
+            return;
+    }
+    if (xcb_connection_has_error(c)) {
+        qCWarning(lcPrimary) << "connection to the X server lost";
+        disconnect();
+        if (!m_requests.isEmpty())
+            finish(m_requests.first().id, QString());
+    }
+}
+
+void X11PrimarySelection::handleEvent(const xcb_generic_event_t* event)
+{
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto* change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (change->selection != XCB_ATOM_PRIMARY)
+            return;
+        if (change->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && change->owner != XCB_NONE) {
+            m_changeSeen = true;
+            m_changedAt = change->timestamp;
+        }
+        return;
+    }
+    if (type == XCB_SELECTION_NOTIFY)
+        selectionNotified(reinterpret_cast<const xcb_selection_notify_event_t*>(event));
+    else if (type == XCB_PROPERTY_NOTIFY)
+        propertyNotified(reinterpret_cast<const xcb_property_notify_event_t*>(event));
+}
+
+void X11PrimarySelection::selectionNotified(const xcb_selection_notify_event_t* event)
+{
+    if (event->requestor != m_window || event->selection != XCB_ATOM_PRIMARY)
+        return;
+    const bool ours = m_stage == Stage::Converting && event->target == m_target &&
+                      (event->property == m_property || event->property == XCB_NONE);
+    if (!ours) {
+        // The answer to a read that has been given up.
+        if (event->property != XCB_NONE && event->property != m_property)
+            xcb_delete_property(m_conn->get(), m_window, event->property);
+        return;
+    }
+    const quint64 id = m_requests.first().id;
+    if (event->property == XCB_NONE) {
+        // No owner, or it cannot give UTF8_STRING.
+        if (m_target == m_utf8) {
+            convert(XCB_ATOM_STRING);
+            return;
+        }
+        finish(id, QString());
+        return;
+    }
+    QByteArray data;
+    xcb_atom_t dataType = XCB_NONE;
+    if (!takeProperty(m_property, &data, &dataType)) {
+        finish(id, QString());
+        return;
+    }
+    if (dataType == m_incr) {
+        // The property is gone, which asks the owner for the first piece.
+        m_stage = Stage::Incremental;
+        xcb_flush(m_conn->get());
+        return;
+    }
+    m_data = data;
+    m_dataType = dataType;
+    const QString text =
+        dataType == XCB_ATOM_STRING ? QString::fromLatin1(m_data) : QString::fromUtf8(m_data);
+    finish(id, wasSetSince(m_requests.first().since) ? text : QString());
+}
+
+void X11PrimarySelection::propertyNotified(const xcb_property_notify_event_t* event)
+{
+    if (event->window != m_window || event->state != XCB_PROPERTY_NEW_VALUE)
+        return;
+    if (m_stage != Stage::Incremental || event->atom != m_property) {
+        // A piece of a given-up transfer: taking it lets the owner finish.
+        if (event->atom != m_property || m_stage == Stage::Idle)
+            xcb_delete_property(m_conn->get(), m_window, event->atom);
+        xcb_flush(m_conn->get());
+        return;
+    }
+    const quint64 id = m_requests.first().id;
+    QByteArray piece;
+    xcb_atom_t pieceType = XCB_NONE;
+    if (!takeProperty(m_property, &piece, &pieceType)) {
+        finish(id, QString());
+        return;
+    }
+    xcb_flush(m_conn->get());
+    if (!piece.isEmpty()) {
+        m_data += piece;
+        m_dataType = pieceType;
+        return;
+    }
+    const QString text =
+        m_dataType == XCB_ATOM_STRING ? QString::fromLatin1(m_data) : QString::fromUtf8(m_data);
+    finish(id, wasSetSince(m_requests.first().since) ? text : QString());
+}

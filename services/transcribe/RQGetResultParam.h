@@ -1,0 +1,18 @@
+#pragma once
+
+#include "services/net/JSONRecord.h"
+
+#include <QString>
+
+// Asks for the result of a transcription task.
+// Every member required; text members left empty are not sent.
+class RQGetResultParam : public JSONRecord
+{
+public:
+    QString app_id;
+    QString signa;
+    QString ts;
+    QString task_id;
+
+    void mapFields(JSONFieldMap& map) override;
+};

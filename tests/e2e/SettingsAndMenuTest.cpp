@@ -1,0 +1,347 @@
+// The status item's menu and the main window's settings, end to end: the built
+// application in the suite's XEmbed tray on the private X server, clicked through
+// XTest as a user would, its help page served by a loopback HTTPS stand-in.
+#include "platform/foundation/UserDefaults.h"
+#include "settings/RQLanguagePairDefaults.h"
+#include "support/AppProcess.h"
+#include "support/HelpPageStandIn.h"
+#include "support/StoredDefaults.h"
+#include "support/TestHome.h"
+#include "support/TestServiceSettings.h"
+#include "support/Wait.h"
+#include "support/XEmbedTrayHost.h"
+#include "support/XTestPointer.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Window ids of the visible windows named `name` (xdotool asks the X server).
+QStringList visibleWindows(const QString& name)
+{
+    QProcess x;
+    x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+    x.waitForFinished(5000);
+    return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QRect rectFrom(const QRegularExpressionMatch& m, int first)
+{
+    return QRect(m.captured(first).toInt(), m.captured(first + 1).toInt(), m.captured(first + 2).toInt(),
+                 m.captured(first + 3).toInt());
+}
+
+class SettingsAndMenu : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The help page's engine: its sandbox refuses root (CI) and Xvfb has no GPU.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pointer.isValid());
+        ASSERT_TRUE(tray.start());
+        ASSERT_TRUE(help.start());
+        TestServiceSettings::write({{QStringLiteral("product/product_page_host"), help.hostSetting()}});
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        // A later start in English, outside China.
+        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
+        d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
+        d.setObject(QStringLiteral("NO"), QStringLiteral("K_IpLocation"));
+        d.setObject(QStringLiteral("US"), QStringLiteral("CountriesCode"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(help.violations().isEmpty()) << help.violations().join(u'\n').toStdString();
+        if (HasFailure())
+            std::fprintf(stderr, "---- application stderr ----\n%s\n", qPrintable(app.output()));
+        app.stop();
+    }
+
+    void launch()
+    {
+        from = int(app.lines().size());
+        ASSERT_TRUE(app.start(QStringLiteral("vexo.*.info=true\nvexo.startup.debug=true")));
+        ASSERT_TRUE(
+            waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 30000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QList<XEmbedTrayHost::Icon> icons = tray.icons();
+                return !icons.isEmpty() && icons.last().isMapped;
+            },
+            30000));
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) {
+                return l.startsWith("vexo.main: page shown") || l.startsWith("vexo.main: tabs:");
+            },
+            20000, from));
+    }
+
+    // The last line of a category's messages that matches, from line `from` on.
+    QRegularExpressionMatch lastMatch(const QString& pattern)
+    {
+        const QRegularExpression re(pattern);
+        const QStringList lines = app.lines();
+        for (qsizetype i = lines.size() - 1; i >= from; --i) {
+            QRegularExpressionMatch m = re.match(lines.at(i));
+            if (m.hasMatch())
+                return m;
+        }
+        return {};
+    }
+
+    // Waits for a new line matching `pattern` after the current end of the output.
+    QRegularExpressionMatch expectLine(const QString& pattern, int timeoutMs = 20000)
+    {
+        const QRegularExpression re(pattern);
+        const int start = int(app.lines().size());
+        QRegularExpressionMatch found;
+        app.waitForLine(
+            [&](const QString& line) {
+                found = re.match(line);
+                return found.hasMatch();
+            },
+            timeoutMs, start);
+        return found;
+    }
+
+    QRect mainWindow()
+    {
+        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
+        return ids.isEmpty() ? QRect() : pointer.windowRect(ids.first().toUInt());
+    }
+
+    // Opens the menu from the tray icon and answers where it is.
+    QRect openMenu()
+    {
+        const QRect icon = pointer.windowRect(tray.icons().last().window);
+        const int start = int(app.lines().size());
+        pointer.click(icon.center());
+        QRegularExpressionMatch m;
+        app.waitForLine(
+            [&](const QString& line) {
+                m = QRegularExpression(
+                        QStringLiteral(R"(^vexo\.menu: menu shown at (-?\d+),(-?\d+) (\d+)x(\d+))"))
+                        .match(line);
+                return m.hasMatch();
+            },
+            20000, start);
+        return m.hasMatch() ? rectFrom(m, 1) : QRect();
+    }
+
+    void chooseRow(int row)
+    {
+        const QRect menu = openMenu();
+        ASSERT_FALSE(menu.isEmpty()) << "the menu did not open";
+        const int start = int(app.lines().size());
+        pointer.click(QPoint(menu.x() + menu.width() / 2, menu.y() + 1 + row * 40 + 20));
+        ASSERT_TRUE(app.waitForLine(
+            [row](const QString& l) { return l == QStringLiteral("vexo.menu: -------%1").arg(row); }, 20000,
+            start));
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) { return l == QLatin1String("vexo.menu: menu closed"); }, 20000, start));
+    }
+
+    // Clicks a point of the main window (its own coordinates).
+    void clickInWindow(const QPoint& at)
+    {
+        QRect window;
+        ASSERT_TRUE(waitUntil([&] { return !(window = mainWindow()).isEmpty(); }, 10000))
+            << "the main window is not on screen";
+        pointer.click(window.topLeft() + at);
+    }
+
+    // Clicks the title-bar button at `x` and answers the popover it opened.
+    QRect openTitlePopover(int x, const char* name)
+    {
+        const int start = int(app.lines().size());
+        clickInWindow(QPoint(x + 16, 26));
+        QRegularExpressionMatch m;
+        const QRegularExpression re(
+            QStringLiteral(R"(^vexo\.main: popover %1 shown at (-?\d+),(-?\d+) (\d+)x(\d+))")
+                .arg(QLatin1String(name)));
+        app.waitForLine(
+            [&](const QString& line) {
+                m = re.match(line);
+                return m.hasMatch();
+            },
+            20000, start);
+        return m.hasMatch() ? rectFrom(m, 1) : QRect();
+    }
+
+    QVariant stored(const char* key) const { return StoredDefaults::value(home, QString::fromLatin1(key)); }
+
+    TestHome home;
+    XTestPointer pointer;
+    XEmbedTrayHost tray;
+    HelpPageStandIn help;
+    AppProcess app{home};
+    int from = 0;
+};
+
+} // namespace
+
+TEST_F(SettingsAndMenu, TheMenuOpensItsWindowsAndPages)
+{
+    launch();
+    // The tray icon opens the menu; a click outside closes it.
+    const QRect menu = openMenu();
+    ASSERT_FALSE(menu.isEmpty());
+    int start = int(app.lines().size());
+    pointer.click(QPoint(700, 850));
+    ASSERT_TRUE(app.waitForLine([](const QString& l) { return l == QLatin1String("vexo.menu: menu closed"); },
+                                20000, start));
+
+    // Row 0 twice: one about window.
+    chooseRow(0);
+    ASSERT_TRUE(
+        waitUntil([] { return visibleWindows(QStringLiteral("Vexo Voice Mouse")).size() == 1; }, 20000));
+    chooseRow(0);
+    spinFor(500);
+    EXPECT_TRUE(
+        waitUntil([] { return visibleWindows(QStringLiteral("Vexo Voice Mouse")).size() == 1; }, 20000));
+    EXPECT_EQ(visibleWindows(QStringLiteral("Vexo Voice Mouse")).size(), 1);
+
+    // Row 1 with the main window closed: it comes back on the language page.
+    const QStringList windows = visibleWindows(QStringLiteral("Vexo Mouse"));
+    ASSERT_EQ(windows.size(), 1);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), windows.first()});
+    ASSERT_TRUE(waitUntil([] { return visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 10000));
+    start = int(app.lines().size());
+    chooseRow(1);
+    EXPECT_TRUE(waitUntil([] { return visibleWindows(QStringLiteral("Vexo Mouse")).size() == 1; }, 20000));
+    EXPECT_TRUE(app.waitForLine(
+        [](const QString& l) {
+            return l == QLatin1String("vexo.main: page shown: RQVexoLanguageSettingView");
+        },
+        20000, start));
+
+    // Row 2: the version window.
+    chooseRow(2);
+    EXPECT_TRUE(
+        waitUntil([] { return visibleWindows(QStringLiteral("Current version")).size() == 1; }, 20000));
+
+    // Row 3: the help page from the stand-in, one request and one web view, whatever
+    // happens to the window afterwards.
+    help.expectPage("/product_eng.html");
+    start = int(app.lines().size());
+    chooseRow(3);
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l == QLatin1String("vexo.main: page shown: RQVexoHelpView"); }, 20000,
+        start));
+    ASSERT_TRUE(waitUntil([&] { return help.requestsFor("/product_eng.html") == 1; }, 60000));
+    const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
+    for (const char* size : {"500 400", "1000 700", "860 600"}) {
+        const QStringList wh = QString::fromLatin1(size).split(u' ');
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowsize"), ids.value(0), wh.at(0), wh.at(1)});
+        spinFor(200);
+    }
+    clickInWindow(QPoint(655, 94)); // the other-settings tab
+    chooseRow(3);
+    spinFor(1000);
+    EXPECT_EQ(help.requests().size(), 1);
+    EXPECT_EQ(app.lines().filter(QRegularExpression(QStringLiteral("^vexo\\.web: help page "))).size(), 1);
+}
+
+TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
+{
+    launch();
+    const struct
+    {
+        int x;
+        const char* page;
+    } tabs[] = {{655, "XFVexoOtherSetting"},
+                {505, "vexoActionSettingView"},
+                {205, "aiAdaptView"},
+                {355, "RQVexoLanguageSettingView"}};
+    for (const auto& tab : tabs) {
+        const int start = int(app.lines().size());
+        clickInWindow(QPoint(tab.x, 94));
+        EXPECT_TRUE(app.waitForLine(
+            [&](const QString& l) {
+                return l == QStringLiteral("vexo.main: page shown: %1").arg(QLatin1String(tab.page));
+            },
+            20000, start))
+            << tab.page;
+    }
+
+    // "ja" in the interface-language popover.
+    QRect popover = openTitlePopover(808, "RQLanguageSettingsViewController");
+    ASSERT_FALSE(popover.isEmpty());
+    int start = int(app.lines().size());
+    pointer.click(QPoint(popover.x() + 60, popover.y() + 3 * 30 + 15));
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) {
+            return l.startsWith(QStringLiteral("vexo.main: tabs: アプリ対応 | 言語設定"));
+        },
+        20000, start));
+    EXPECT_TRUE(app.waitForLine(
+        [](const QString& l) {
+            return l.startsWith(QStringLiteral("vexo.menu: menu rows: Vexo Mouse について"));
+        },
+        20000, start));
+    {
+        EXPECT_EQ(stored("LocalLanguageKey").toString(), QStringLiteral("ja"));
+        // The pairs are reset once the change has been announced.
+        EXPECT_TRUE(waitUntil([&] { return stored("wordTargetTranslationString").isValid(); }, 10000));
+        const RQLanguagePairRow ja =
+            RQLanguagePairDefaults::interfaceLanguageResetRow(false, QStringLiteral("ja"));
+        EXPECT_EQ(stored("dictationValue").toString(), ja.dictation.value);
+        EXPECT_EQ(stored("dictationString").toString(), ja.dictation.display);
+        EXPECT_EQ(stored("translationTargetValue").toString(), ja.translationTarget.value);
+        EXPECT_EQ(stored("wordTargetTranslationString").toString(), ja.wordTarget.display);
+    }
+
+    // Tag 3 in the title-colour popover.
+    popover = openTitlePopover(728, "RQTitleColorSettingViewController");
+    ASSERT_FALSE(popover.isEmpty());
+    start = int(app.lines().size());
+    pointer.click(popover.topLeft() + QPoint(158 + 33, 10 + 23));
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l == QLatin1String("vexo.main: background bgImage-3"); }, 20000,
+        start));
+    EXPECT_TRUE(waitUntil([&] { return stored("ColorSettingBg").isValid(); }, 10000));
+    EXPECT_EQ(stored("ColorSettingBg").toString(), QStringLiteral("bgImage-3"));
+
+    // A search engine chosen on the other-settings page, then quit: exit status 0 and the
+    // choice in defaults.conf.
+    clickInWindow(QPoint(655, 94));
+    start = int(app.lines().size());
+    clickInWindow(QPoint(40 + 576 + 90, 136 + 62 + 3 * 80 + 23 + 17));
+    ASSERT_TRUE(app.waitForLine([](const QString& l) { return l == QLatin1String("vexo.settings: ----3"); },
+                                20000, start));
+    QRegularExpressionMatch m;
+    app.waitForLine(
+        [&](const QString& line) {
+            m = QRegularExpression(
+                    QStringLiteral(
+                        R"(^vexo\.main: popover RQSelectedTitleManagerViewController shown at (-?\d+),(-?\d+) (\d+)x(\d+))"))
+                    .match(line);
+            return m.hasMatch();
+        },
+        20000, start);
+    ASSERT_TRUE(m.hasMatch());
+    const QRect picker = rectFrom(m, 1);
+    pointer.click(QPoint(picker.x() + 40, picker.y() + 32 + 16));
+    chooseRow(4);
+    ASSERT_TRUE(waitUntil([&] { return !app.isRunning(); }, 20000));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(stored("K_searchEngineString").toString(), QStringLiteral("Google"));
+
+    // After a restart the background is still the chosen one.
+    launch();
+    EXPECT_TRUE(lastMatch(QStringLiteral("^vexo\\.main: background bgImage-3$")).hasMatch());
+}

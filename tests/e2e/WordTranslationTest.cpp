@@ -1,0 +1,212 @@
+// Word translation end to end: the built application on the private X server with the
+// switch on, a drag that selects a word in the window of another client (which takes
+// PRIMARY as a terminal does), the translate icon at the pointer, its click and the
+// panel with the translation of the KX stand-in; the clipboard, which yet another
+// client owns, keeps its owner and its bytes throughout.
+#include "platform/foundation/UserDefaults.h"
+#include "platform/x11/X11Connection.h"
+#include "support/AppProcess.h"
+#include "support/CloudStandIns.h"
+#include "support/TestHome.h"
+#include "support/TestServiceSettings.h"
+#include "support/Wait.h"
+#include "support/X11KeyRecorder.h"
+#include "support/X11SelectionOwner.h"
+#include "support/XTestDriver.h"
+
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The mapped top-level windows of the X server with their geometry.
+QList<QRect> mappedWindows()
+{
+    X11Connection x;
+    QList<QRect> out;
+    xcb_connection_t* c = x.get();
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr);
+    if (!tree)
+        return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            out << QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        std::free(attributes);
+        std::free(geometry);
+    }
+    std::free(tree);
+    return out;
+}
+
+// The top-level window under the pointer.
+xcb_window_t windowUnderPointer()
+{
+    X11Connection x;
+    auto* reply = xcb_query_pointer_reply(x.get(), xcb_query_pointer(x.get(), x.root()), nullptr);
+    const xcb_window_t child = reply ? reply->child : XCB_NONE;
+    std::free(reply);
+    return child;
+}
+
+class WordTranslation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cloud.start());
+        ASSERT_TRUE(driver.isValid());
+        ASSERT_TRUE(terminal.isValid());
+        ASSERT_TRUE(editor.isValid());
+        ASSERT_TRUE(recorder.isValid());
+    }
+
+    void TearDown() override
+    {
+        if (app.wasStarted()) {
+            EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
+        }
+        EXPECT_TRUE(app.stop());
+        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
+        const QString everything = app.output() + app.logEntries().join(QString());
+        for (const QString& secret : TestServiceSettings::secrets())
+            EXPECT_FALSE(everything.contains(secret)) << "a credential reached the logs";
+        if (HasFailure())
+            std::fprintf(stderr, "---- application stderr ----\n%s\n", qPrintable(app.output()));
+    }
+
+    static inline const QString kTrace = QStringLiteral(
+        "vexo.run.debug=true\nvexo.app.info=true\nvexo.word.debug=true\nvexo.mouse.debug=true");
+
+    void launch(const QString& rules = kTrace)
+    {
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
+        d.setObject(QStringLiteral("US"), QStringLiteral("CountriesCode"));
+        d.setObject(QStringLiteral("NO"), QStringLiteral("K_IpLocation"));
+        d.setBool(true, QStringLiteral("transformWordSwitchOn"));
+        d.setObject(QStringLiteral("en_us"), QStringLiteral("k_wordOriginalTranslationValue"));
+        d.setObject(QStringLiteral("0"), QStringLiteral("k_wordTargetTranslationValue"));
+        ASSERT_TRUE(d.synchronize());
+        cloud.writeServiceSettings();
+        cloud.expectCountry("US");
+        ASSERT_TRUE(app.start(rules));
+        ASSERT_EQ(app.waitUntilReady(), QString());
+    }
+
+    bool traced(const QString& line, int timeoutMs = 10000)
+    {
+        return app.waitForLine([&](const QString& l) { return l == line; }, timeoutMs);
+    }
+
+    static QString at(const QPoint& p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+
+    // A drag as a user makes it: the application sees each step before the next.
+    void dragLeft(const QPoint& from, const QPoint& to)
+    {
+        driver.movePointer(from.x(), from.y());
+        ASSERT_EQ(windowUnderPointer(), terminal.window()) << "the drag would not land in the other client";
+        driver.pressButton(1);
+        ASSERT_TRUE(app.waitForLine(
+            [&](const QString& l) {
+                return l.startsWith(QStringLiteral("vexo.mouse: left down ") + at(from) + u' ');
+            },
+            10000))
+            << "the press was not seen";
+        for (const QPoint& p : {from + (to - from) / 2, to}) {
+            driver.movePointer(p.x(), p.y());
+            ASSERT_TRUE(app.waitForLine(
+                [&](const QString& l) {
+                    return l.startsWith(QStringLiteral("vexo.mouse: left dragged ") + at(p) + u' ');
+                },
+                10000));
+        }
+        driver.releaseButton(1);
+        ASSERT_TRUE(app.waitForLine(
+            [&](const QString& l) {
+                return l.startsWith(QStringLiteral("vexo.mouse: left up ") + at(to) + u' ');
+            },
+            10000));
+    }
+
+    TestHome home;
+    CloudStandIns cloud{QByteArray()};
+    XTestDriver driver;
+    X11KeyRecorder recorder;
+    // Away from where the application's main window may stand.
+    X11SelectionOwner terminal{QRect(1160, 600, 270, 280)};
+    X11SelectionOwner editor{QRect(1160, 20, 270, 120)};
+    AppProcess app{home};
+};
+
+TEST_F(WordTranslation, ADragInAnotherApplicationShowsTheIconAndItsClickTheTranslation)
+{
+    const QByteArray copied = QStringLiteral("what the user copied ✂").toUtf8();
+    editor.ownClipboard(copied);
+    terminal.setText(QStringLiteral("selected words"));
+    cloud.expectTranslation(QStringLiteral("selected words"), 3, 0, QStringLiteral("所选的 &quot;词&quot;"),
+                            QStringLiteral("osx"));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    recorder.focus();
+
+    const QPoint from(1180, 650), to(1250, 660);
+    ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
+    ASSERT_TRUE(traced(QStringLiteral("vexo.word: icon at ") + at(to))) << "no icon";
+    EXPECT_EQ(terminal.selections(), 1);
+    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
+        << "the icon is not on the screen at the pointer";
+
+    // The pointer enters the icon before the press, in the order the server tells.
+    driver.movePointer(to.x() + 20, to.y() + 20);
+    driver.pressButton(1);
+    driver.releaseButton(1);
+    EXPECT_TRUE(traced(QStringLiteral("vexo.word: panel: selected words | 所选的 \"词\""), 20000))
+        << "the panel did not show the translation";
+    EXPECT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000))
+        << "the panel is not at the lower right";
+    EXPECT_TRUE(waitUntil([&] { return !mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
+        << "the icon stayed";
+    EXPECT_TRUE(app.logEntries().contains(QStringLiteral("KX取词翻译最终结果--所选的 &quot;词&quot;")));
+
+    // The clipboard is the user's: same owner, same bytes.
+    EXPECT_EQ(editor.ownerOf("CLIPBOARD"), editor.window());
+    EXPECT_TRUE(editor.ownsClipboard());
+    EXPECT_EQ(editor.fetch("CLIPBOARD").value_or(QByteArray("(nothing)")), copied);
+    EXPECT_EQ(terminal.ownerOf("PRIMARY"), terminal.window());
+    // The window in front keeps the keyboard, and no key was typed into it.
+    EXPECT_TRUE(recorder.hasFocus());
+    EXPECT_TRUE(recorder.keys().empty());
+}
+
+// The selected text is the user's: without the debug trace no log line carries it.
+TEST_F(WordTranslation, TheSelectionReachesNoLogLineByDefault)
+{
+    terminal.setText(QStringLiteral("a private selection"));
+    cloud.expectTranslation(QStringLiteral("a private selection"), 3, 0, QStringLiteral("译文"),
+                            QStringLiteral("osx"));
+    // Only the pointer's trace, which paces the drag.
+    ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("vexo.app.info=true\nvexo.mouse.debug=true")));
+    const QPoint from(1180, 700), to(1260, 700);
+    ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
+    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
+        << "no icon";
+    // The pointer enters the icon before the press, in the order the server tells.
+    driver.movePointer(to.x() + 20, to.y() + 20);
+    driver.pressButton(1);
+    driver.releaseButton(1);
+    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cloud.translation.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.logEntries().contains(QStringLiteral("KX取词翻译最终结果--译文")); }, 10000));
+    EXPECT_FALSE(app.output().contains(QStringLiteral("a private selection")));
+}
+
+} // namespace

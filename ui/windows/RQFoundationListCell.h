@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class RQFoundationListCell;
+}
+
+class QLabel;
+
+// A row of the status item's menu: its title, lit while the pointer is over it. A
+// click on it reports the row.
+class RQFoundationListCell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RQFoundationListCell(QWidget* parent = nullptr);
+    ~RQFoundationListCell() override;
+
+    QLabel* titleLab() const;
+    bool isLit() const { return m_lit; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::RQFoundationListCell> ui;
+    bool m_lit = false;
+    bool m_pressed = false;
+};

@@ -1,0 +1,53 @@
+#include "ui/windows/RQWorldTranslationTextWindow.h"
+
+#include "ui/windows/RQVexoWorldTranslationView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+RQWorldTranslationTextWindow::RQWorldTranslationTextWindow(MainQueue& queue, QWidget* parent)
+    : RQVexoFloatingWindowController(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("RQWorldTranslationTextWindow"));
+    setWindowTitle(QStringLiteral("Vexo Mouse"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new RQVexoWorldTranslationView(queue, this);
+    layout->addWidget(m_view);
+    setFixedSize(kWidth, kHeight);
+}
+
+RQWorldTranslationTextWindow::~RQWorldTranslationTextWindow() = default;
+
+QList<RQWorldTranslationTextWindow*> RQWorldTranslationTextWindow::allWindows()
+{
+    QList<RQWorldTranslationTextWindow*> panels;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* panel = qobject_cast<RQWorldTranslationTextWindow*>(widget);
+        // One that is being released counts no more.
+        if (panel && !panel->isClosed())
+            panels << panel;
+    }
+    return panels;
+}
+
+QPoint RQWorldTranslationTextWindow::panelOrigin(const QScreen* screen)
+{
+    const int width = screen ? screen->geometry().width() : 0;
+    return QPoint(width - 520, 100);
+}
+
+void RQWorldTranslationTextWindow::orderFrontAtPanelOrigin()
+{
+    setFrameOrigin(panelOrigin(QGuiApplication::primaryScreen()));
+    orderFront();
+}
+
+void RQWorldTranslationTextWindow::orderOut()
+{
+    // Nothing refers to a hidden panel: it goes as if closed.
+    close();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/windows/RQVexoFloatingWindowController.h"
+
+#include <QList>
+
+class MainQueue;
+class QScreen;
+class RQVexoWorldTranslationView;
+
+// The word-translation panel: 320 by 430, its lower-left corner 520 points left of the
+// main screen's right edge and 100 above its bottom, above other windows and never
+// activated; its content is an RQVexoWorldTranslationView with a close button of its
+// own. Nothing holds it: panels are found among the application's top-level windows,
+// and a panel that is hidden or closed is released.
+class RQWorldTranslationTextWindow : public RQVexoFloatingWindowController
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 430;
+
+    explicit RQWorldTranslationTextWindow(MainQueue& queue, QWidget* parent = nullptr);
+    ~RQWorldTranslationTextWindow() override;
+
+    // Every panel of the application that has not been released yet.
+    static QList<RQWorldTranslationTextWindow*> allWindows();
+    // The lower-left corner (y up) of a panel: (screen width - 520, 100); x is -520
+    // without a screen.
+    static QPoint panelOrigin(const QScreen* screen);
+
+    RQVexoWorldTranslationView* view() const { return m_view; }
+    // Places the panel at its origin and shows it in front without activating it.
+    void orderFrontAtPanelOrigin();
+    // Hides the panel and releases it.
+    void orderOut();
+
+private:
+    RQVexoWorldTranslationView* m_view = nullptr;
+};
