@@ -6,11 +6,8 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "platform/linux/PulseMicrophoneAuthorization.h"
-<<<<<<< HEAD
 #include "platform/linux/QFileDialogOpenPanel.h"
-=======
 #include "platform/linux/SecretServiceKeychainStore.h"
->>>>>>> main
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/UdevUsbDeviceList.h"
 #include "platform/linux/WebEngineModule.h"
