@@ -14,6 +14,7 @@ RQVexoDeleteTipsWindowController::RQVexoDeleteTipsWindowController(QWidget* pare
     WindowLevel::makeFloating(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowLevel::roundCorners(this, 8);
     ui->bgView->setAttribute(Qt::WA_StyledBackground);
     connect(ui->sureBtn, &RQCustomButton::clicked, this, &RQVexoDeleteTipsWindowController::sureBtnClick);
     connect(ui->cancelBtn, &RQCustomButton::clicked, this, &RQVexoDeleteTipsWindowController::cancelBtnClick);

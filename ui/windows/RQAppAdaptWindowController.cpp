@@ -20,6 +20,7 @@ RQAppAdaptWindowController::RQAppAdaptWindowController(QWidget* parent)
     WindowLevel::makeFloating(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowLevel::roundCorners(this, 8);
     connect(ui->closeBtn, &QPushButton::clicked, this, &RQAppAdaptWindowController::sureBtnClick);
     windowDidLoad();
 }
