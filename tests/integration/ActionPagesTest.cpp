@@ -391,7 +391,7 @@ TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
     };
     EXPECT_EQ(shown(), QStringList({QStringLiteral("Vexo Mail"), QStringLiteral("Vexo Notes")}));
     EXPECT_EQ(page->appNumberTF()->text(), RQAIAdaptView::appNumberRichText(2));
-    EXPECT_TRUE(page->appNumberTF()->text().contains(QStringLiteral("Applications found: ")));
+    EXPECT_TRUE(page->appNumberTF()->text().contains(QStringLiteral("Found ")));
 
     entry(apps, "org.vexo.Calc.desktop", "Name=Vexo Calc\n");
     ASSERT_NO_FATAL_FAILURE(click(page->updateBtn()));

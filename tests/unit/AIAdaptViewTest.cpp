@@ -56,8 +56,8 @@ TEST_P(AppCount, LabelReadsInTheLanguagesOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AppCount,
-                         ::testing::Values(CountCase{"en", 12, QStringLiteral("Applications found: 12"), 20},
-                                           CountCase{"en", 0, QStringLiteral("Applications found: 0"), 20},
+                         ::testing::Values(CountCase{"en", 12, QStringLiteral("Found 12 applications"), 6},
+                                           CountCase{"en", 0, QStringLiteral("Found 0 applications"), 6},
                                            CountCase{"ja", 12, QStringLiteral("12個のアプリが見つかりました"),
                                                      0},
                                            CountCase{"zh-Hans", 7, QStringLiteral("共找到7个应用"), 3}));
@@ -132,7 +132,7 @@ TEST_F(AdaptPage, ListsTheWorkspacesApplicationsInItsOrder)
     EXPECT_EQ(cell->appNameTF()->textFormat(), Qt::PlainText);
     EXPECT_FALSE(cell->appIconImgView()->pixmap().isNull());
     EXPECT_EQ(page.appNumberTF()->text(), RQAIAdaptView::appNumberRichText(3));
-    EXPECT_EQ(page.viewTitleTF()->text(), QStringLiteral("Applications the voice assistant can open"));
+    EXPECT_EQ(page.viewTitleTF()->text(), QStringLiteral("App Adapt"));
     EXPECT_EQ(page.viewDetailTitleTF()->text(), page.viewTitleTF()->text());
     EXPECT_EQ(page.updateBtn()->text(), QStringLiteral("Update"));
     EXPECT_GE(page.updateBtn()->width(),

@@ -20,7 +20,6 @@ RQAppAdaptWindowController::RQAppAdaptWindowController(QWidget* parent)
     WindowLevel::makeFloating(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    WindowLevel::roundCorners(this, 8);
     connect(ui->closeBtn, &QPushButton::clicked, this, &RQAppAdaptWindowController::sureBtnClick);
     windowDidLoad();
 }
@@ -63,6 +62,13 @@ void RQAppAdaptWindowController::reloadWithText(const QString& text)
     resize(width(), std::max(minimumHeight(), layout()->totalHeightForWidth(width())));
     if (isVisible())
         setFrameOrigin(origin);
+}
+
+// The window grows with its text; its rounded corners follow.
+void RQAppAdaptWindowController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    WindowLevel::roundCorners(this, 8);
 }
 
 QString RQAppAdaptWindowController::text() const
