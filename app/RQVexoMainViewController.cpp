@@ -170,6 +170,12 @@ void RQVexoMainViewController::initialize()
     presskey = QStringLiteral("0");
     savekey = QStringLiteral("0");
     AnalysisFlag = 0;
+    // A restart sends the recording again on a new connection: the text of the dropped
+    // connection is void. (The KX manager forgets its replies itself.)
+    connect(RQWebSocketManager::webSocketManager(), &RQWebSocketManager::runRestarted, this, [this] {
+        audioResultArray.clear();
+        audioCorrectResultArray.clear();
+    });
 }
 
 void RQVexoMainViewController::reloadBaseData()
@@ -317,6 +323,7 @@ void RQVexoMainViewController::dictationBegin()
     RQWebSocketManager* manager = RQWebSocketManager::webSocketManager();
     manager->setAllBackWithAllBack(false);
     manager->connectWithDictationParam(std::make_shared<RQDictationWebSocketParam>());
+    m_pressSocket = RQSpeechEngine::iFlytek;
     showAudioRecorderViewWithTitle(listenortransbegin == 1 ? localized("recording_translation_TitleString")
                                                            : localized("recording_dictation_TitleString"));
 }
@@ -342,11 +349,13 @@ void RQVexoMainViewController::kx_recordAndConnect()
     RQKXWebSocketManager* manager = RQKXWebSocketManager::kx_webSocketManager();
     manager->setAllBackWithAllBack(false);
     manager->connectWithDictationParam(param);
+    m_pressSocket = RQSpeechEngine::KX;
 }
 
 void RQVexoMainViewController::dictationAIUIBegin()
 {
     qCDebug(lcRun) << "begin dictationAIUIBegin";
+    m_pressSocket.reset();
     recorderWithPath(getPath());
     showAudioRecorderViewWithTitle(localized("recording_assistant_TitleString"));
 }
@@ -383,6 +392,17 @@ QVariant RQVexoMainViewController::getWithKey(const QString& key) const
     return UserDefaults::standardUserDefaults().objectForKey(key);
 }
 
+void RQVexoMainViewController::releasePressSocket(std::optional<RQSpeechEngine> sendingOn)
+{
+    const std::optional<RQSpeechEngine> opened = std::exchange(m_pressSocket, std::nullopt);
+    if (!opened || opened == sendingOn)
+        return;
+    if (*opened == RQSpeechEngine::iFlytek)
+        RQWebSocketManager::webSocketManager()->closeWebSocket();
+    else
+        RQKXWebSocketManager::kx_webSocketManager()->closewebsocket();
+}
+
 QByteArray RQVexoMainViewController::readRecording(const QString& path)
 {
     QFile file(path);
@@ -401,9 +421,11 @@ void RQVexoMainViewController::dictationWithAudioPath(const QString& path)
     audioCorrectResultArray.clear();
     const QByteArray audio = readRecording(path);
     if (audio.isEmpty()) {
+        releasePressSocket(std::nullopt);
         closeRecordingWindow();
         return;
     }
+    releasePressSocket(RQSpeechEngine::iFlytek);
     RQWebSocketManager* manager = RQWebSocketManager::webSocketManager();
     manager->setAllBackWithAllBack(false);
     QPointer<RQVexoMainViewController> self(this);
@@ -473,6 +495,7 @@ void RQVexoMainViewController::kx_dictationWithAudioPath(const QString& path)
 {
     qCDebug(lcRun) << "finish kx_dictationWithAudioPath";
     const QByteArray audio = readRecording(path);
+    releasePressSocket(audio.isEmpty() ? std::nullopt : std::optional(RQSpeechEngine::KX));
     if (!audio.isEmpty()) {
         RQKXWebSocketManager* manager = RQKXWebSocketManager::kx_webSocketManager();
         manager->setAllBackWithAllBack(false);
@@ -687,6 +710,7 @@ QString RQVexoMainViewController::unescapeTranslation(const QString& text)
 void RQVexoMainViewController::audioAIUIWithPath(const QString& path)
 {
     qCDebug(lcRun) << "finish audioAIUIWithPath";
+    releasePressSocket(std::nullopt); // the assistant request goes by HTTPS
     const QByteArray audio = readRecording(path);
     if (audio.isEmpty()) {
         closeRecordingWindow();
@@ -718,6 +742,7 @@ void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
 {
     qCDebug(lcRun) << "finish kx_audioAIUIWithPath";
     const QByteArray audio = readRecording(path);
+    releasePressSocket(audio.isEmpty() ? std::nullopt : std::optional(RQSpeechEngine::KX));
     if (audio.isEmpty()) {
         closeRecordingWindow();
         AnalysisFlag = 0;

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class RQVexoMainViewController;
@@ -328,6 +329,9 @@ private:
     void kx_recordAndConnect();
     void showRunFailure();
     static QByteArray readRecording(const QString& path);
+    // The finish of a run that sends its recording on `sendingOn` (nothing: on no speech
+    // socket) closes the socket its press opened when that one gets no recording.
+    void releasePressSocket(std::optional<RQSpeechEngine> sendingOn);
 
     std::unique_ptr<Ui::RQVexoMainViewController> ui;
     Platform& m_platform;
@@ -336,4 +340,6 @@ private:
     std::unique_ptr<RQAssistantDispatcher> m_assistant;
     RQFeatureRunOperations* m_runOperations = this;
     std::unique_ptr<RQAudioRecorder> m_audioRecorder;
+    // The speech socket the press of the current run opened, until its finish.
+    std::optional<RQSpeechEngine> m_pressSocket;
 };

@@ -16,6 +16,17 @@ std::unique_ptr<UserDefaults>& standardInstance()
 
 const QString kAppleLanguages = QStringLiteral("AppleLanguages");
 
+// Storing the value a key already holds changes nothing, so that synchronize() then has
+// nothing to write: a feature run stores the same setting at every key press, just
+// before its recording starts.
+void store(QSettings& settings, const QString& key, const QVariant& value)
+{
+    const QVariant stored = settings.value(key);
+    if (stored.metaType() == value.metaType() && stored == value)
+        return;
+    settings.setValue(key, value);
+}
+
 std::optional<QStringList>& preferredLanguagesOverride()
 {
     static std::optional<QStringList> languages;
@@ -127,17 +138,17 @@ void UserDefaults::setObject(const QVariant& value, const QString& key)
     if (!value.isValid() || value.isNull())
         m_settings->remove(key);
     else
-        m_settings->setValue(key, value);
+        store(*m_settings, key, value);
 }
 
 void UserDefaults::setBool(bool value, const QString& key)
 {
-    m_settings->setValue(key, value);
+    store(*m_settings, key, value);
 }
 
 void UserDefaults::setInteger(qint64 value, const QString& key)
 {
-    m_settings->setValue(key, value);
+    store(*m_settings, key, value);
 }
 
 void UserDefaults::removeObjectForKey(const QString& key)

@@ -110,26 +110,26 @@ bool PulseAudioCaptureStream::connect(QString* error, int* status)
     if (!ready || pa_context_get_state(m_context) != PA_CONTEXT_READY)
         return fail(QStringLiteral("cannot reach the sound server"));
 
-    pa_sample_spec spec;
-    spec.format =
+    pa_sample_spec sampleSpec;
+    sampleSpec.format =
         m_format.byteOrder == AudioCapture::ByteOrder::BigEndian ? PA_SAMPLE_S16BE : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(m_format.sampleRate);
-    spec.channels = static_cast<uint8_t>(m_format.channels);
-    if (!pa_sample_spec_valid(&spec)) {
+    sampleSpec.rate = static_cast<uint32_t>(m_format.sampleRate);
+    sampleSpec.channels = static_cast<uint8_t>(m_format.channels);
+    if (!pa_sample_spec_valid(&sampleSpec)) {
         *status = PA_ERR_INVALID;
         *error = QStringLiteral("the capture format is not supported");
         api->time_free(ticker);
         pa_threaded_mainloop_unlock(m_loop);
         return false;
     }
-    m_stream = pa_stream_new(m_context, "vexo-mouse capture", &spec, nullptr);
+    m_stream = pa_stream_new(m_context, "vexo-mouse capture", &sampleSpec, nullptr);
     if (!m_stream)
         return fail(QStringLiteral("cannot make a capture stream"));
     pa_stream_set_state_callback(m_stream, &PulseAudioCaptureStream::streamStateCallback, this);
     pa_stream_set_read_callback(m_stream, &PulseAudioCaptureStream::streamReadCallback, this);
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr); // every member (uint32_t)-1: the server's default
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &spec));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &sampleSpec));
     int flags = PA_STREAM_ADJUST_LATENCY;
     if (m_corked)
         flags |= PA_STREAM_START_CORKED;

@@ -1,5 +1,7 @@
 #include "platform/linux/PulseAudioFileRecorder.h"
 
+#include "platform/linux/PulseAudioConnection.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -18,6 +20,7 @@ Q_LOGGING_CATEGORY(lcPulseRecorder, "vexo.audio")
 
 namespace {
 constexpr float kSilenceDb = -160.0f;
+constexpr int kStreamCloseDelayMs = 200;
 
 float toDb(double amplitude)
 {
@@ -25,13 +28,12 @@ float toDb(double amplitude)
         return kSilenceDb;
     return std::max(kSilenceDb, static_cast<float>(20.0 * std::log10(amplitude)));
 }
-constexpr int kTeardownDelayMs = 200;
-
 } // namespace
 
 PulseAudioFileRecorder::PulseAudioFileRecorder(const QString& path, int fd,
-                                               const AudioRecorderBackend::Settings& settings)
-    : m_path(path), m_fd(fd), m_settings(settings)
+                                               const AudioRecorderBackend::Settings& settings,
+                                               std::shared_ptr<PulseAudioConnection> connection)
+    : m_path(path), m_fd(fd), m_settings(settings), m_connection(std::move(connection))
 {
 }
 
@@ -52,92 +54,73 @@ bool PulseAudioFileRecorder::openStream()
 {
     if (m_stream)
         return true;
-    m_loop = pa_threaded_mainloop_new();
-    if (!m_loop)
+    if (!m_connection)
         return false;
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "vexo-mouse");
-    if (!m_context) {
-        closeStream();
-        return false;
-    }
-    pa_context_set_state_callback(m_context, &PulseAudioFileRecorder::contextStateCallback, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(m_loop) < 0) {
-        qCWarning(lcPulseRecorder) << "cannot reach the sound server";
-        closeStream();
-        return false;
-    }
-    pa_threaded_mainloop_lock(m_loop);
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(m_context);
-        if (state == PA_CONTEXT_READY)
-            break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            pa_threaded_mainloop_unlock(m_loop);
-            qCWarning(lcPulseRecorder) << "cannot reach the sound server";
-            closeStream();
-            return false;
-        }
-        pa_threaded_mainloop_wait(m_loop);
-    }
+    PulseAudioConnection::Lock lock(*m_connection);
+    return connectStreamLocked();
+}
 
+bool PulseAudioFileRecorder::connectStreamLocked()
+{
     pa_sample_spec format;
     format.format = m_settings.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
     format.rate = static_cast<uint32_t>(m_settings.sampleRate);
     format.channels = static_cast<uint8_t>(m_settings.channels);
-    m_stream = pa_stream_new(m_context, "vexo-mouse recording", &format, nullptr);
-    bool ok = m_stream != nullptr;
-    if (ok) {
+    // A second attempt when the connection turns out to have lost its server just now.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pa_context* context = m_connection->readyContext();
+        if (!context) {
+            qCWarning(lcPulseRecorder) << "cannot reach the sound server";
+            return false;
+        }
+        m_stream = pa_stream_new(context, "vexo-mouse recording", &format, nullptr);
+        if (!m_stream)
+            break;
         pa_stream_set_state_callback(m_stream, &PulseAudioFileRecorder::streamStateCallback, this);
         pa_stream_set_read_callback(m_stream, &PulseAudioFileRecorder::streamReadCallback, this);
         pa_buffer_attr attr;
         std::memset(&attr, 0xff, sizeof attr); // every member (uint32_t)-1: server default
         attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &format));
         // Starts corked: record() uncorks.
-        ok = pa_stream_connect_record(
-                 m_stream, nullptr, &attr,
-                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED)) == 0;
-        while (ok) {
-            const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY)
-                break;
-            if (!PA_STREAM_IS_GOOD(state)) {
-                ok = false;
-                break;
-            }
-            pa_threaded_mainloop_wait(m_loop);
-        }
+        const bool connected =
+            pa_stream_connect_record(
+                m_stream, nullptr, &attr,
+                static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED)) == 0 &&
+            m_connection->waitFor([this] {
+                const pa_stream_state_t state = pa_stream_get_state(m_stream);
+                return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+            }) &&
+            pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        if (connected)
+            return true;
+        // Read before the stream goes: it holds the context's last reference when the
+        // connection has replaced a context that failed meanwhile.
+        const bool contextAlive = pa_context_get_state(context) == PA_CONTEXT_READY;
+        dropStreamLocked();
+        if (contextAlive)
+            break;
     }
-    pa_threaded_mainloop_unlock(m_loop);
-    if (!ok) {
-        qCWarning(lcPulseRecorder) << "cannot open a capture stream";
-        closeStream();
-    }
-    return ok;
+    qCWarning(lcPulseRecorder) << "cannot open a capture stream";
+    return false;
+}
+
+void PulseAudioFileRecorder::dropStreamLocked()
+{
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
 }
 
 void PulseAudioFileRecorder::closeStream()
 {
-    if (!m_loop)
+    if (!m_stream)
         return;
-    pa_threaded_mainloop_lock(m_loop);
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
-    }
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
-    pa_threaded_mainloop_unlock(m_loop);
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
-    m_loop = nullptr;
+    PulseAudioConnection::Lock lock(*m_connection);
+    dropStreamLocked();
 }
 
 void PulseAudioFileRecorder::closeFile()
@@ -156,11 +139,10 @@ bool PulseAudioFileRecorder::record()
         return false;
     if (!openStream())
         return false;
-    pa_threaded_mainloop_lock(m_loop);
+    PulseAudioConnection::Lock lock(*m_connection);
     pa_operation* op = pa_stream_cork(m_stream, 0, nullptr, nullptr);
     if (op)
         pa_operation_unref(op);
-    pa_threaded_mainloop_unlock(m_loop);
     m_recording = op != nullptr;
     return m_recording;
 }
@@ -194,12 +176,11 @@ void PulseAudioFileRecorder::pause()
 {
     if (!m_recording || !m_stream)
         return;
-    pa_threaded_mainloop_lock(m_loop);
+    PulseAudioConnection::Lock lock(*m_connection);
     pa_operation* op = pa_stream_cork(m_stream, 1, nullptr, nullptr);
     if (op)
         pa_operation_unref(op);
     drainReadable();
-    pa_threaded_mainloop_unlock(m_loop);
     m_recording = false;
 }
 
@@ -208,21 +189,20 @@ void PulseAudioFileRecorder::stop()
     if (m_stopped)
         return;
     const bool wasStarted = m_stream != nullptr;
-    if (m_loop) {
-        pa_threaded_mainloop_lock(m_loop);
-        if (m_stream) {
+    if (m_stream) {
+        {
+            PulseAudioConnection::Lock lock(*m_connection);
             drainReadable();
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
             if (pa_operation* op = pa_stream_cork(m_stream, 1, nullptr, nullptr))
                 pa_operation_unref(op);
+            // Under the lock, so no read callback writes after the file is closed.
+            closeFile();
         }
-        // Under the lock, so no read callback writes after the file is closed.
-        closeFile();
-        pa_threaded_mainloop_unlock(m_loop);
-        // The recording is complete now. Tearing down the sound-server connection takes a
-        // few milliseconds of the main thread, which right after a stop belongs to sending
-        // the recording; the corked stream goes a little later.
-        QTimer::singleShot(kTeardownDelayMs, this, [this] { closeStream(); });
+        // The recording is complete now. Right after a stop the main thread belongs to
+        // sending the recording, so the corked stream goes a little later; the
+        // connection stays for the next recording.
+        QTimer::singleShot(kStreamCloseDelayMs, this, [this] { closeStream(); });
     } else {
         closeFile();
     }
@@ -344,18 +324,12 @@ void PulseAudioFileRecorder::reportErrorLater(const QString& error)
         Qt::QueuedConnection);
 }
 
-void PulseAudioFileRecorder::contextStateCallback(pa_context*, void* userdata)
-{
-    auto* self = static_cast<PulseAudioFileRecorder*>(userdata);
-    pa_threaded_mainloop_signal(self->m_loop, 0);
-}
-
 void PulseAudioFileRecorder::streamStateCallback(pa_stream* stream, void* userdata)
 {
     auto* self = static_cast<PulseAudioFileRecorder*>(userdata);
     if (pa_stream_get_state(stream) == PA_STREAM_FAILED && self->m_recording)
         self->reportErrorLater(QStringLiteral("the capture stream failed"));
-    pa_threaded_mainloop_signal(self->m_loop, 0);
+    self->m_connection->signal();
 }
 
 void PulseAudioFileRecorder::streamReadCallback(pa_stream*, size_t, void* userdata)

@@ -7,20 +7,22 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
-struct pa_threaded_mainloop;
-struct pa_context;
+class PulseAudioConnection;
 struct pa_stream;
 
-// Records the default capture source into a headerless PCM file through the sound
-// server's asynchronous API on a mainloop thread of its own. The file descriptor is
-// written only under the mainloop lock, so stop() can drain what is left and close it.
+// Records the default capture source into a headerless PCM file: a capture stream of its
+// own on the audio input's shared sound-server connection, whose mainloop thread writes
+// the file. The file descriptor is written only under the mainloop lock, so stop() can
+// drain what is left and close it.
 class PulseAudioFileRecorder : public QObject, public AudioFileRecorder
 {
     Q_OBJECT
 public:
     // Takes ownership of the open file descriptor `fd` of `path`.
-    PulseAudioFileRecorder(const QString& path, int fd, const AudioRecorderBackend::Settings& settings);
+    PulseAudioFileRecorder(const QString& path, int fd, const AudioRecorderBackend::Settings& settings,
+                           std::shared_ptr<PulseAudioConnection> connection);
     ~PulseAudioFileRecorder() override;
 
     bool prepareToRecord() override;
@@ -40,6 +42,9 @@ public:
 
 private:
     bool openStream();
+    // With the mainloop lock held: a capture stream on the connection's context.
+    bool connectStreamLocked();
+    void dropStreamLocked();
     void closeStream();
     void closeFile();
     // Mainloop thread (or under its lock): moves every readable fragment into the file.
@@ -48,15 +53,13 @@ private:
     void measure(const void* data, size_t length);
     void reportErrorLater(const QString& error);
 
-    static void contextStateCallback(pa_context* context, void* userdata);
     static void streamStateCallback(pa_stream* stream, void* userdata);
     static void streamReadCallback(pa_stream* stream, size_t length, void* userdata);
 
     QString m_path;
     int m_fd;
     AudioRecorderBackend::Settings m_settings;
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
+    std::shared_ptr<PulseAudioConnection> m_connection;
     pa_stream* m_stream = nullptr;
     std::atomic<bool> m_recording{false};
     bool m_stopped = false;

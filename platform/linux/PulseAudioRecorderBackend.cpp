@@ -1,6 +1,6 @@
 #include "platform/linux/PulseAudioRecorderBackend.h"
 
-#include "platform/linux/PulseAudioContext.h"
+#include "platform/linux/PulseAudioConnection.h"
 #include "platform/linux/PulseAudioFileRecorder.h"
 
 #include <QFile>
@@ -13,13 +13,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+PulseAudioRecorderBackend::PulseAudioRecorderBackend()
+    : m_connection(std::make_shared<PulseAudioConnection>())
+{
+}
+
+// Recorders still recording keep the connection until they go.
+PulseAudioRecorderBackend::~PulseAudioRecorderBackend() = default;
+
 std::optional<QString> PulseAudioRecorderBackend::defaultInputDeviceName()
 {
-    PulseAudioContext context;
-    const std::optional<QString> source = context.defaultSourceName();
+    const std::optional<QString> source = m_connection->defaultSourceName();
     if (!source)
         return std::nullopt;
-    const auto info = context.sourceInfo(*source);
+    const auto info = m_connection->sourceInfo(*source);
     if (!info || info->description.isNull())
         return std::nullopt;
     return info->description;
@@ -27,16 +34,15 @@ std::optional<QString> PulseAudioRecorderBackend::defaultInputDeviceName()
 
 bool PulseAudioRecorderBackend::setDefaultInputVolume(float volume)
 {
-    PulseAudioContext context;
-    const std::optional<QString> source = context.defaultSourceName();
+    const std::optional<QString> source = m_connection->defaultSourceName();
     if (!source)
         return false;
-    const auto info = context.sourceInfo(*source);
+    const auto info = m_connection->sourceInfo(*source);
     if (!info)
         return false;
     const float clamped = std::clamp(volume, 0.0f, 1.0f);
     const auto value = static_cast<unsigned int>(clamped * static_cast<float>(PA_VOLUME_NORM) + 0.5f);
-    return context.setSourceVolume(info->name, info->channels, value);
+    return m_connection->setSourceVolume(info->name, info->channels, value);
 }
 
 std::unique_ptr<AudioFileRecorder>
@@ -58,5 +64,5 @@ PulseAudioRecorderBackend::createRecorder(const QString& path, const Settings& s
         return nullptr;
     }
     ::fchmod(fd, 0600);
-    return std::make_unique<PulseAudioFileRecorder>(path, fd, settings);
+    return std::make_unique<PulseAudioFileRecorder>(path, fd, settings, m_connection);
 }

@@ -1,9 +1,8 @@
 #include "services/assistant/RQAIUIRequest.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "services/assistant/RQAIUIDataItransModel.h"
-#include "services/assistant/RQAIUIDataModel.h"
 #include "services/assistant/RQAIUIParam.h"
+#include "services/assistant/RQAIUIReply.h"
 #include "services/net/RQHttpManager.h"
 #include "services/net/RQParamTools.h"
 #include "services/net/ServiceSettings.h"
@@ -79,23 +78,7 @@ void RQAIUIRequest::getAIUIWithAIUIWithDataType(const QString& dataType, const Q
             qCInfo(lcAiui).noquote() << QStringLiteral("-语音助手AIUI--%1")
                                             .arg(QString::fromUtf8(QJsonDocument::fromVariant(reply).toJson(
                                                 QJsonDocument::Compact)));
-            QVariantList result;
-            const QVariantList data = reply.toMap().value(QStringLiteral("data")).toList();
-            for (const QVariant& element : data) {
-                if (element.typeId() != QMetaType::QVariantMap)
-                    continue;
-                const QVariantMap item = element.toMap();
-                if (item.value(QStringLiteral("sub")).toString() == QLatin1String("nlp")) {
-                    if (auto record = JSONRecord::decode<RQAIUIDataItransModel>(element)) {
-                        qCInfo(lcAiui).noquote() << QStringLiteral("----nlp %1").arg(record->toJSONString());
-                        result << QVariant::fromValue(record);
-                    }
-                } else if (auto record = JSONRecord::decode<RQAIUIDataModel>(element)) {
-                    qCInfo(lcAiui).noquote() << QStringLiteral("---- not nlp %1").arg(record->toJSONString());
-                    result << QVariant::fromValue(record);
-                }
-            }
-            callBack(0, result);
+            callBack(0, RQAIUIReply::itemsOf(reply));
         },
         [callBack](const QVariant& reply) {
             qCWarning(lcAiui) << "aiui post error";

@@ -16,6 +16,8 @@ QString RQError::description() const
         return QStringLiteral("Error Domain=Network Code=%1 \"%2\"").arg(m_code).arg(m_message);
     case Domain::Settings:
         return QStringLiteral("Error Domain=Settings Code=%1 \"%2\"").arg(m_code).arg(m_message);
+    case Domain::Service:
+        return QStringLiteral("Error Domain=Service Code=%1 \"%2\"").arg(m_code).arg(m_message);
     }
     return QString();
 }

@@ -13,6 +13,7 @@ public:
         Decoding,  // a reply that does not fit its record (member names the field at fault)
         Transport, // connection, TLS, time-out, status or content-type failures
         Settings,  // a missing host or credential setting
+        Service,   // a reply in which the service refuses the request (code: the service's code)
     };
 
     RQError() = default;

@@ -2,11 +2,10 @@
 
 #include "platform/foundation/FoundationText.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/net/ServiceSettings.h"
+#include "services/net/RQTlsPolicy.h"
 #include "services/support/RQVexoLogManager.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -18,7 +17,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSslConfiguration>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrlQuery>
@@ -182,46 +180,13 @@ QNetworkAccessManager* RQHttpManager::sharedManager()
     return shared;
 }
 
-QList<QSslCertificate> RQHttpManager::trustAnchors()
-{
-    static QList<QSslCertificate> system;
-    static bool systemLoaded = false;
-    static QString extraPath;
-    static QDateTime extraModified;
-    static QList<QSslCertificate> extra;
-    if (!systemLoaded) {
-        system = QSslConfiguration::systemCaCertificates();
-        systemLoaded = true;
-    }
-    const QString path = ServiceSettings::load().extraCaFile();
-    if (path.isEmpty()) {
-        extra.clear();
-        extraPath.clear();
-        return system;
-    }
-    const QDateTime modified = QFileInfo(path).lastModified();
-    if (path != extraPath || modified != extraModified) {
-        extraPath = path;
-        extraModified = modified;
-        extra = QSslCertificate::fromPath(path, QSsl::Pem);
-        if (extra.isEmpty())
-            qCWarning(lcRQHttpManager).noquote()
-                << "The setting [tls] extra_ca_file names" << path
-                << "which holds no PEM certificate; only the system trust store is used";
-    }
-    return system + extra;
-}
-
 void RQHttpManager::prepare(QNetworkRequest& request, double timeoutSeconds)
 {
     request.setRawHeader("User-Agent", userAgent().toUtf8());
     request.setRawHeader("Accept-Language",
                          acceptLanguage(UserDefaults::systemPreferredLanguages()).toUtf8());
     request.setTransferTimeout(int(std::lround(timeoutSeconds * s_timeoutScale * 1000.0)));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(trustAnchors());
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
+    request.setSslConfiguration(RQTlsPolicy::configuration());
 }
 
 bool RQHttpManager::failEarly(const QString& url, const std::function<void(const RQError&)>& fail)

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,9 +22,8 @@ class QNetworkRequest;
 // per call, and a POST of raw body bytes whose success is judged by the reply's "code".
 //
 // Every request carries User-Agent "vexo-mouse/<version> (Linux <major.minor>)" and an
-// Accept-Language built from the user's preferred languages. Certificate chains are
-// checked against the system trust store plus the certificates of [tls] extra_ca_file,
-// and the host name must match; nothing turns that off.
+// Accept-Language built from the user's preferred languages. Certificates are checked
+// by the application's one TLS policy (RQTlsPolicy).
 //
 // Callbacks run on the main thread; exactly one of a request's two callbacks is called,
 // once. A URL without a host fails at once (queued) through the failure path.
@@ -83,9 +81,6 @@ public:
     // Multiplies every time-out (30 s, 60 s and the shared client's) by `factor`, so tests
     // of stalled servers need not wait; 1 restores them.
     static void setTimeoutScaleForTesting(double factor);
-
-    // The certificates every request trusts: the system store plus [tls] extra_ca_file.
-    static QList<QSslCertificate> trustAnchors();
 
 private:
     struct Outcome;

@@ -1,6 +1,6 @@
 #include "services/speech/RQSpeechSocketConnection.h"
 
-#include "services/speech/RQSpeechSocketTLS.h"
+#include "services/net/RQTlsPolicy.h"
 
 #include <QWebSocket>
 
@@ -15,7 +15,7 @@ void RQSpeechSocketConnection::open(const QUrl& url, bool secure, int timeoutMs)
     detach();
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     if (secure)
-        socket->setSslConfiguration(RQSpeechSocketTLS::configuration());
+        socket->setSslConfiguration(RQTlsPolicy::configuration());
     connect(socket, &QWebSocket::connected, this, &RQSpeechSocketConnection::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &RQSpeechSocketConnection::textReceived);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -77,6 +77,12 @@ void RQSpeechSocketConnection::onConnected()
 
 void RQSpeechSocketConnection::onError(QAbstractSocket::SocketError code)
 {
+    if (m_opened && code == QAbstractSocket::RemoteHostClosedError) {
+        // The service closed the opened socket; Qt reports that as this error or as a
+        // disconnect, whichever it notices first. Either way it is a close.
+        onDisconnected();
+        return;
+    }
     const QString text = m_socket ? m_socket->errorString() : QString();
     detach();
     Q_EMIT failed(RQError(RQError::Domain::Transport, static_cast<int>(code), text));

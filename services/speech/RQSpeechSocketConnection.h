@@ -18,15 +18,13 @@ class QWebSocket;
 // detaching the socket cuts it off first, so none of its late events arrive here.
 //
 // Failures to reach the service (time-out, socket error, a close before the open event)
-// arrive as failed(); a close of an opened socket as closed(). In both cases the socket
-// is already detached when the signal is emitted.
+// arrive as failed(); a close of an opened socket as closed(), whether Qt reports it as
+// a disconnect or as the error RemoteHostClosedError. In both cases the socket is
+// already detached when the signal is emitted.
 class RQSpeechSocketConnection : public QObject
 {
     Q_OBJECT
 public:
-    // The most consecutive reconnects after closes without a reply in between.
-    static constexpr int kMaxReconnects = 3;
-
     explicit RQSpeechSocketConnection(QObject* parent = nullptr);
 
     // Detaches the current socket (the queued frames stay) and opens a new one; the
@@ -41,11 +39,6 @@ public:
     // Sends the queued frames in order; the owner calls this from its opened() handler.
     void flushPending();
     void clearPending() { m_pending.clear(); }
-
-    // Reconnection bookkeeping of a run: a reply resets it.
-    bool canReconnect() const { return m_reconnects < kMaxReconnects; }
-    void countReconnect() { ++m_reconnects; }
-    void resetReconnects() { m_reconnects = 0; }
 
 Q_SIGNALS:
     void opened();
@@ -63,6 +56,5 @@ private:
     QPointer<QWebSocket> m_socket;
     QTimer m_openTimer;
     QStringList m_pending; // frames handed over before the socket opened
-    int m_reconnects = 0;
     bool m_opened = false; // the current socket reached its open event
 };

@@ -236,7 +236,7 @@ int main(int argc, char** argv)
     kxRoad.server = &kx;
     kxRoad.isAudio = [](const QString& frame) { return frame.contains(QStringLiteral("\"cmd\":26")); };
     kxRoad.ready = [] {
-        return RQKXWebSocketManager::kx_webSocketManager()->kx_socketStatus == RQSocketStatusReply;
+        return RQKXWebSocketManager::kx_webSocketManager()->kx_socketStatus() == RQSocketStatusReply;
     };
     kxRoad.audioOf = [&](int connection) { return kx.audioOf(connection); };
     kxRoad.dictationValue = QStringLiteral("0");
@@ -247,7 +247,7 @@ int main(int argc, char** argv)
     iflytekRoad.server = &iflytek;
     iflytekRoad.isAudio = [](const QString&) { return true; };
     iflytekRoad.ready = [] {
-        return RQWebSocketManager::webSocketManager()->rq_socketStatus == RQSocketStatusOpen;
+        return RQWebSocketManager::webSocketManager()->rq_socketStatus() == RQSocketStatusOpen;
     };
     iflytekRoad.audioOf = [&](int connection) { return iflytek.audioOf(connection); };
     iflytekRoad.dictationValue = QStringLiteral("zh_cn");

@@ -68,9 +68,8 @@ int main(int argc, char** argv)
                 server.sendText(connection, IflytekDictationStandIn::reply(0, 2, QStringLiteral("x")));
         };
         auto* manager = RQWebSocketManager::webSocketManager();
-        manager->rq_socketStatus = RQSocketStatusClosed;
         manager->connectWithDictationParam(std::make_shared<RQDictationWebSocketParam>());
-        waitUntil([&] { return manager->rq_socketStatus == RQSocketStatusOpen; }, 10000);
+        waitUntil([&] { return manager->rq_socketStatus() == RQSocketStatusOpen; }, 10000);
         manager->sendMessage(audio, [&](int, const QVariant&) { done = true; });
         waitUntil([&] { return done; }, 20000);
         QList<qint64> times;
@@ -111,9 +110,8 @@ int main(int argc, char** argv)
         param->body->body->lang = QStringLiteral("0");
         param->body->body->messageId = QStringLiteral("1008");
         auto* manager = RQKXWebSocketManager::kx_webSocketManager();
-        manager->kx_socketStatus = RQSocketStatusClosed;
         manager->connectWithDictationParam(param);
-        waitUntil([&] { return manager->kx_socketStatus == RQSocketStatusReply; }, 10000);
+        waitUntil([&] { return manager->kx_socketStatus() == RQSocketStatusReply; }, 10000);
         manager->sendMessage(audio, [&](int, const QVariant&) { done = true; });
         waitUntil([&] { return done; }, 20000);
         QList<qint64> times;

@@ -1,4 +1,5 @@
 #include "platform/foundation/ContainerPaths.h"
+#include "platform/linux/PulseAudioConnection.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "services/speech/RQAudioRecorder.h"
 #include "support/PulseAudioRig.h"
@@ -117,4 +118,50 @@ TEST(AudioRecorderRigTest, NoSoundServerGivesAnEmptyRecordingAndNoHang)
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", saved);
+}
+
+// The audio input keeps one sound-server connection for all its recordings; when the
+// server goes away, a recording meanwhile is empty and ends at once, and the connection
+// is made again both by the next recording and, without one, in the background.
+TEST(AudioRecorderRigTest, OneConnectionServesEveryRecordingAndIsMadeAgainAfterTheServerRestarts)
+{
+    PulseAudioRig rig;
+    ASSERT_TRUE(rig.start()) << rig.serverLog().toStdString();
+    const QByteArray speech = PulseAudioRig::speech(QStringLiteral("one connection for every recording"));
+    ASSERT_GT(speech.size(), 16000);
+    PulseAudioRecorderBackend backend;
+    const QUrl url = QUrl::fromLocalFile(recordingPath());
+    auto recordSpeech = [&]() -> QByteArray {
+        auto recorder = RQAudioRecorder::initWithContentsOfURL(url, backend);
+        if (!recorder || !recorder->isRecording())
+            return QByteArray();
+        rig.feed(speech);
+        rig.waitFed();
+        waitUntil([&] { return QFileInfo(recordingPath()).size() >= speech.size(); }, 15000);
+        recorder->stop();
+        return readFile(recordingPath());
+    };
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(recordSpeech().indexOf(speech), 0) << "recording " << i;
+    EXPECT_EQ(backend.connection().connectionsMade(), 1);
+
+    rig.kill();
+    {
+        auto recorder = RQAudioRecorder::initWithContentsOfURL(url, backend);
+        ASSERT_TRUE(recorder);
+        EXPECT_FALSE(recorder->isRecording());
+        recorder->stop();
+        EXPECT_EQ(QFileInfo(recordingPath()).size(), 0);
+    }
+    ASSERT_TRUE(rig.restart()) << rig.serverLog().toStdString();
+    EXPECT_GE(recordSpeech().indexOf(speech), 0) << "the first recording after the restart";
+    EXPECT_EQ(backend.connection().connectionsMade(), 2);
+
+    rig.kill();
+    ASSERT_TRUE(rig.restart()) << rig.serverLog().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return backend.connection().connectionsMade() == 3; }, 20000))
+        << "no connection in the background after the restart";
+    EXPECT_GE(recordSpeech().indexOf(speech), 0) << "a recording on the connection made in the background";
+    EXPECT_EQ(backend.connection().connectionsMade(), 3);
 }

@@ -37,3 +37,24 @@ StandInHttpsServer::Expectation AiuiStandIn::expectation(const QString& appId, c
     };
     return e;
 }
+
+QByteArray AiuiStandIn::reply(const QJsonArray& items, const QString& code)
+{
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("code"), code},
+                           {QStringLiteral("desc"), code == QLatin1String("0") ? "success" : "error"},
+                           {QStringLiteral("sid"), "ara00000001"},
+                           {QStringLiteral("data"), items}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonObject AiuiStandIn::item(const QString& sub, const QString& text, const QJsonObject& intent)
+{
+    QJsonObject item{{QStringLiteral("sub"), sub},
+                     {QStringLiteral("text"), text},
+                     {QStringLiteral("auth_id"), "stand-in"},
+                     {QStringLiteral("result_id"), "1"}};
+    if (!intent.isEmpty())
+        item.insert(QStringLiteral("intent"), intent);
+    return item;
+}

@@ -2,6 +2,8 @@
 
 #include "support/StandInHttpsServer.h"
 
+#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -15,4 +17,9 @@ public:
     static StandInHttpsServer::Expectation expectation(const QString& appId, const QString& apiKey,
                                                        const QJsonObject& param, const QByteArray& body);
     static QList<QByteArray> allowedHeaders() { return {"X-CurTime", "X-Param", "X-CheckSum"}; }
+    // A reply body of the service: {"code":"<code>","desc":...,"data":[items]}.
+    static QByteArray reply(const QJsonArray& items, const QString& code = QStringLiteral("0"));
+    // One reply item of `sub` ("iat", "nlp", ...), with its intent when one is given.
+    static QJsonObject item(const QString& sub, const QString& text,
+                            const QJsonObject& intent = QJsonObject());
 };

@@ -73,9 +73,12 @@ void CloudStandIns::expectCountry(const QByteArray& code)
     e.target = "/lumo-biz-app/ips/getIpInfo";
     e.headers = {{"Content-Type", "application/json"}};
     e.body = QByteArray(R"({"sys":"qpz","sysVer":"1.0.0","ver":"1.0"})");
-    country.expect(e, Server::Reply(Server::Action::Answer, 200, "application/json",
-                                    R"({"body":{"countryCode":")" + code +
-                                        R"(","lat":31.23,"lon":121.47},"code":0,"msg":"success"})"));
+    country.expect(e, Server::Reply(Server::Action::Answer, 200, "application/json", countryReply(code)));
+}
+
+QByteArray CloudStandIns::countryReply(const QByteArray& code)
+{
+    return R"({"body":{"countryCode":")" + code + R"(","lat":31.23,"lon":121.47},"code":0,"msg":"success"})";
 }
 
 void CloudStandIns::expectKxSpeech(const QString& lang, const QStringList& transcripts, bool final)

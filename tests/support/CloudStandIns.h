@@ -40,6 +40,8 @@ public:
 
     // The start-up country check answers `code`.
     void expectCountry(const QByteArray& code);
+    // The country lookup's reply body for `code`.
+    static QByteArray countryReply(const QByteArray& code);
     // One KX speech connection: the lookup hands out a new socket stand-in that accepts
     // the authentication for language `lang` and answers the stop frame with
     // `transcripts` (each a partial result, the last one completing the recognition);

@@ -8,6 +8,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrl>
 
 IflytekDictationStandIn::IflytekDictationStandIn(TestCertificates::Server certificate, QObject* parent)
@@ -179,4 +180,50 @@ QString IflytekDictationStandIn::reply(int code, int status, const QString& word
                             {QStringLiteral("message"), code == 0 ? "success" : "error"},
                             {QStringLiteral("data"), data}};
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+void IflytekDictationStandIn::endConnection(int connection, bool abort)
+{
+    if (!abort) {
+        closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards what
+    // is still buffered).
+    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
+}
+
+void IflytekDictationStandIn::follow(const QList<ConnectionScript>& scripts)
+{
+    const auto scriptOf = [scripts](int connection) {
+        return scripts.value(qMin(connection, int(scripts.size()) - 1));
+    };
+    onOpen = [this, scriptOf](int connection) {
+        const ConnectionScript script = scriptOf(connection);
+        if (script.idleCloseMs > 0)
+            QTimer::singleShot(script.idleCloseMs, this, [this, connection] { closeConnection(connection); });
+    };
+    replyTo = [this, scriptOf](int connection, int status) {
+        const ConnectionScript script = scriptOf(connection);
+        const bool due = script.at == ConnectionScript::At::FirstFrame ? status == 0 : status == 2;
+        if (!due || script.stall)
+            return;
+        const auto answer = [this, connection, script] {
+            if (script.code != 0) {
+                sendText(connection, reply(script.code, 2, QString()));
+                endConnection(connection, script.abort);
+                return;
+            }
+            for (qsizetype i = 0; i < script.words.size(); ++i) {
+                const bool last = !script.close && i + 1 == script.words.size();
+                sendText(connection, reply(0, last ? 2 : 1, script.words.at(i), int(i + 1)));
+            }
+            if (script.close)
+                endConnection(connection, script.abort);
+        };
+        if (script.delayMs > 0)
+            QTimer::singleShot(script.delayMs, this, answer);
+        else
+            answer();
+    };
 }

@@ -31,6 +31,24 @@ public:
     // Called with (connection, status) after each valid frame; the script answers.
     std::function<void(int connection, int status)> replyTo;
 
+    // What the service does on one connection, for follow() (in place of `replyTo`).
+    struct ConnectionScript
+    {
+        enum class At { FirstFrame, ClosingFrame };
+        At at = At::ClosingFrame; // the frame the service answers
+        int code = 0;             // other than 0: one error reply refusing the run, then a close
+        QStringList words;        // one appended segment each, the last one final ...
+        bool close = false;       // ... unless the service closes after them instead
+        bool abort = false;       // closes by dropping the connection (no close handshake)
+        int delayMs = 0;          // the answer comes this long after the frame
+        bool stall = false;       // the service never answers
+        int idleCloseMs = 0;      // the service closes a connection this long after its open
+    };
+    // Connection n follows scripts[n], the last script every later connection.
+    void follow(const QList<ConnectionScript>& scripts);
+    // Closes a connection with the close handshake, or drops it.
+    void endConnection(int connection, bool abort);
+
     // Per-connection audio, statuses and frame times, for the tests.
     QByteArray audioOf(int connection) const { return m_audio.value(connection); }
     QList<int> statusesOf(int connection) const { return m_statuses.value(connection); }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 
 KxSpeechStandIn::KxSpeechStandIn(bool secure, TestCertificates::Server certificate, QObject* parent)
     : StandInWebSocketServer(secure, certificate, parent)
@@ -190,4 +191,53 @@ KxSpeechStandIn::recognitionRecord(const QString& transcript, const QString& con
 {
     return JSONRecord::decode<RQKXWebSocketSendDataResult>(
         recognitionFrame(0, transcript, completed ? 1 : 0, confidence));
+}
+
+void KxSpeechStandIn::endConnection(int connection, bool abort)
+{
+    if (!abort) {
+        closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards what
+    // is still buffered).
+    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
+}
+
+void KxSpeechStandIn::follow(const QList<ConnectionScript>& scripts)
+{
+    const auto scriptOf = [scripts](int connection) {
+        return scripts.value(qMin(connection, int(scripts.size()) - 1));
+    };
+    onOpen = [this, scriptOf](int connection) {
+        const ConnectionScript script = scriptOf(connection);
+        if (script.idleCloseMs > 0)
+            QTimer::singleShot(script.idleCloseMs, this, [this, connection] { closeConnection(connection); });
+    };
+    replyTo = [this, scriptOf](int connection, const QString& kind) {
+        const ConnectionScript script = scriptOf(connection);
+        if (kind == QLatin1String("auth")) {
+            sendText(connection, authReply(script.authCode));
+            if (script.authCode != 8000)
+                endConnection(connection, script.abort);
+            return;
+        }
+        const bool due = script.at == ConnectionScript::At::FirstChunk
+                             ? kind == QLatin1String("audio") && kindsOf(connection).count(kind) == 1
+                             : kind == QLatin1String("stop");
+        if (!due || script.stall)
+            return;
+        const auto answer = [this, connection, script] {
+            for (qsizetype i = 0; i < script.transcripts.size(); ++i) {
+                const bool last = !script.close && i + 1 == script.transcripts.size();
+                sendText(connection, recognitionReply(0, script.transcripts.at(i), last ? 1 : 0));
+            }
+            if (script.close)
+                endConnection(connection, script.abort);
+        };
+        if (script.delayMs > 0)
+            QTimer::singleShot(script.delayMs, this, answer);
+        else
+            answer();
+    };
 }

@@ -33,6 +33,24 @@ public:
     // Called after each valid frame with its kind: "auth", "audio" or "stop".
     std::function<void(int connection, const QString& kind)> replyTo;
 
+    // What the service does on one connection, for follow() (in place of `replyTo`).
+    struct ConnectionScript
+    {
+        enum class At { FirstChunk, Stop };
+        qint64 authCode = 8000;  // other than 8000: the authentication is refused, then a close
+        At at = At::Stop;        // the frame the service answers with its results
+        QStringList transcripts; // one partial result each, the last one completing ...
+        bool close = false;      // ... unless the service closes after them instead
+        bool abort = false;      // closes by dropping the connection (no close handshake)
+        int delayMs = 0;         // the results come this long after the frame
+        bool stall = false;      // the service answers nothing after the authentication
+        int idleCloseMs = 0;     // the service closes a connection this long after its open
+    };
+    // Connection n follows scripts[n], the last script every later connection.
+    void follow(const QList<ConnectionScript>& scripts);
+    // Closes a connection with the close handshake, or drops it.
+    void endConnection(int connection, bool abort);
+
     QByteArray audioOf(int connection) const { return m_audio.value(connection); }
     QStringList kindsOf(int connection) const { return m_kinds.value(connection); }
     QStringList finalViolations() const;

@@ -51,8 +51,9 @@ bool PulseAudioRig::start(const QString& sourceDescription)
     const QString dir = m_dir.path();
     const QString socket = dir + QStringLiteral("/native");
     const QString fifo = dir + QStringLiteral("/source.fifo");
+    m_description = sourceDescription;
     for (const char* sub : {"/runtime", "/state", "/home"}) {
-        if (::mkdir(QFile::encodeName(dir + QLatin1String(sub)).constData(), 0700) != 0)
+        if (::mkdir(QFile::encodeName(dir + QLatin1String(sub)).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
     QString description = sourceDescription;
@@ -97,7 +98,7 @@ bool PulseAudioRig::start(const QString& sourceDescription)
     if (!m_server.waitForStarted(5000))
         return false;
 
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2 && !m_envSet; ++i)
         m_saved[i] = qgetenv(kVariables[i]);
     m_envSet = true;
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
@@ -121,6 +122,23 @@ bool PulseAudioRig::start(const QString& sourceDescription)
     if (log.open(QIODevice::ReadOnly))
         m_log = QString::fromLocal8Bit(log.readAll());
     return false;
+}
+
+void PulseAudioRig::kill()
+{
+    waitFed();
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+bool PulseAudioRig::restart()
+{
+    kill();
+    // The pipe source makes its pipe afresh; the socket a killed server leaves is reused.
+    QFile::remove(m_dir.path() + QStringLiteral("/source.fifo"));
+    return start(m_description);
 }
 
 void PulseAudioRig::feed(const QByteArray& pcm)

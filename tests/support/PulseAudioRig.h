@@ -21,6 +21,10 @@ public:
 
     // Starts the server; `sourceDescription` becomes the default source's device name.
     bool start(const QString& sourceDescription = QStringLiteral("Rig Microphone"));
+    // Kills the server at once, as a crash would; its socket file stays behind.
+    void kill();
+    // Starts the server again on the same socket with the same source.
+    bool restart();
     // Feeds raw s16le 16000 Hz mono bytes into the pipe source (in the background).
     void feed(const QByteArray& pcm);
     // Waits until everything fed so far has been taken by the server.
@@ -40,4 +44,5 @@ private:
     QByteArray m_saved[2];
     bool m_envSet = false;
     QString m_log;
+    QString m_description;
 };

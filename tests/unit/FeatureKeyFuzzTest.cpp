@@ -7,6 +7,14 @@
 // there; at the end no run is left recording. Replies of the speech services (partial,
 // final, failed) also arrive at random moments, as late replies of earlier runs do.
 //
+// In the cases with services, the speech stand-ins serve the runs instead, each
+// connection scripted at random: it answers, answers late, refuses the run, closes or
+// drops the connection after a partial result, closes without the final result, or
+// stalls; the address lookup answers at once or late. Then every run also ends at most
+// once (its text or its failure window), no text of one connection is inserted twice or
+// mixed with another's, no run opens more than 1 + 3 connections, and the in-app log
+// stays in proportion.
+//
 // The suite runs a fixed seed; VEXO_FUZZ_SEED and VEXO_FUZZ_EVENTS run another one.
 // The same test also runs under AddressSanitizer and UndefinedBehaviorSanitizer
 // (scripts/test).
@@ -21,10 +29,14 @@
 #include "services/net/JSONRecord.h"
 #include "services/net/RQError.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
+#include "services/speech/iflytek/RQWebSocketManager.h"
+#include "services/speech/kx/RQKXWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
+#include "support/IflytekDictationStandIn.h"
 #include "support/KxSpeechStandIn.h"
+#include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
 
@@ -34,7 +46,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -44,6 +60,7 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -158,21 +175,162 @@ struct FuzzCase
 {
     quint32 seed;
     int events;
-    int strayPercent; // releases of keys that are not held (a press the tap missed)
+    int strayPercent;      // releases of keys that are not held (a press the tap missed)
+    bool services = false; // the speech stand-ins serve the runs
 };
 
 void PrintTo(const FuzzCase& c, std::ostream* os)
 {
-    *os << "seed " << c.seed << ", " << c.events << " events, " << c.strayPercent << "% stray releases";
+    *os << "seed " << c.seed << ", " << c.events << " events, " << c.strayPercent << "% stray releases"
+        << (c.services ? ", speech stand-ins" : "");
 }
+
+// The failure windows the coordinator shows, from its run trace.
+int g_failureWindows = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void traceHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "vexo.run") == 0) {
+        if (message.startsWith(QStringLiteral("window failed:")))
+            ++g_failureWindows;
+        return; // the trace of a thousand runs stays out of the test output
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// The speech stand-ins, every connection following a random script. Connection n of
+// iFlytek recognises "i<n>a" + "i<n>b", connection n of KX "k<n>b" (after a partial
+// "k<n>a"), so an inserted text names the one connection it came from.
+struct SpeechServices
+{
+    IflytekDictationStandIn iat;
+    KxSpeechStandIn kx;
+    StandInHttpsServer lookup;
+
+    static constexpr int kScripts = 400;
+
+    bool start(QRandomGenerator& rng)
+    {
+        iat.appId = QString::fromLatin1(TestServiceSettings::iflytekAppId);
+        iat.apiKey = QString::fromLatin1(TestServiceSettings::iflytekApiKey);
+        iat.apiSecret = QString::fromLatin1(TestServiceSettings::iflytekApiSecret);
+        kx.appKey = QString::fromLatin1(TestServiceSettings::kxAppKey);
+        kx.secret = QString::fromLatin1(TestServiceSettings::kxSecret);
+        lookup.allowHeaders({"Accept-Language", "User-Agent"});
+        if (!iat.start() || !kx.start() || !lookup.start())
+            return false;
+        QList<IflytekDictationStandIn::ConnectionScript> iatScripts;
+        QList<KxSpeechStandIn::ConnectionScript> kxScripts;
+        for (int n = 0; n < kScripts; ++n) {
+            const quint32 kind = rng.bounded(8);
+            IflytekDictationStandIn::ConnectionScript i;
+            i.words = QStringList{QStringLiteral("i%1a").arg(n), QStringLiteral("i%1b").arg(n)};
+            KxSpeechStandIn::ConnectionScript k;
+            k.transcripts = QStringList{QStringLiteral("k%1a").arg(n), QStringLiteral("k%1b").arg(n)};
+            switch (kind) {
+            case 0: // answers at once
+                break;
+            case 1: // answers late, often after the next run began
+                i.delayMs = k.delayMs = 200 + int(rng.bounded(1500));
+                break;
+            case 2: // refuses the run, then closes or drops the connection
+                i.at = IflytekDictationStandIn::ConnectionScript::At::FirstFrame;
+                i.code = 10165;
+                k.authCode = 8001;
+                i.abort = k.abort = rng.bounded(2) == 0;
+                break;
+            case 3: // a partial result, then a close or a drop, while the recording is sent
+                i.at = IflytekDictationStandIn::ConnectionScript::At::FirstFrame;
+                k.at = KxSpeechStandIn::ConnectionScript::At::FirstChunk;
+                i.words.removeLast();
+                k.transcripts.removeLast();
+                i.close = k.close = true;
+                i.abort = k.abort = rng.bounded(2) == 0;
+                break;
+            case 4: // partial results and a close instead of the final one
+                i.close = k.close = true;
+                break;
+            case 5: // never answers
+                i.stall = k.stall = true;
+                break;
+            case 6: // closes the socket soon after its open, whatever the run does
+                i.idleCloseMs = k.idleCloseMs = int(rng.bounded(400));
+                break;
+            default: // answers late, and closes an idle socket
+                i.delayMs = k.delayMs = int(rng.bounded(300));
+                i.idleCloseMs = k.idleCloseMs = 600 + int(rng.bounded(1000));
+                break;
+            }
+            iatScripts << i;
+            kxScripts << k;
+        }
+        iat.follow(iatScripts);
+        kx.follow(kxScripts);
+        serveLookups(0);
+        return true;
+    }
+    // Every address lookup from now on hands out the KX stand-in, `delayMs` late.
+    void serveLookups(int delayMs)
+    {
+        StandInHttpsServer::Expectation e;
+        e.method = "GET";
+        e.target = "/websocket";
+        e.body = QByteArray();
+        lookup.clearScript();
+        lookup.expectRepeatedly(e, StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200,
+                                                             "text/plain", kx.hostSetting().toUtf8(),
+                                                             StandInHttpsServer::Headers(), delayMs));
+    }
+    // The inserted text `text` (trimmed) as the final text of one connection: its number,
+    // or -1 when it is no connection's text.
+    static int connectionOf(const QString& text)
+    {
+        static const QRegularExpression iflytek(QStringLiteral("^i(\\d+)ai\\1b$"));
+        static const QRegularExpression kx(QStringLiteral("^k(\\d+)b$"));
+        const QString t = text.trimmed();
+        for (const QRegularExpression* form : {&iflytek, &kx}) {
+            const QRegularExpressionMatch m = form->match(t);
+            if (m.hasMatch())
+                return m.captured(1).toInt() + (form == &kx ? kScripts : 0);
+        }
+        return -1;
+    }
+    // What the stand-ins saw that no client may do, whatever the script.
+    QStringList protocolViolations() const
+    {
+        QStringList v;
+        for (const QString& line : iat.violations() + kx.violations()) {
+            if (line.contains(QStringLiteral("after the closing frame")) ||
+                line.contains(QStringLiteral("after the stop frame")) ||
+                line.contains(QStringLiteral("before the authentication")) ||
+                line.contains(QStringLiteral("authorization does not verify")))
+                v << line;
+        }
+        return v;
+    }
+};
 
 class FeatureKeyFuzzTest : public ::testing::TestWithParam<FuzzCase>
 {
 protected:
     void SetUp() override
     {
-        // No service hosts: every connection fails at once through its failure path.
-        TestServiceSettings::write({});
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nvexo.run.debug=true"));
+        g_failureWindows = 0;
+        g_previousHandler = qInstallMessageHandler(traceHandler);
+        if (GetParam().services) {
+            QRandomGenerator scripts(GetParam().seed ^ 0x5eed5c1u);
+            services = std::make_unique<SpeechServices>();
+            ASSERT_TRUE(services->start(scripts));
+            TestServiceSettings::write(
+                {{QStringLiteral("iflytek/iat_host"), services->iat.hostSetting()},
+                 {QStringLiteral("kx/stt_lookup_host"), services->lookup.hostSetting()}});
+        } else {
+            // No service hosts: every connection fails at once through its failure path.
+            TestServiceSettings::write({});
+        }
         RQVexoLogManager::remove();
         UserDefaults& d = UserDefaults::standardUserDefaults();
         for (const char* key : {"K_IpLocation", "dictationValue", "CountriesCode"})
@@ -191,6 +349,12 @@ protected:
         controller.reset();
         // Replies and timers of the last runs that arrive after the coordinator is gone.
         spinFor(50);
+        RQWebSocketManager::webSocketManager()->closeWebSocket();
+        RQKXWebSocketManager::kx_webSocketManager()->closewebsocket();
+        spinFor(50);
+        services.reset();
+        qInstallMessageHandler(g_previousHandler);
+        QLoggingCategory::setFilterRules(QString());
         platform.reset();
         QDir(QFileInfo(RQActionStore::databasePath()).absolutePath()).removeRecursively();
     }
@@ -231,6 +395,13 @@ protected:
         }
         recorders->createFails = rng.bounded(10) == 0;
         recorders->nextAudio = rng.bounded(3) == 0 ? QByteArray() : QByteArray(3200, '\x01');
+        if (services) {
+            // Longer recordings too, so that a service may close while one is being sent;
+            // and an address lookup that answers only after a short press.
+            if (rng.bounded(3) == 0)
+                recorders->nextAudio = QByteArray(8000 * (2 + int(rng.bounded(10))), '\x02');
+            services->serveLookups(rng.bounded(4) == 0 ? 300 + int(rng.bounded(400)) : 0);
+        }
     }
 
     // One reply of a speech service, as it may arrive at any moment: a late reply of an
@@ -283,6 +454,7 @@ protected:
         }
     }
 
+    std::unique_ptr<SpeechServices> services;
     std::unique_ptr<Platform> platform;
     TrackingAudioRecorderBackend* recorders = nullptr;
     FakeMainQueue* clock = nullptr;
@@ -308,6 +480,36 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
 
     QRandomGenerator rng(c.seed);
     KeyRules rules;
+    const RQSpeechRun& iatRun = RQWebSocketManager::webSocketManager()->run();
+    const RQSpeechRun& kxRun = RQKXWebSocketManager::kx_webSocketManager()->run();
+    const quint64 iatRunsBefore = iatRun.generation();
+    const quint64 kxRunsBefore = kxRun.generation();
+    // Per run of each speech manager: its endings and the connections it opened.
+    QMap<quint64, int> iatEndings, kxEndings, iatConnections, kxConnections;
+    QObject watcher;
+    if (services) {
+        const auto watch = [&watcher](const RQSpeechRun& run, QMap<quint64, int>& endings) {
+            QObject::connect(&run, &RQSpeechRun::completed, &watcher,
+                             [&run, &endings] { ++endings[run.generation()]; });
+            QObject::connect(&run, &RQSpeechRun::failed, &watcher, [&run, &endings](const RQError& error) {
+                // A recording with no connect since the last one is a run of its own.
+                if (error.message() != QLatin1String("no connection was opened for this recording"))
+                    ++endings[run.generation()];
+            });
+        };
+        watch(iatRun, iatEndings);
+        watch(kxRun, kxEndings);
+        const auto count = [](StandInWebSocketServer& server, const RQSpeechRun& run,
+                              QMap<quint64, int>& connections) {
+            server.checkHandshake = [check = server.checkHandshake, &run,
+                                     &connections](const QByteArray& head) {
+                ++connections[run.generation()];
+                return check(head);
+            };
+        };
+        count(services->iat, iatRun, iatConnections);
+        count(services->kx, kxRun, kxConnections);
+    }
     std::array<bool, 3> held{};
     int repeatKey = -1; // the key the keyboard repeats: the last one pressed, while held
     qint64 lastDownAt = 0, lastUpAt = 0;
@@ -424,8 +626,15 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
             break;
         }
         clock->advance(gap);
+        if (services) {
+            // The services work in real time meanwhile; the application in front takes
+            // what was put on the clipboard, or does not.
+            spinFor(int(rng.bounded(12)));
+            if (rng.bounded(2) == 0)
+                static_cast<FakeClipboard&>(*platform->clipboard).fetch();
+        }
         ASSERT_NO_FATAL_FAILURE(checkState("after the gap"));
-        if (rng.bounded(5) == 0) {
+        if (!services && rng.bounded(5) == 0) {
             const char* reply = arriveReply(rng);
             trail.push_back("t=" + std::to_string(clock->now) + " " + reply);
             clock->advance(0);
@@ -436,7 +645,12 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
             clock->advance(rng.bounded(30));
         }
 
+        const int finishesBefore = rules.dictationFinishes + rules.assistantFinishes;
         send(type, k);
+        if (services && rules.dictationFinishes + rules.assistantFinishes > finishesBefore) {
+            // Often the service gets the time to answer before the next press.
+            spinFor(rng.bounded(3) == 0 ? 150 + int(rng.bounded(350)) : int(rng.bounded(20)));
+        }
         if (type == kDown) {
             held[k] = true;
             repeatKey = k;
@@ -460,6 +674,15 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
         ASSERT_NO_FATAL_FAILURE(checkState("releasing every key"));
     }
     clock->advance(2000);
+    if (services) {
+        // The late answers of the last runs; nothing may come after them.
+        spinFor(2500);
+        for (int i = 0; i < 20; ++i) {
+            static_cast<FakeClipboard&>(*platform->clipboard).fetch();
+            spinFor(10);
+        }
+        clock->advance(10000);
+    }
     ASSERT_NO_FATAL_FAILURE(checkState("at the end"));
     EXPECT_EQ(recorders->recordingNow(), 0) << history();
     EXPECT_EQ(controller->savekey.toStdString(), "0") << history();
@@ -475,12 +698,54 @@ TEST_P(FeatureKeyFuzzTest, AtMostOneRecorderAndNoRunLeftRecording)
     EXPECT_EQ(log.count(QStringLiteral("功能键--开始AIUI录音--\n")), rules.assistantStarts);
     EXPECT_EQ(log.count(QStringLiteral("功能键--结束听写录音--\n")), rules.dictationFinishes);
     EXPECT_EQ(log.count(QStringLiteral("功能键--结束AIUI录音--\n")), rules.assistantFinishes);
+
+    if (!services)
+        return;
+    // One ending per run: a run that finished inserted its text or showed its failure
+    // window, at most once (a stalled service, or a run the next press dismissed, ends
+    // it with neither).
+    const QStringList inserted = static_cast<FakeClipboard&>(*platform->clipboard).written;
+    const int finishes = rules.dictationFinishes + rules.assistantFinishes;
+    EXPECT_LE(g_failureWindows + int(inserted.size()), finishes)
+        << g_failureWindows << " failure windows, " << inserted.size() << " insertions";
+    // Every text inserted is the final text of one connection, each at most once: no text
+    // of a dropped connection is kept, none reaches another run.
+    QSet<int> seen;
+    for (const QString& text : inserted) {
+        const int connection = SpeechServices::connectionOf(text);
+        EXPECT_GE(connection, 0) << "inserted text of no connection: " << text.toStdString();
+        EXPECT_FALSE(seen.contains(connection)) << "inserted twice: " << text.toStdString();
+        seen.insert(connection);
+    }
+    // Each run of a speech manager ended at most once and opened at most 1 + 3
+    // connections.
+    for (const auto& [name, endings, connections] : {std::tuple("iFlytek", &iatEndings, &iatConnections),
+                                                     std::tuple("KX", &kxEndings, &kxConnections)}) {
+        for (auto it = endings->begin(); it != endings->end(); ++it)
+            EXPECT_LE(it.value(), 1) << name << " run " << it.key() << " ended " << it.value() << " times";
+        for (auto it = connections->begin(); it != connections->end(); ++it)
+            EXPECT_LE(it.value(), 1 + RQSpeechRun::kMaxReconnects)
+                << name << " run " << it.key() << " opened " << it.value() << " connections";
+    }
+    const quint64 iatRuns = iatRun.generation() - iatRunsBefore;
+    const quint64 kxRuns = kxRun.generation() - kxRunsBefore;
+    EXPECT_LE(quint64(services->lookup.requests().size()), (1 + RQSpeechRun::kMaxReconnects) * kxRuns);
+    EXPECT_GT(iatRuns, 0u);
+    EXPECT_GT(kxRuns, 0u);
+    EXPECT_LT(services->iat.handshakes().size() + services->kx.handshakes().size(), SpeechServices::kScripts)
+        << "more connections than scripts";
+    // The log: a few entries for each run and connection.
+    const qsizetype connections = services->iat.handshakes().size() + services->lookup.requests().size();
+    EXPECT_LE(log.size(), 4 * finishes + 8 * connections + 8) << log.size() << " entries";
+    EXPECT_EQ(services->protocolViolations(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FeatureKeyFuzzTest,
-                         ::testing::Values(FuzzCase{20261215u, 1000, 0}, FuzzCase{7u, 1000, 4}),
+                         ::testing::Values(FuzzCase{20261215u, 1000, 0}, FuzzCase{7u, 1000, 4},
+                                           FuzzCase{20261216u, 500, 2, true}),
                          [](const ::testing::TestParamInfo<FuzzCase>& info) {
-                             return "seed" + std::to_string(info.param.seed);
+                             return "seed" + std::to_string(info.param.seed) +
+                                    (info.param.services ? "WithSpeechServices" : "");
                          });
 
 } // namespace

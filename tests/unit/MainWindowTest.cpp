@@ -126,7 +126,7 @@ TEST_F(MainWindow, HeaderCodesShowTheirPages)
     EXPECT_EQ(tabStates(), (QList<RQMainButtonState>{N, N, N, S}));
     // Clicking the tab of the page shown keeps it.
     QTest::mouseClick(c.otherBtn(), Qt::LeftButton, {}, QPoint(10, 10));
-    spinFor(50);
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(c.visiblePage(), c.otherSettingView());
     EXPECT_EQ(tabStates(), (QList<RQMainButtonState>{N, N, N, S}));
 }

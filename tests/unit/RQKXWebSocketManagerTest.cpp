@@ -5,6 +5,8 @@
 #include "services/net/RQHttpManager.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationBody.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationBodyParam.h"
+#include "services/speech/kx/RQKXWebSocketSendDataBodyContentResult.h"
+#include "services/speech/kx/RQKXWebSocketSendDataBodyResult.h"
 #include "services/support/RQVexoLogManager.h"
 #include "support/KxSpeechStandIn.h"
 #include "support/StandInHttpsServer.h"
@@ -16,12 +18,44 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Server = StandInHttpsServer;
+using KXReplies = QList<std::shared_ptr<RQKXWebSocketSendDataResult>>;
+
+// A recording long enough (100 chunks, 1 s on the wire) that the service's answer to its
+// first chunk always arrives while it is still being sent.
+constexpr int kLongRecording = 100 * 7440;
+
+// How the service ends a connection: with a close handshake, or by dropping it (Qt then
+// reports the error RemoteHostClosedError).
+enum class Drop { Close, Abort };
+
+const char* dropName(Drop how)
+{
+    return how == Drop::Close ? "close" : "abort";
+}
+
+void drop(StandInWebSocketServer& server, int connection, Drop how)
+{
+    if (how == Drop::Close) {
+        server.closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards
+    // what is still buffered).
+    QTimer::singleShot(50, &server, [&server, connection] { server.abortConnection(connection); });
+}
+
+QString transcriptOf(const std::shared_ptr<RQKXWebSocketSendDataResult>& reply)
+{
+    RQKXWebSocketSendDataBodyContentResult content;
+    return reply && content.initWithString(reply->body->content) ? content.transcript : QString();
+}
 
 class RQKXWebSocketManagerTest : public ::testing::Test
 {
@@ -39,6 +73,7 @@ protected:
         RQKXWebSocketManager::setOpenTimeoutForTesting(60000);
         lookup.allowHeaders({"Accept-Language"});
         ASSERT_TRUE(lookup.start());
+        QObject::connect(manager(), &RQKXWebSocketManager::runRestarted, &observer, [this] { ++restarts; });
     }
     void TearDown() override
     {
@@ -58,7 +93,7 @@ protected:
             hosts.insert(QStringLiteral("kx/stt_scheme"), scheme);
         TestServiceSettings::write(hosts);
     }
-    void expectLookup(const QByteArray& answer, int status = 200)
+    static Server::Expectation lookupRequest()
     {
         Server::Expectation e;
         e.method = "GET";
@@ -66,8 +101,18 @@ protected:
         e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
         e.absent = {"Authorization", "Cookie", "Content-Type"};
         e.body = QByteArray();
-        lookup.expect(
-            e, Server::Reply(Server::Action::Answer, status, "text/plain", answer, Server::Headers(), 0));
+        return e;
+    }
+    void expectLookup(const QByteArray& answer, int status = 200, int delayMs = 0)
+    {
+        lookup.expect(lookupRequest(), Server::Reply(Server::Action::Answer, status, "text/plain", answer,
+                                                     Server::Headers(), delayMs));
+    }
+    // Every lookup from now on hands out `answer`.
+    void expectLookups(const QByteArray& answer)
+    {
+        lookup.expectRepeatedly(lookupRequest(), Server::Reply(Server::Action::Answer, 200, "text/plain",
+                                                               answer, Server::Headers(), 0));
     }
     static std::shared_ptr<RQKXWebSocketAuthenticationParam> authRecord()
     {
@@ -78,11 +123,8 @@ protected:
         param->body->body->messageId = QStringLiteral("1008");
         return param;
     }
-    void connectRun()
-    {
-        manager()->kx_socketStatus = RQSocketStatusClosed;
-        manager()->connectWithDictationParam(authRecord());
-    }
+    static void connectRun() { manager()->connectWithDictationParam(authRecord()); }
+    static bool authenticated() { return manager()->kx_socketStatus() == RQSocketStatusReply; }
     // Accepts the authentication and answers the stop frame with a partial and a completing reply.
     static void answerNormally(KxSpeechStandIn& speech)
     {
@@ -111,6 +153,7 @@ protected:
     }
 
     QObject observer;
+    int restarts = 0;
     Server lookup;
     QList<int> flags;
     QList<QVariant> objects;
@@ -137,7 +180,7 @@ TEST_F(RQKXWebSocketManagerTest, RecordingsOfEverySizeGoOutInOrderOnceWithTheSto
         answerNormally(speech);
         expectLookup(speech.hostSetting().toUtf8() + ",127.0.0.1:1");
         connectRun();
-        ASSERT_TRUE(waitUntil([&] { return manager()->kx_socketStatus == RQSocketStatusReply; })) << c.size;
+        ASSERT_TRUE(waitUntil(authenticated)) << c.size;
         manager()->setAllBackWithAllBack(false);
         manager()->sendMessage(speech.expectedAudio, recorder());
         ASSERT_TRUE(waitUntil([&] { return flags.size() == 2; })) << c.size;
@@ -167,7 +210,7 @@ TEST_F(RQKXWebSocketManagerTest, ModeYesDeliversOnlyTheCompletedList)
     expectLookup(speech.hostSetting().toUtf8());
     connectRun();
     manager()->setAllBackWithAllBack(true);
-    ASSERT_TRUE(waitUntil([&] { return manager()->kx_socketStatus == RQSocketStatusReply; }));
+    ASSERT_TRUE(waitUntil(authenticated));
     manager()->sendMessage(speech.expectedAudio, recorder());
     ASSERT_TRUE(waitUntil([&] { return !flags.isEmpty(); }));
     spinFor(50);
@@ -189,9 +232,9 @@ TEST_F(RQKXWebSocketManagerTest, WssThroughTheSchemeSettingIsVerified)
         answerNormally(speech);
         expectLookup(speech.hostSetting().toUtf8());
         connectRun();
-        ASSERT_TRUE(waitUntil([&] { return manager()->kx_socketStatus != RQSocketStatusClosed; }));
+        ASSERT_TRUE(waitUntil([&] { return manager()->kx_socketStatus() != RQSocketStatusClosed; }));
         ASSERT_TRUE(
-            waitUntil([&] { return manager()->kx_socketStatus == RQSocketStatusReply || errorNotes > 0; }));
+            waitUntil([&] { return manager()->kx_socketStatus() == RQSocketStatusReply || errorNotes > 0; }));
         manager()->sendMessage(speech.expectedAudio, recorder());
         ASSERT_TRUE(waitUntil([&] { return !flags.isEmpty(); }));
         spinFor(100);
@@ -208,9 +251,10 @@ TEST_F(RQKXWebSocketManagerTest, WssThroughTheSchemeSettingIsVerified)
 
 TEST_F(RQKXWebSocketManagerTest, ScriptedFailuresEndInExactlyOneFailure)
 {
-    enum class Script { LookupFails, EmptyLookup, Refused, NeverHandshakes, AbortMidStream, ClosesAtOnce };
+    enum class Script { LookupFails, EmptyLookup, Refused, NeverHandshakes, ClosesAtOnce };
     for (Script script : {Script::LookupFails, Script::EmptyLookup, Script::Refused, Script::NeverHandshakes,
-                          Script::AbortMidStream, Script::ClosesAtOnce}) {
+                          Script::ClosesAtOnce}) {
+        SCOPED_TRACE(int(script));
         flags.clear();
         objects.clear();
         errorNotes = 0;
@@ -238,25 +282,17 @@ TEST_F(RQKXWebSocketManagerTest, ScriptedFailuresEndInExactlyOneFailure)
             speech.handshake = StandInWebSocketServer::Handshake::Never;
             RQKXWebSocketManager::setOpenTimeoutForTesting(300);
         }
-        if (script == Script::AbortMidStream) {
-            speech.replyTo = [&speech](int connection, const QString& kind) {
-                if (kind == QLatin1String("auth"))
-                    speech.sendText(connection, KxSpeechStandIn::authReply(8000));
-                if (kind == QLatin1String("audio"))
-                    speech.abortConnection(connection);
-            };
-        }
         connectRun();
-        spinFor(script == Script::ClosesAtOnce ? 1500 : 700);
+        // The run fails before its recording arrives: the failure waits for the callback.
+        ASSERT_TRUE(waitUntil([] { return manager()->run().hasEnded(); }, 15000));
         manager()->sendMessage(speech.expectedAudio, recorder());
-        ASSERT_TRUE(waitUntil([&] { return !flags.isEmpty(); }, 8000)) << int(script);
-        spinFor(300);
-        EXPECT_EQ(flags, QList<int>({0})) << int(script);
-        const bool socketFailure = script == Script::Refused || script == Script::NeverHandshakes ||
-                                   script == Script::AbortMidStream;
-        EXPECT_EQ(errorNotes, socketFailure ? 1 : 0) << int(script);
-        EXPECT_EQ(lookup.violations().join("|").toStdString(), "") << int(script);
-        EXPECT_EQ(lookup.pendingExchanges(), 0) << int(script);
+        ASSERT_TRUE(waitUntil([&] { return !flags.isEmpty(); }, 15000));
+        spinFor(300); // no second ending
+        EXPECT_EQ(flags, QList<int>({0}));
+        const bool socketFailure = script == Script::Refused || script == Script::NeverHandshakes;
+        EXPECT_EQ(errorNotes, socketFailure ? 1 : 0);
+        EXPECT_EQ(lookup.violations().join("|").toStdString(), "");
+        EXPECT_EQ(lookup.pendingExchanges(), 0);
         if (script == Script::NeverHandshakes) {
             EXPECT_EQ(objects[0].value<RQError>().message(), QStringLiteral("Timeout Connecting to Server"));
         }
@@ -267,14 +303,60 @@ TEST_F(RQKXWebSocketManagerTest, ScriptedFailuresEndInExactlyOneFailure)
     }
 }
 
-TEST_F(RQKXWebSocketManagerTest, RejectedAuthenticationAndErrorCodesNotifyAsTheLatchAllows)
+TEST_F(RQKXWebSocketManagerTest, RefusedAuthenticationEndsTheRunWithoutAReconnect)
+{
+    // The refusal comes while the key is held, or only once the recording is under way
+    // (the service answers the authentication late); the service closes after it.
+    for (const QString& refuseAt : {QStringLiteral("auth"), QStringLiteral("audio")}) {
+        SCOPED_TRACE(refuseAt.toStdString());
+        flags.clear();
+        objects.clear();
+        codeNotes.clear();
+        errorNotes = 0;
+        KxSpeechStandIn speech;
+        useSpeech(speech);
+        speech.expectedAudio = recording(kLongRecording);
+        speech.replyTo = [&speech, refuseAt](int connection, const QString& kind) {
+            if (kind == refuseAt && speech.kindsOf(connection).count(kind) == 1) {
+                speech.sendText(connection, KxSpeechStandIn::authReply(8001));
+                speech.closeConnection(connection);
+            }
+        };
+        expectLookups(speech.hostSetting().toUtf8());
+        const qsizetype lookupsBefore = lookup.requests().size();
+        connectRun();
+        if (refuseAt == QLatin1String("auth")) {
+            ASSERT_TRUE(waitUntil([] { return manager()->run().hasEnded(); }, 15000));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return speech.openedConnections() == 1; }, 15000));
+        }
+        manager()->sendMessage(speech.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return !flags.isEmpty(); }, 15000));
+        spinFor(1000); // no reconnect, no second ending
+        EXPECT_EQ(flags, QList<int>({0}));
+        const RQError error = objects[0].value<RQError>();
+        EXPECT_EQ(error.domain(), RQError::Domain::Service);
+        EXPECT_EQ(error.code(), 8001);
+        EXPECT_EQ(codeNotes, QStringList({QStringLiteral("转义错误码:8001")}));
+        EXPECT_EQ(errorNotes, 0);
+        EXPECT_EQ(lookup.requests().size() - lookupsBefore, 1);
+        EXPECT_EQ(speech.tcpConnections(), 1);
+        EXPECT_FALSE(speech.kindsOf(0).contains(QStringLiteral("stop")));
+        if (refuseAt == QLatin1String("auth")) {
+            EXPECT_EQ(speech.kindsOf(0), QStringList({QStringLiteral("auth")}));
+        }
+        lookup.clearScript();
+    }
+}
+
+TEST_F(RQKXWebSocketManagerTest, RecognitionErrorCodesReachTheCallbackAndNotifyOncePerConnection)
 {
     KxSpeechStandIn speech;
     useSpeech(speech);
     speech.expectedAudio = recording(100);
     speech.replyTo = [&speech](int connection, const QString& kind) {
         if (kind == QLatin1String("auth"))
-            speech.sendText(connection, KxSpeechStandIn::authReply(8001));
+            speech.sendText(connection, KxSpeechStandIn::authReply(8000));
         if (kind == QLatin1String("stop")) {
             speech.sendText(connection, QStringLiteral("not json"));
             speech.sendText(connection, KxSpeechStandIn::recognitionReply(12, QStringLiteral("a"), 0));
@@ -283,15 +365,193 @@ TEST_F(RQKXWebSocketManagerTest, RejectedAuthenticationAndErrorCodesNotifyAsTheL
     };
     expectLookup(speech.hostSetting().toUtf8());
     connectRun();
-    ASSERT_TRUE(waitUntil([&] { return codeNotes.size() == 1; }));
+    ASSERT_TRUE(waitUntil(authenticated, 15000));
     manager()->sendMessage(speech.expectedAudio, recorder());
-    ASSERT_TRUE(waitUntil([&] { return flags.size() == 2; }));
-    spinFor(100);
-    // The rejected authentication set the latch: the coded recognition replies add nothing.
-    EXPECT_EQ(codeNotes, QStringList({QStringLiteral("转义错误码:8001")}));
+    ASSERT_TRUE(waitUntil([&] { return flags.size() == 2; }, 15000));
+    spinFor(100); // nothing further
+    EXPECT_EQ(codeNotes, QStringList({QStringLiteral("转义错误码:12")}));
     EXPECT_EQ(errorNotes, 1); // the text that is not JSON
     EXPECT_EQ(flags, QList<int>({1, 1}));
+    EXPECT_EQ(objects[1].value<KXReplies>().size(), 2);
     EXPECT_EQ(speech.finalViolations(), QStringList());
+}
+
+TEST_F(RQKXWebSocketManagerTest, RepliesGiveNoReconnectsBackAndTheRunFailsOnce)
+{
+    enum class Moment { KeyHeld, Sending };
+    const struct
+    {
+        Moment moment;
+        Drop how;
+    } cases[] = {
+        {Moment::KeyHeld, Drop::Close}, {Moment::Sending, Drop::Close}, {Moment::Sending, Drop::Abort}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.moment));
+        SCOPED_TRACE(dropName(c.how));
+        flags.clear();
+        objects.clear();
+        errorNotes = 0;
+        restarts = 0;
+        KxSpeechStandIn speech;
+        useSpeech(speech);
+        speech.expectedAudio = recording(kLongRecording);
+        // Every connection accepts the authentication; then the service drops it at once,
+        // or after a partial result for the first chunk.
+        const Moment moment = c.moment;
+        const Drop how = c.how;
+        speech.replyTo = [&speech, moment, how](int connection, const QString& kind) {
+            if (kind == QLatin1String("auth")) {
+                speech.sendText(connection, KxSpeechStandIn::authReply(8000));
+                if (moment == Moment::KeyHeld)
+                    drop(speech, connection, how);
+            }
+            if (moment == Moment::Sending && kind == QLatin1String("audio") &&
+                speech.kindsOf(connection).count(kind) == 1) {
+                speech.sendText(connection, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你"), 0));
+                drop(speech, connection, how);
+            }
+        };
+        expectLookups(speech.hostSetting().toUtf8());
+        const qsizetype lookupsBefore = lookup.requests().size();
+        connectRun();
+        if (c.moment == Moment::KeyHeld) {
+            ASSERT_TRUE(waitUntil([] { return manager()->run().hasEnded(); }, 20000));
+        } else {
+            ASSERT_TRUE(waitUntil(authenticated, 15000));
+        }
+        manager()->sendMessage(speech.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return flags.contains(0); }, 20000));
+        spinFor(1000); // no further connection, no second ending
+        EXPECT_EQ(speech.openedConnections(), 1 + RQKXWebSocketManager::kMaxReconnects);
+        EXPECT_EQ(lookup.requests().size() - lookupsBefore, 1 + RQKXWebSocketManager::kMaxReconnects);
+        EXPECT_EQ(restarts, c.moment == Moment::Sending ? RQKXWebSocketManager::kMaxReconnects : 0);
+        EXPECT_EQ(flags.count(0), 1);
+        EXPECT_EQ(flags.last(), 0);
+        EXPECT_EQ(objects.last().value<RQError>().message(),
+                  QStringLiteral("The service keeps closing the connection"));
+        lookup.clearScript();
+    }
+}
+
+TEST_F(RQKXWebSocketManagerTest, CloseWhileSendingRestartsTheRecordingAndForgetsTheDroppedReplies)
+{
+    for (Drop how : {Drop::Close, Drop::Abort}) {
+        SCOPED_TRACE(dropName(how));
+        flags.clear();
+        objects.clear();
+        restarts = 0;
+        KxSpeechStandIn speech;
+        useSpeech(speech);
+        speech.expectedAudio = recording(kLongRecording);
+        speech.replyTo = [&speech, how](int connection, const QString& kind) {
+            if (kind == QLatin1String("auth"))
+                speech.sendText(connection, KxSpeechStandIn::authReply(8000));
+            if (connection == 0 && kind == QLatin1String("audio") && speech.kindsOf(0).count(kind) == 1) {
+                speech.sendText(0, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你好"), 0));
+                drop(speech, 0, how);
+            }
+            if (connection == 1 && kind == QLatin1String("stop")) {
+                speech.sendText(1, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你好"), 0));
+                speech.sendText(1, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你好世界"), 1));
+            }
+        };
+        expectLookups(speech.hostSetting().toUtf8());
+        const qsizetype lookupsBefore = lookup.requests().size();
+        connectRun();
+        ASSERT_TRUE(waitUntil(authenticated, 15000));
+        manager()->sendMessage(speech.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return flags.size() == 3; }, 20000));
+        spinFor(200); // nothing further
+        EXPECT_EQ(flags, QList<int>({1, 1, 1}));
+        EXPECT_EQ(restarts, 1);
+        // The completed list holds the replies of the new connection alone.
+        const KXReplies list = objects.value(2).value<KXReplies>();
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(transcriptOf(list.at(0)), QStringLiteral("你好"));
+        EXPECT_EQ(transcriptOf(list.at(1)), QStringLiteral("你好世界"));
+        EXPECT_EQ(speech.openedConnections(), 2);
+        EXPECT_EQ(lookup.requests().size() - lookupsBefore, 2);
+        EXPECT_EQ(speech.kindsOf(1).first(), QStringLiteral("auth"));
+        EXPECT_EQ(speech.kindsOf(1).last(), QStringLiteral("stop"));
+        QStringList v = speech.finalViolations();
+        v.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("connection 0")); });
+        EXPECT_EQ(v, QStringList());
+        lookup.clearScript();
+    }
+}
+
+TEST_F(RQKXWebSocketManagerTest, ShortPressWithALateLookupKeepsTheCloseFlag)
+{
+    // The address lookup answers only after the release: the stop frame is queued by then,
+    // and a close without a result ends the run instead of reconnecting.
+    KxSpeechStandIn speech;
+    useSpeech(speech);
+    speech.expectedAudio = recording(100);
+    speech.replyTo = [&speech](int connection, const QString& kind) {
+        if (kind == QLatin1String("auth"))
+            speech.sendText(connection, KxSpeechStandIn::authReply(8000));
+        if (kind == QLatin1String("stop"))
+            speech.closeConnection(connection);
+    };
+    expectLookup(speech.hostSetting().toUtf8(), 200, 500);
+    connectRun();
+    manager()->sendMessage(speech.expectedAudio, recorder());
+    ASSERT_TRUE(waitUntil([] { return manager()->iswebclose(); }, 15000));
+    EXPECT_EQ(speech.tcpConnections(), 0) << "the lookup answered before the stop frame was queued";
+    ASSERT_TRUE(waitUntil([&] { return !flags.isEmpty(); }, 15000));
+    spinFor(1000); // no reconnect, no second ending
+    EXPECT_EQ(flags, QList<int>({0}));
+    EXPECT_EQ(objects[0].value<RQError>().message(),
+              QStringLiteral("The service closed the connection before its final reply"));
+    EXPECT_EQ(speech.openedConnections(), 1);
+    EXPECT_EQ(speech.kindsOf(0), QStringList({"auth", "audio", "stop"}));
+    EXPECT_EQ(lookup.requests().size(), 1);
+    EXPECT_EQ(lookup.violations(), QStringList());
+    EXPECT_EQ(speech.finalViolations(), QStringList());
+}
+
+TEST_F(RQKXWebSocketManagerTest, ClosewebsocketEndsTheRunForGood)
+{
+    enum class Moment { LookingUp, Open, Sending };
+    for (Moment moment : {Moment::LookingUp, Moment::Open, Moment::Sending}) {
+        SCOPED_TRACE(int(moment));
+        flags.clear();
+        objects.clear();
+        errorNotes = 0;
+        KxSpeechStandIn speech;
+        useSpeech(speech);
+        speech.expectedAudio = recording(kLongRecording);
+        speech.replyTo = [&speech](int connection, const QString& kind) {
+            if (kind == QLatin1String("auth"))
+                speech.sendText(connection, KxSpeechStandIn::authReply(8000));
+        };
+        expectLookup(speech.hostSetting().toUtf8(), 200, moment == Moment::LookingUp ? 300 : 0);
+        const qsizetype lookupsBefore = lookup.requests().size();
+        connectRun();
+        if (moment == Moment::LookingUp) {
+            ASSERT_TRUE(waitUntil([&] { return lookup.requests().size() == lookupsBefore + 1; }, 15000));
+        } else {
+            ASSERT_TRUE(waitUntil(authenticated, 15000));
+        }
+        if (moment == Moment::Sending) {
+            manager()->sendMessage(speech.expectedAudio, recorder());
+            ASSERT_TRUE(
+                waitUntil([&] { return speech.kindsOf(0).count(QStringLiteral("audio")) >= 2; }, 15000));
+        }
+        manager()->closewebsocket();
+        if (moment != Moment::LookingUp) {
+            EXPECT_TRUE(waitUntil([&] { return speech.closedByClient() == 1; }, 15000));
+        }
+        const qsizetype frames = speech.frames().size();
+        spinFor(1000); // the late lookup answer opens nothing; nothing more on this run
+        EXPECT_EQ(speech.tcpConnections(), moment == Moment::LookingUp ? 0 : 1);
+        EXPECT_EQ(speech.frames().size(), frames);
+        EXPECT_EQ(lookup.requests().size() - lookupsBefore, 1);
+        EXPECT_EQ(lookup.pendingExchanges(), 0);
+        EXPECT_TRUE(flags.isEmpty());
+        EXPECT_EQ(errorNotes, 0);
+        EXPECT_TRUE(manager()->iswebclose());
+    }
 }
 
 TEST_F(RQKXWebSocketManagerTest, SaltUsesTheCalendarYearAndTheSignCoversAMissingDevice)
@@ -317,7 +577,7 @@ TEST_F(RQKXWebSocketManagerTest, KeyShowsAsAsterisksAndNoSecretOrSignReachesALog
     answerNormally(speech);
     expectLookup(speech.hostSetting().toUtf8());
     connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->kx_socketStatus == RQSocketStatusReply; }));
+    ASSERT_TRUE(waitUntil(authenticated));
     manager()->sendMessage(speech.expectedAudio, recorder());
     ASSERT_TRUE(waitUntil([&] { return flags.size() == 2; }));
     const QString logs =

@@ -167,10 +167,12 @@ TEST(RQMainCustomButton, TransitionsOfTheLooks)
         }
         EXPECT_EQ(button.buttonState(), c.look);
         EXPECT_EQ(button.selected(), c.selected);
-        spinFor(20);
+        // The action is queued behind the release: once the queue has run, it was sent or never will be.
+        ASSERT_TRUE(waitForQueued());
         ASSERT_EQ(actions.count(), c.actions);
-        if (c.actions)
+        if (c.actions) {
             EXPECT_EQ(actions.first().first().value<RQMainCustomButton*>(), &button);
+        }
     }
 }
 
@@ -191,7 +193,7 @@ TEST(RQMainCustomButton, RealPressesTrackThePointerWhileHeld)
     QApplication::sendEvent(button, &move);
     EXPECT_EQ(button->buttonState(), RQMainButtonStateNormal);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(200, 20));
-    spinFor(20);
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(actions.count(), 0);
     EXPECT_FALSE(button->selected());
 
@@ -204,7 +206,7 @@ TEST(RQMainCustomButton, RealPressesTrackThePointerWhileHeld)
 
     // The keyboard does not press it.
     QTest::keyClick(button, Qt::Key_Space);
-    spinFor(20);
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(actions.count(), 1);
 }
 

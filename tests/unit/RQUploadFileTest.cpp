@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -152,10 +153,12 @@ TEST_F(RQUploadFileTest, OtherStepsSendTheirRecordAsFilledAndDropEveryReply)
         // The wrapper's outcome is all that is left of a reply: a success line in the
         // system log, or a failure line in the in-app log.
         const QString success = QStringLiteral("---url222-%1---responseObject").arg(url);
-        const QString failure = QStringLiteral("POST---%1---error-").arg(url);
+        // A failure line names the reply's URL, and none when no reply came.
+        const QRegularExpression failure(
+            QStringLiteral("POST---(%1)?---error-").arg(QRegularExpression::escape(url)));
         auto outcomes = [&] {
-            return log.linesWith(success).size() +
-                   RQVexoLogManager::getLog().value_or(QString()).count(failure);
+            return int(log.linesWith(success).size()) +
+                   int(RQVexoLogManager::getLog().value_or(QString()).count(failure));
         };
         EXPECT_TRUE(waitUntil([&] { return outcomes() > 0; }, 20000));
         spinFor(100);

@@ -11,10 +11,35 @@
 #include <QDateTime>
 #include <QTcpServer>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A recording long enough (40 frames, 1.6 s on the wire) that the service's answer to
+// its first frame always arrives while it is still being sent.
+constexpr int kLongRecording = 40 * 8000;
+
+// How the service ends a connection: with a close handshake, or by dropping it (Qt then
+// reports the error RemoteHostClosedError, "The TLS/SSL connection has been closed").
+enum class Drop { Close, Abort };
+
+const char* dropName(Drop how)
+{
+    return how == Drop::Close ? "close" : "abort";
+}
+
+void drop(StandInWebSocketServer& server, int connection, Drop how)
+{
+    if (how == Drop::Close) {
+        server.closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards
+    // what is still buffered).
+    QTimer::singleShot(50, &server, [&server, connection] { server.abortConnection(connection); });
+}
 
 struct Outcome
 {
@@ -38,6 +63,7 @@ protected:
         UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("dictationValue"));
         manager()->setAllBackWithAllBack(false);
         RQWebSocketManager::setOpenTimeoutForTesting(60000);
+        QObject::connect(manager(), &RQWebSocketManager::runRestarted, &observer, [this] { ++restarts; });
     }
     void TearDown() override
     {
@@ -49,9 +75,9 @@ protected:
     // Starts a run; the status tells when this run's connection is open.
     static void connectRun()
     {
-        manager()->rq_socketStatus = RQSocketStatusClosed;
         manager()->connectWithDictationParam(std::make_shared<RQDictationWebSocketParam>());
     }
+    static bool opened() { return manager()->rq_socketStatus() == RQSocketStatusOpen; }
 
     void useServer(IflytekDictationStandIn& server, const QString& host = QString())
     {
@@ -88,8 +114,15 @@ protected:
         return data;
     }
 
+    static QString wordOf(const QVariant& object)
+    {
+        const auto reply = object.value<std::shared_ptr<RQDictationUploadResult>>();
+        return reply ? reply->data->result->ws->at(0)->cw->at(0)->w : QString();
+    }
+
     QObject observer;
     Outcome outcome;
+    int restarts = 0;
 };
 
 } // namespace
@@ -109,7 +142,7 @@ TEST_F(RQWebSocketManagerTest, RecordingsOfEverySizeReachTheServiceOnceWithoutVi
         server.expectedAudio = recording(c.size);
         answerAtEnd(server);
         connectRun();
-        ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; })) << c.size;
+        ASSERT_TRUE(waitUntil(opened)) << c.size;
         manager()->sendMessage(server.expectedAudio, recorder());
         ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); })) << c.size;
         spinFor(60);
@@ -130,7 +163,7 @@ TEST_F(RQWebSocketManagerTest, EmptyRecordingSendsNothingAndClosesTheRunsSocket)
     IflytekDictationStandIn server;
     useServer(server);
     connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
+    ASSERT_TRUE(waitUntil(opened));
     manager()->sendMessage(QByteArray(), recorder());
     EXPECT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }));
     spinFor(100);
@@ -163,7 +196,7 @@ TEST_F(RQWebSocketManagerTest, LanguageAndAccentFollowTheDictationSetting)
         server.expectedAudio = recording(100);
         answerAtEnd(server);
         connectRun();
-        ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
+        ASSERT_TRUE(waitUntil(opened));
         manager()->sendMessage(server.expectedAudio, recorder());
         ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }));
         EXPECT_EQ(server.finalViolations(), QStringList()) << c.setting.toStdString();
@@ -180,16 +213,9 @@ TEST_F(RQWebSocketManagerTest, SigningDateHasNoBlankAfterTheComma)
 
 TEST_F(RQWebSocketManagerTest, ScriptedFailuresEndInExactlyOneFailure)
 {
-    enum class Script {
-        Refused,
-        UntrustedCa,
-        NeverHandshakes,
-        RefusedHandshake,
-        AbortMidStream,
-        MissingHost
-    };
-    const Script scripts[] = {Script::Refused,          Script::UntrustedCa,    Script::NeverHandshakes,
-                              Script::RefusedHandshake, Script::AbortMidStream, Script::MissingHost};
+    enum class Script { Refused, UntrustedCa, NeverHandshakes, RefusedHandshake, MissingHost };
+    const Script scripts[] = {Script::Refused, Script::UntrustedCa, Script::NeverHandshakes,
+                              Script::RefusedHandshake, Script::MissingHost};
     for (Script script : scripts) {
         outcome = Outcome();
         IflytekDictationStandIn server(script == Script::UntrustedCa ? TestCertificates::Server::UntrustedCa
@@ -211,20 +237,11 @@ TEST_F(RQWebSocketManagerTest, ScriptedFailuresEndInExactlyOneFailure)
         if (script == Script::RefusedHandshake)
             server.handshake = StandInWebSocketServer::Handshake::Refuse;
         server.expectedAudio = recording(24000);
-        if (script == Script::AbortMidStream)
-            server.replyTo = [&server](int connection, int status) {
-                if (status == 0)
-                    server.abortConnection(connection);
-            };
         connectRun();
-        if (script == Script::AbortMidStream) {
-            ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return outcome.errorNotes > 0; }, 8000)) << int(script);
-        }
+        ASSERT_TRUE(waitUntil([&] { return outcome.errorNotes > 0; }, 15000)) << int(script);
         manager()->sendMessage(server.expectedAudio, recorder());
-        ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }, 8000)) << int(script);
-        spinFor(300);
+        ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }, 15000)) << int(script);
+        spinFor(300); // no second ending
         EXPECT_EQ(outcome.flags, QList<int>({0})) << int(script);
         EXPECT_EQ(outcome.errorNotes, 1) << int(script);
         EXPECT_TRUE(outcome.objects[0].value<RQError>().domain() != RQError::Domain::None);
@@ -237,33 +254,170 @@ TEST_F(RQWebSocketManagerTest, ScriptedFailuresEndInExactlyOneFailure)
                 outcome.objects[0].value<RQError>().message().contains(QStringLiteral("[iflytek] iat_host")));
         }
         EXPECT_LE(server.tcpConnections(), 1) << int(script);
+        RQWebSocketManager::setOpenTimeoutForTesting(60000);
     }
 }
 
-TEST_F(RQWebSocketManagerTest, CloseWhileSendingReconnectsAndSendsTheWholeRecordingAgain)
+TEST_F(RQWebSocketManagerTest, CloseWhileSendingRestartsTheRecordingAndForgetsTheDroppedReplies)
 {
-    IflytekDictationStandIn server;
-    useServer(server);
-    server.expectedAudio = recording(24000);
-    server.replyTo = [&server](int connection, int status) {
-        if (connection == 0 && status == 0)
-            server.closeConnection(connection);
-        if (status == 2)
-            server.sendText(connection, IflytekDictationStandIn::reply(0, 2, QStringLiteral("x")));
+    for (Drop how : {Drop::Close, Drop::Abort}) {
+        SCOPED_TRACE(dropName(how));
+        outcome = Outcome();
+        restarts = 0;
+        IflytekDictationStandIn server;
+        useServer(server);
+        server.expectedAudio = recording(kLongRecording);
+        server.replyTo = [&server, how](int connection, int status) {
+            if (connection == 0 && status == 0) {
+                server.sendText(0, IflytekDictationStandIn::reply(0, 1, QStringLiteral("你好"), 1));
+                drop(server, 0, how);
+            }
+            if (connection == 1 && status == 2) {
+                server.sendText(1, IflytekDictationStandIn::reply(0, 1, QStringLiteral("你好"), 1));
+                server.sendText(1, IflytekDictationStandIn::reply(0, 2, QStringLiteral("世界"), 2));
+            }
+        };
+        connectRun();
+        ASSERT_TRUE(waitUntil(opened, 15000));
+        manager()->sendMessage(server.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return outcome.flags.size() == 3; }, 20000));
+        spinFor(200); // nothing further
+        EXPECT_EQ(outcome.flags, QList<int>({1, 1, 1}));
+        EXPECT_EQ(wordOf(outcome.objects.value(2)), QStringLiteral("世界"));
+        EXPECT_EQ(restarts, 1);
+        EXPECT_EQ(outcome.errorNotes, 0);
+        // The replies of the run are those of the new connection alone.
+        ASSERT_EQ(manager()->resultArray().size(), 2);
+        EXPECT_EQ(wordOf(QVariant::fromValue(manager()->resultArray().at(0))), QStringLiteral("你好"));
+        EXPECT_EQ(wordOf(QVariant::fromValue(manager()->resultArray().at(1))), QStringLiteral("世界"));
+        EXPECT_EQ(server.openedConnections(), 2);
+        // Two handshakes, each freshly signed (the stand-in verified both), and the whole
+        // recording from its first frame on the second connection.
+        EXPECT_EQ(server.handshakes().size(), 2);
+        EXPECT_EQ(server.statusesOf(1).first(), 0);
+        EXPECT_EQ(server.statusesOf(1).last(), 2);
+        QStringList v = server.finalViolations();
+        v.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("connection 0")); });
+        EXPECT_EQ(v, QStringList());
+    }
+}
+
+TEST_F(RQWebSocketManagerTest, RepliesGiveNoReconnectsBackAndTheRunFailsOnce)
+{
+    for (Drop how : {Drop::Close, Drop::Abort}) {
+        SCOPED_TRACE(dropName(how));
+        outcome = Outcome();
+        restarts = 0;
+        IflytekDictationStandIn server;
+        useServer(server);
+        server.expectedAudio = recording(kLongRecording);
+        // Every connection answers its first frame with a partial result and is dropped.
+        server.replyTo = [&server, how](int connection, int status) {
+            if (status != 0)
+                return;
+            server.sendText(connection, IflytekDictationStandIn::reply(0, 1, QStringLiteral("你"), 1));
+            drop(server, connection, how);
+        };
+        connectRun();
+        ASSERT_TRUE(waitUntil(opened, 15000));
+        manager()->sendMessage(server.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return outcome.flags.contains(0); }, 20000));
+        spinFor(1000); // no further connection, no second ending
+        EXPECT_EQ(server.openedConnections(), 1 + RQWebSocketManager::kMaxReconnects);
+        EXPECT_EQ(server.handshakes().size(), 1 + RQWebSocketManager::kMaxReconnects);
+        EXPECT_EQ(restarts, RQWebSocketManager::kMaxReconnects);
+        EXPECT_EQ(outcome.flags.count(0), 1);
+        EXPECT_EQ(outcome.flags.last(), 0);
+        EXPECT_EQ(outcome.errorNotes, 1);
+        EXPECT_EQ(outcome.objects.last().value<RQError>().message(),
+                  QStringLiteral("The service keeps closing the connection"));
+    }
+}
+
+TEST_F(RQWebSocketManagerTest, ACodedReplyRefusesTheRunWithoutAReconnect)
+{
+    const struct
+    {
+        const char* what;
+        QString reply;
+        bool decodes;
+    } cases[] = {
+        {"coded reply with a result", IflytekDictationStandIn::reply(10165, 1, QStringLiteral("x")), true},
+        {"error reply without a result",
+         QStringLiteral(R"({"code":10165,"message":"invalid handle","sid":"iat000e0001"})"), false},
     };
-    connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
-    manager()->sendMessage(server.expectedAudio, recorder());
-    ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }));
-    spinFor(100);
-    EXPECT_EQ(outcome.flags, QList<int>({1}));
-    EXPECT_EQ(server.openedConnections(), 2);
-    EXPECT_EQ(server.statusesOf(1), QList<int>({0, 1, 2}));
-    // Two handshakes, each freshly signed (the stand-in verified both).
-    EXPECT_EQ(server.handshakes().size(), 2);
-    QStringList v = server.finalViolations();
-    v.removeIf([](const QString& s) { return s.startsWith(QStringLiteral("connection 0")); });
-    EXPECT_EQ(v, QStringList());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcome = Outcome();
+        IflytekDictationStandIn server;
+        useServer(server);
+        server.expectedAudio = recording(kLongRecording);
+        const QString reply = c.reply;
+        server.replyTo = [&server, reply](int connection, int status) {
+            if (status != 0)
+                return;
+            server.sendText(connection, reply);
+            server.closeConnection(connection);
+        };
+        connectRun();
+        ASSERT_TRUE(waitUntil(opened, 15000));
+        manager()->sendMessage(server.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }, 15000));
+        spinFor(1000); // no reconnect, no second ending
+        EXPECT_EQ(outcome.flags, QList<int>({0}));
+        const RQError error = outcome.objects[0].value<RQError>();
+        EXPECT_EQ(error.domain(), RQError::Domain::Service);
+        EXPECT_EQ(error.code(), 10165);
+        EXPECT_EQ(server.handshakes().size(), 1);
+        // The recording stopped going out.
+        EXPECT_FALSE(server.statusesOf(0).contains(2));
+        EXPECT_TRUE(manager()->run().hasEnded());
+        if (c.decodes) {
+            EXPECT_EQ(outcome.codeNotes, QStringList({QStringLiteral("转义错误码:10165")}));
+            EXPECT_EQ(outcome.errorNotes, 0);
+        } else {
+            EXPECT_TRUE(outcome.codeNotes.isEmpty());
+            EXPECT_EQ(outcome.errorNotes, 1);
+        }
+    }
+}
+
+TEST_F(RQWebSocketManagerTest, CloseWebSocketEndsTheRunForGood)
+{
+    enum class Moment { Opening, Open, Sending };
+    for (Moment moment : {Moment::Opening, Moment::Open, Moment::Sending}) {
+        SCOPED_TRACE(int(moment));
+        outcome = Outcome();
+        IflytekDictationStandIn server;
+        useServer(server);
+        server.expectedAudio = recording(kLongRecording);
+        if (moment == Moment::Opening) {
+            server.handshake = StandInWebSocketServer::Handshake::Slow;
+            server.handshakeDelayMs = 300;
+        }
+        connectRun();
+        if (moment == Moment::Opening) {
+            ASSERT_TRUE(waitUntil([&] { return server.handshakes().size() == 1; }, 15000));
+        } else {
+            ASSERT_TRUE(waitUntil(opened, 15000));
+        }
+        if (moment == Moment::Sending) {
+            manager()->sendMessage(server.expectedAudio, recorder());
+            ASSERT_TRUE(waitUntil([&] { return server.frames().size() >= 2; }, 15000));
+        }
+        manager()->closeWebSocket();
+        if (moment != Moment::Opening) {
+            EXPECT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }, 15000));
+        }
+        const qsizetype frames = server.frames().size();
+        spinFor(1000); // nothing more on this run
+        EXPECT_EQ(server.handshakes().size(), 1);
+        EXPECT_EQ(server.openedConnections(), moment == Moment::Opening ? 0 : 1);
+        EXPECT_EQ(server.frames().size(), frames);
+        EXPECT_TRUE(outcome.flags.isEmpty());
+        EXPECT_EQ(outcome.errorNotes, 0);
+        EXPECT_TRUE(manager()->iswebclose());
+    }
 }
 
 TEST_F(RQWebSocketManagerTest, ServerThatClosesAtOnceCausesNoLoop)
@@ -272,16 +426,17 @@ TEST_F(RQWebSocketManagerTest, ServerThatClosesAtOnceCausesNoLoop)
     useServer(server);
     server.onOpen = [&server](int connection) { server.closeConnection(connection); };
     connectRun();
-    spinFor(1500);
+    ASSERT_TRUE(waitUntil([&] { return manager()->run().hasEnded(); }, 15000));
+    spinFor(1000); // no further connection
     EXPECT_EQ(server.openedConnections(), 1 + RQWebSocketManager::kMaxReconnects);
     manager()->sendMessage(recording(100), recorder());
-    ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }));
-    spinFor(200);
+    ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }, 15000));
+    spinFor(200); // no second ending
     EXPECT_EQ(outcome.flags, QList<int>({0}));
     EXPECT_EQ(server.openedConnections(), 1 + RQWebSocketManager::kMaxReconnects);
 }
 
-TEST_F(RQWebSocketManagerTest, UndecodableRepliesAndErrorCodesNotifyOncePerConnection)
+TEST_F(RQWebSocketManagerTest, UndecodableRepliesNotifyOncePerConnection)
 {
     IflytekDictationStandIn server;
     useServer(server);
@@ -290,38 +445,26 @@ TEST_F(RQWebSocketManagerTest, UndecodableRepliesAndErrorCodesNotifyOncePerConne
         if (status != 2)
             return;
         server.sendText(connection, QStringLiteral("garbage {"));
-        server.sendText(connection, QStringLiteral("{\"code\":10105,\"sid\":\"s\",\"message\":\"m\"}"));
         server.sendText(connection, QStringLiteral("{\"code\":0}"));
-        server.sendText(connection, IflytekDictationStandIn::reply(10105, 2, "x"));
+        server.sendText(connection, QStringLiteral("{\"code\":0,\"sid\":\"s\",\"message\":\"m\"}"));
         server.sendText(connection, IflytekDictationStandIn::reply(0, 2, "ok"));
     };
-    connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
-    manager()->sendMessage(server.expectedAudio, recorder());
-    ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }));
-    spinFor(100);
-    // The code-less undecodable reply set the latch first: no code notification follows.
-    EXPECT_EQ(outcome.errorNotes, 1);
-    EXPECT_TRUE(outcome.codeNotes.isEmpty());
-    EXPECT_EQ(outcome.flags, QList<int>({1}));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        outcome = Outcome();
+        // A new connection clears the latch: the next undecodable reply notifies again.
+        connectRun();
+        ASSERT_TRUE(waitUntil(opened, 15000));
+        manager()->sendMessage(server.expectedAudio, recorder());
+        ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }, 15000));
+        spinFor(100); // nothing further
+        // Text that is not JSON is only logged; the two undecodable replies notify once.
+        EXPECT_EQ(outcome.errorNotes, 1);
+        EXPECT_TRUE(outcome.codeNotes.isEmpty());
+        EXPECT_EQ(outcome.flags, QList<int>({1}));
+        EXPECT_EQ(wordOf(outcome.objects[0]), QStringLiteral("ok"));
+    }
     EXPECT_EQ(server.finalViolations(), QStringList());
-
-    // A new connection clears the latch; a coded reply now gets its own notification.
-    outcome = Outcome();
-    server.replyTo = [&server](int connection, int status) {
-        if (status == 2) {
-            server.sendText(connection, IflytekDictationStandIn::reply(10105, 2, "x"));
-            server.sendText(connection, IflytekDictationStandIn::reply(10106, 2, "x"));
-            server.sendText(connection, IflytekDictationStandIn::reply(0, 2, "ok"));
-        }
-    };
-    connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
-    manager()->sendMessage(server.expectedAudio, recorder());
-    ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }));
-    spinFor(100);
-    EXPECT_EQ(outcome.codeNotes, QStringList({QStringLiteral("转义错误码:10105")}));
-    EXPECT_EQ(outcome.errorNotes, 0);
 }
 
 TEST_F(RQWebSocketManagerTest, LateEventsOfAnEarlierConnectionNeverReachTheNextRun)
@@ -329,7 +472,7 @@ TEST_F(RQWebSocketManagerTest, LateEventsOfAnEarlierConnectionNeverReachTheNextR
     IflytekDictationStandIn server;
     useServer(server);
     connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
+    ASSERT_TRUE(waitUntil(opened));
     connectRun();
     ASSERT_TRUE(waitUntil([&] { return server.openedConnections() == 2; }));
     // The first connection speaks and closes: none of it reaches the manager.
@@ -360,7 +503,7 @@ TEST_F(RQWebSocketManagerTest, NoCredentialOrAuthorizationInAnyLog)
     server.expectedAudio = recording(9000);
     answerAtEnd(server);
     connectRun();
-    ASSERT_TRUE(waitUntil([&] { return manager()->rq_socketStatus == RQSocketStatusOpen; }));
+    ASSERT_TRUE(waitUntil(opened));
     manager()->sendMessage(server.expectedAudio, recorder());
     ASSERT_TRUE(waitUntil([&] { return !outcome.flags.isEmpty(); }));
     const QString logs =

@@ -98,7 +98,7 @@ TEST(StatusMenu, RowsOpenWindowsOrPostAndCloseTheMenu)
     popover.showRelativeToRect(QRect(600, 0, 24, 24));
     for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
         QTest::keyClick(menu->listTableview(), Qt::Key(key));
-    spinFor(50);
+    ASSERT_TRUE(waitForQueued());
     EXPECT_EQ(posted.size(), 2);
     EXPECT_EQ(visibleWindowsOf("RQVexoAboutWindowController"), 1);
     EXPECT_TRUE(popover.isVisible());

@@ -194,3 +194,28 @@ TEST_F(UserDefaultsTest, FileIsPrivate)
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
+
+// The iFlytek road stores "languagetype" and synchronizes at every key press: the same
+// value again leaves the file alone, so no disk write delays the recording.
+TEST_F(UserDefaultsTest, StoringTheValueAKeyHoldsWritesNothing)
+{
+    const QString key = QStringLiteral("languagetype");
+    defaults().setObject(QStringLiteral("听写"), key);
+    ASSERT_TRUE(defaults().synchronize());
+    const QByteArray path = QFile::encodeName(defaults().filePath());
+    struct stat before;
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        defaults().setObject(QStringLiteral("听写"), key);
+        ASSERT_TRUE(defaults().synchronize());
+        struct stat after;
+        ASSERT_EQ(::stat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "pass " << pass;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "pass " << pass;
+        reload();
+    }
+    defaults().setObject(QStringLiteral("翻译"), key);
+    ASSERT_TRUE(defaults().synchronize());
+    reload();
+    EXPECT_EQ(defaults().stringForKey(key), QStringLiteral("翻译"));
+}

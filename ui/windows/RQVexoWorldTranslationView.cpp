@@ -4,11 +4,15 @@
 
 #include "platform/MainQueue.h"
 #include "platform/foundation/FoundationText.h"
+#include "platform/foundation/StringTokenizer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "services/net/RQParamTools.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "services/translate/RQKXTranslationExecutor.h"
 #include "services/translate/RQKXTranslationResult.h"
+#include "services/translate/RQMachineTranslationRequest.h"
+#include "services/translate/RQMachineTranslationResult.h"
 #include "ui/controls/RQFont.h"
 #include "ui/controls/RQGeneralPasteboard.h"
 #include "ui/windows/RQWorldTranslationTextWindow.h"
@@ -39,12 +43,22 @@ RQVexoWorldTranslationView::~RQVexoWorldTranslationView()
 
 void RQVexoWorldTranslationView::setUp()
 {
-    ui->originTF->setMaximumNumberOfLines(4);
-    ui->worldTranslationTF->setMaximumNumberOfLines(4);
-    ui->worldTranslationTitleTF->setText(
+    styleElements(ui->worldTranslationTitleTF, ui->originTF, ui->languageBtn, ui->worldTranslationTF,
+                  ui->originCopyBtn, ui->worldTranslationCopyBtn, this);
+    connect(ui->languageBtn, &RQCustomButton::clicked, this, &RQVexoWorldTranslationView::languageBtnClick);
+    connect(ui->closeBtn, &QPushButton::clicked, this, [this]() { window()->close(); });
+}
+
+void RQVexoWorldTranslationView::styleElements(QLabel* title, RQLineLimitedTextField* origin,
+                                               RQCustomButton* language, RQLineLimitedTextField* translation,
+                                               RQVexoCustomButton* originCopy,
+                                               RQVexoCustomButton* translationCopy, QObject* target)
+{
+    origin->setMaximumNumberOfLines(4);
+    translation->setMaximumNumberOfLines(4);
+    title->setText(
         RQChangeLanguage::localizedString(QStringLiteral("foundation_app_language_worldTranslationString")));
 
-    RQCustomButton* language = ui->languageBtn;
     language->setFont(RQFont::systemFontOfSize(13));
     language->setTitleNormalColor(Qt::white);
     language->setTitleHighlightColor(Qt::white);
@@ -54,12 +68,9 @@ void RQVexoWorldTranslationView::setUp()
     RQVexoFloatingWindowController::setupLanguageSettingButton(language);
     language->setOnAnimateDuration(0.1);
     language->setOffAnimateDuration(0.2);
-    connect(language, &RQCustomButton::clicked, this, &RQVexoWorldTranslationView::languageBtnClick);
 
-    RQVexoFloatingWindowController::setupCopyButton(ui->originCopyBtn, this, "originCopyBtnClick");
-    RQVexoFloatingWindowController::setupCopyButton(ui->worldTranslationCopyBtn, this,
-                                                    "translationCopyBtnClick");
-    connect(ui->closeBtn, &QPushButton::clicked, this, [this]() { window()->close(); });
+    RQVexoFloatingWindowController::setupCopyButton(originCopy, target, "originCopyBtnClick");
+    RQVexoFloatingWindowController::setupCopyButton(translationCopy, target, "translationCopyBtnClick");
 }
 
 void RQVexoWorldTranslationView::takeSelectedText(const QString& text)
@@ -128,6 +139,67 @@ void RQVexoWorldTranslationView::translationAnswered(int code, const QVariant& o
             showTranslation(shown);
         });
     }
+    closeWindowWithTimer();
+}
+
+QVariant RQVexoWorldTranslationView::getWithKey(const QString& key)
+{
+    return UserDefaults::standardUserDefaults().objectForKey(key);
+}
+
+QString RQVexoWorldTranslationView::guessedSourceLanguage(const QString& text)
+{
+    const QString guess = StringTokenizer::copyBestStringLanguage(text);
+    // The service's code of Chinese, in either script.
+    if (guess == QLatin1String("zh-Hans") || guess == QLatin1String("zh-Hant"))
+        return QStringLiteral("cn");
+    return guess;
+}
+
+std::optional<RQMachineTranslationParam>
+RQVexoWorldTranslationView::machineTranslationParam(const QString& text)
+{
+    const QString target =
+        UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("k_wordTargetTranslationValue"));
+    if (target.isEmpty())
+        return std::nullopt;
+    QString source =
+        UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("k_wordOriginalTranslationValue"));
+    if (source.isEmpty())
+        source = guessedSourceLanguage(text);
+    qCInfo(lcWordPanel).noquote() << FoundationText::describe(source);
+
+    RQMachineTranslationParam param;
+    param.common = std::make_shared<RQMachineTranslationCommonModel>();
+    param.business = std::make_shared<RQMachineTranslationBusinessModel>();
+    param.business->from = source;
+    param.business->to = target;
+    param.data = std::make_shared<RQMachineTranslationDataModel>();
+    param.data->text = RQParamTools::base64EncodeString(text);
+    return param;
+}
+
+void RQVexoWorldTranslationView::translationWithText(const QString& text)
+{
+    std::optional<RQMachineTranslationParam> param = machineTranslationParam(text);
+    if (!param)
+        return;
+    QPointer<RQVexoWorldTranslationView> self(this);
+    RQMachineTranslationRequest::getMachineTranslationWithParam(
+        *param, [self](int code, const QVariant& object) {
+            if (self)
+                self->machineTranslationAnswered(code, object);
+        });
+}
+
+void RQVexoWorldTranslationView::machineTranslationAnswered(int code, const QVariant& object)
+{
+    // The clipboard stays the user's: only the copy buttons write it.
+    const auto result = code == 0 ? object.value<std::shared_ptr<RQMachineTranslationResult>>() : nullptr;
+    if (result && result->data && result->data->result && result->data->result->trans_result)
+        showTranslation(result->data->result->trans_result->dst);
+    else
+        showTranslation(kTranslationFailed);
     closeWindowWithTimer();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "services/translate/RQKXTranslationParam.h"
+#include "services/translate/RQMachineTranslationParam.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class RQVexoWorldTranslationView;
@@ -41,6 +43,27 @@ public:
     // "k_wordTargetTranslationValue" ("en_us" as the source is 3).
     static RQKXTranslationParam wordTranslationParam(const QString& text);
 
+    // Sends `text` to iFlytek machine translation instead, with the word-translation
+    // languages of the settings; nothing is sent without a target language. The answer
+    // (or "翻译未成功") is shown and starts the close timer. No control calls it.
+    void translationWithText(const QString& text);
+    // The iFlytek request for `text`: `to` the target language of the settings, `from`
+    // the source language of the settings or, without one, the language guessed from the
+    // text ("cn" for Chinese), the text in Base64. Nothing without a target language.
+    static std::optional<RQMachineTranslationParam> machineTranslationParam(const QString& text);
+    // The service's source language for `text` when the settings name none.
+    static QString guessedSourceLanguage(const QString& text);
+    // The user-defaults object for `key`.
+    static QVariant getWithKey(const QString& key);
+
+    // The styling of the panel's elements, shared with the window-controller form of the
+    // panel: 4 lines at most for both texts, the title, the language-setting button and the
+    // copy buttons, whose actions ("originCopyBtnClick", "translationCopyBtnClick") go to
+    // `target`.
+    static void styleElements(QLabel* title, RQLineLimitedTextField* origin, RQCustomButton* language,
+                              RQLineLimitedTextField* translation, RQVexoCustomButton* originCopy,
+                              RQVexoCustomButton* translationCopy, QObject* target);
+
     // Starts the close timer anew (one shot, 5 seconds), replacing one that runs.
     void closeWindowWithTimer();
     // Hides every panel.
@@ -68,6 +91,7 @@ protected:
 private:
     void setUp();
     void translationAnswered(int code, const QVariant& object);
+    void machineTranslationAnswered(int code, const QVariant& object);
     void showTranslation(const QString& text);
 
     std::unique_ptr<Ui::RQVexoWorldTranslationView> ui;

@@ -1,7 +1,7 @@
 #include "ui/windows/RQWebPagePolicy.h"
 
 #include "platform/Workspace.h"
-#include "services/net/RQHttpManager.h"
+#include "services/net/RQTlsPolicy.h"
 #include "services/net/ServiceSettings.h"
 
 #include <QLoggingCategory>
@@ -48,7 +48,7 @@ bool RQWebPagePolicy::certificateVerifies(const QList<QSslCertificate>& chain, c
     // wrapper's for the moment of the check (main thread, nothing runs in between).
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     QSslConfiguration anchored = saved;
-    anchored.setCaCertificates(RQHttpManager::trustAnchors());
+    anchored.setCaCertificates(RQTlsPolicy::trustAnchors());
     QSslConfiguration::setDefaultConfiguration(anchored);
     const QList<QSslError> errors = QSslCertificate::verify(chain, host);
     QSslConfiguration::setDefaultConfiguration(saved);

@@ -1,6 +1,7 @@
 #include "ui/windows/RQWorldTranslationTextWindow.h"
 
 #include "ui/windows/RQVexoWorldTranslationView.h"
+#include "ui/windows/RQWorldTranslationTextView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,13 +11,30 @@
 RQWorldTranslationTextWindow::RQWorldTranslationTextWindow(MainQueue& queue, QWidget* parent)
     : RQVexoFloatingWindowController(parent)
 {
+    m_view = new RQVexoWorldTranslationView(queue, this);
+    setUpWindow(m_view);
+}
+
+RQWorldTranslationTextWindow::RQWorldTranslationTextWindow(MainQueue& queue, TextViewContent, QWidget* parent)
+    : RQVexoFloatingWindowController(parent)
+{
+    m_textView = new RQWorldTranslationTextView(queue, this);
+    setUpWindow(m_textView);
+}
+
+RQWorldTranslationTextWindow* RQWorldTranslationTextWindow::withTextView(MainQueue& queue, QWidget* parent)
+{
+    return new RQWorldTranslationTextWindow(queue, TextViewContent{}, parent);
+}
+
+void RQWorldTranslationTextWindow::setUpWindow(QWidget* content)
+{
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("RQWorldTranslationTextWindow"));
     setWindowTitle(QStringLiteral("Vexo Mouse"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new RQVexoWorldTranslationView(queue, this);
-    layout->addWidget(m_view);
+    layout->addWidget(content);
     setFixedSize(kWidth, kHeight);
 }
 

@@ -7,12 +7,14 @@
 class MainQueue;
 class QScreen;
 class RQVexoWorldTranslationView;
+class RQWorldTranslationTextView;
 
 // The word-translation panel: 320 by 430, its lower-left corner 520 points left of the
 // main screen's right edge and 100 above its bottom, above other windows and never
 // activated; its content is an RQVexoWorldTranslationView with a close button of its
-// own. Nothing holds it: panels are found among the application's top-level windows,
-// and a panel that is hidden or closed is released.
+// own (or, in the form no feature opens, an RQWorldTranslationTextView). Nothing holds
+// it: panels are found among the application's top-level windows, and a panel that is
+// hidden or closed is released.
 class RQWorldTranslationTextWindow : public RQVexoFloatingWindowController
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
 
     explicit RQWorldTranslationTextWindow(MainQueue& queue, QWidget* parent = nullptr);
     ~RQWorldTranslationTextWindow() override;
+    // A panel whose content is an RQWorldTranslationTextView.
+    static RQWorldTranslationTextWindow* withTextView(MainQueue& queue, QWidget* parent = nullptr);
 
     // Every panel of the application that has not been released yet.
     static QList<RQWorldTranslationTextWindow*> allWindows();
@@ -29,12 +33,21 @@ public:
     // without a screen.
     static QPoint panelOrigin(const QScreen* screen);
 
+    // The content: one of the two is set.
     RQVexoWorldTranslationView* view() const { return m_view; }
+    RQWorldTranslationTextView* textView() const { return m_textView; }
     // Places the panel at its origin and shows it in front without activating it.
     void orderFrontAtPanelOrigin();
     // Hides the panel and releases it.
     void orderOut();
 
 private:
+    struct TextViewContent
+    {
+    };
+    RQWorldTranslationTextWindow(MainQueue& queue, TextViewContent, QWidget* parent);
+    void setUpWindow(QWidget* content);
+
     RQVexoWorldTranslationView* m_view = nullptr;
+    RQWorldTranslationTextView* m_textView = nullptr;
 };

@@ -38,17 +38,16 @@ RQWebSocketManager* RQWebSocketManager::webSocketManager()
     return instance;
 }
 
-RQWebSocketManager::RQWebSocketManager(QObject* parent) : QObject(parent), m_pacer(kFrameIntervalMs)
+RQWebSocketManager::RQWebSocketManager(QObject* parent)
+    : QObject(parent), m_pacer(kFrameIntervalMs), m_run(m_connection, m_pacer, [this] { openConnection(); })
 {
     connect(&m_connection, &RQSpeechSocketConnection::opened, this, &RQWebSocketManager::onConnected);
     connect(&m_connection, &RQSpeechSocketConnection::textReceived, this, &RQWebSocketManager::onTextMessage);
-    connect(&m_connection, &RQSpeechSocketConnection::failed, this, [this](const RQError& error) {
-        m_connection.clearPending();
-        failConnection(error);
-    });
+    connect(&m_connection, &RQSpeechSocketConnection::failed, this, &RQWebSocketManager::failConnection);
     connect(&m_connection, &RQSpeechSocketConnection::closed, this, &RQWebSocketManager::onClosed);
     connect(&m_connection, &RQSpeechSocketConnection::pongReceived, this, &RQWebSocketManager::onPong);
     connect(&m_pacer, &RQSpeechFramePacer::tick, this, &RQWebSocketManager::sendData);
+    connect(&m_run, &RQSpeechRun::restarted, this, &RQWebSocketManager::runRestarted);
 }
 
 void RQWebSocketManager::setOpenTimeoutForTesting(int milliseconds)
@@ -98,41 +97,31 @@ QString RQWebSocketManager::createParams(const QJsonObject& dictionary)
 
 void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWebSocketParam> param)
 {
-    dictationCurrentParam = param ? std::move(param) : std::make_shared<RQDictationWebSocketParam>();
-    isError = false;
-    // A new run: the previous run's callback and frames are done with.
-    callBlock = nullptr;
-    m_pacer.stop();
-    m_failed = false;
-    m_failure = RQError();
-    m_connection.resetReconnects();
-    m_sending = false;
-    m_completed = false;
-    m_runConnection = true;
-    openConnection(true);
+    m_dictationCurrentParam = param ? std::move(param) : std::make_shared<RQDictationWebSocketParam>();
+    m_isError = false;
+    // A new run: the previous run's connection, callback and frames are done with.
+    m_run.begin();
+    m_socketStatus = RQSocketStatusClosed;
+    openConnection();
 }
 
 void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWebSocketParam> param,
                                                    std::function<void(int, const QString&)> callBack)
 {
-    connectCallBack = std::move(callBack);
+    m_connectCallBack = std::move(callBack);
     if (param)
-        dictationCurrentParam = std::move(param);
-    else if (!dictationCurrentParam)
-        dictationCurrentParam = std::make_shared<RQDictationWebSocketParam>();
-    m_runConnection = true;
-    openConnection(false);
+        m_dictationCurrentParam = std::move(param);
+    else if (!m_dictationCurrentParam)
+        m_dictationCurrentParam = std::make_shared<RQDictationWebSocketParam>();
+    m_run.begin();
+    m_socketStatus = RQSocketStatusClosed;
+    openConnection();
 }
 
-void RQWebSocketManager::detachSocket()
+void RQWebSocketManager::openConnection()
 {
     m_connection.detach();
     m_connection.clearPending();
-}
-
-void RQWebSocketManager::openConnection(bool /*storeCallback*/)
-{
-    detachSocket();
     const ServiceSettings settings = ServiceSettings::load();
     const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
     if (host.isEmpty()) {
@@ -140,14 +129,16 @@ void RQWebSocketManager::openConnection(bool /*storeCallback*/)
             QStringLiteral("No dictation host: set %1 in %2")
                 .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
         qCWarning(lcIat).noquote() << text;
-        QTimer::singleShot(0, this,
-                           [this, text] { failConnection(RQError(RQError::Domain::Settings, 0, text)); });
+        QTimer::singleShot(0, this, [this, text, generation = m_run.generation()] {
+            if (generation == m_run.generation())
+                failConnection(RQError(RQError::Domain::Settings, 0, text));
+        });
         return;
     }
     const QString date = getTime();
     const QString signature = RQParamTools::hmacSHA256WithSecret(
         settings.credential(QStringLiteral("iflytek/api_secret")), signingText(host, date));
-    RQDictationWebSocketParam& param = *dictationCurrentParam;
+    RQDictationWebSocketParam& param = *m_dictationCurrentParam;
     param.host = host;
     param.date = date;
     param.authorization = RQParamTools::base64EncodeString(
@@ -167,15 +158,12 @@ void RQWebSocketManager::openConnection(bool /*storeCallback*/)
         QStringLiteral("XFWebSocket鉴权参数-------%1")
             .arg(QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact))));
 
-    iswebclose = false;
     m_connection.open(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode), true, s_openTimeoutMs);
 }
 
 void RQWebSocketManager::closeWebSocket()
 {
-    iswebclose = true;
-    m_pacer.stop();
-    detachSocket();
+    m_run.close();
 }
 
 std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::dataFrame(int status,
@@ -190,65 +178,30 @@ std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::dataFrame(int status
     return frame;
 }
 
-void RQWebSocketManager::transmit(const QString& text)
+void RQWebSocketManager::sendFrame(const RQDictationUploadParam& frame)
 {
     if (!m_connection.hasSocket())
         return;
-    m_connection.send(text); // before the open event it goes out there, in order
-}
-
-void RQWebSocketManager::sendFrame(const RQDictationUploadParam& frame)
-{
-    transmit(frame.toJSONString());
+    m_connection.send(frame.toJSONString()); // before the open event it goes out there, in order
 }
 
 void RQWebSocketManager::sendMessage(const QByteArray& data, RQSocketResultBlock callBack)
 {
-    callBlock = std::move(callBack);
-    resultArray.clear();
-    sendDataBytes = data;
-    m_completed = false;
-    if (m_failed) {
-        // The connection of this run failed before the recording arrived.
-        m_failed = false;
-        const RQError failure = m_failure;
-        QTimer::singleShot(0, this, [this, failure] {
-            if (callBlock)
-                callBlock(0, QVariant::fromValue(failure));
-        });
-        iswebclose = true;
-        return;
-    }
-    if (data.isEmpty()) {
-        // Nothing to send: the run's connection is not kept open.
-        iswebclose = true;
-        detachSocket();
-        return;
-    }
-    if (!std::exchange(m_runConnection, false)) {
-        // No connection was opened for this recording (its run began on another
-        // service): the run fails instead of waiting for replies that cannot come.
-        const RQError failure(RQError::Domain::Transport, 0,
-                              QStringLiteral("no connection was opened for this recording"));
-        QTimer::singleShot(0, this, [this, failure] {
-            if (callBlock)
-                callBlock(0, QVariant::fromValue(failure));
-        });
-        return;
-    }
-    m_sending = true;
-    startSending();
+    m_resultArray.clear();
+    m_sendData = data;
+    if (m_run.takeRecording(data.isEmpty(), std::move(callBack)))
+        startSending();
 }
 
 void RQWebSocketManager::startSending()
 {
-    const int length = static_cast<int>(sendDataBytes.size());
-    frameSize = length <= kFrameSize - 1 ? length : kFrameSize;
-    count = 0;
-    total = length / frameSize + (length % frameSize ? 1 : 0);
-    resultArray.clear();
+    const int length = static_cast<int>(m_sendData.size());
+    m_frameSize = length <= kFrameSize - 1 ? length : kFrameSize;
+    m_count = 0;
+    m_total = length / m_frameSize + (length % m_frameSize ? 1 : 0);
+    m_resultArray.clear(); // a restart forgets the replies of the dropped connection
 
-    auto frame = dataFrame(0, sendDataBytes.left(frameSize));
+    auto frame = dataFrame(0, m_sendData.left(m_frameSize));
     frame->common = std::make_shared<RQDictationUploadCommonParam>();
     frame->common->app_id = ServiceSettings::load().credential(QStringLiteral("iflytek/app_id"));
     frame->business = std::make_shared<RQDictationUploadBusinessParam>();
@@ -267,6 +220,7 @@ void RQWebSocketManager::startSending()
 
     // The frame goes out first: the log can wait, the service should not.
     sendFrame(*frame);
+    m_run.sendingStarted();
     m_pacer.start();
     RQDictationUploadParam logged = *frame;
     logged.common.reset(); // the application id stays out of the log
@@ -276,34 +230,32 @@ void RQWebSocketManager::startSending()
 
 void RQWebSocketManager::sendData()
 {
-    count += 1;
-    const int length = static_cast<int>(sendDataBytes.size());
-    if (count == total - 1) {
-        const QByteArray last = sendDataBytes.mid(qsizetype(count) * frameSize);
+    m_count += 1;
+    if (m_count == m_total - 1) {
+        const QByteArray last = m_sendData.mid(qsizetype(m_count) * m_frameSize);
         qCInfo(lcIat).noquote() << QStringLiteral("最后一帧--------%1").arg(last.size());
         sendFrame(*dataFrame(2, last));
-        iswebclose = true;
-        m_sending = false;
+        m_run.lastFrameSent();
         return;
     }
-    if (total != 1) {
-        sendFrame(*dataFrame(1, sendDataBytes.mid(qsizetype(count) * frameSize, frameSize)));
+    if (m_total != 1) {
+        sendFrame(*dataFrame(1, m_sendData.mid(qsizetype(m_count) * m_frameSize, m_frameSize)));
         m_pacer.next();
         return;
     }
     // A recording of one frame went out whole in the first frame: the closing frame
     // carries no audio, so nothing is sent twice.
-    Q_UNUSED(length);
     qCInfo(lcIat).noquote() << QStringLiteral("最后一帧--------%1").arg(0);
     sendFrame(*dataFrame(2, QByteArray()));
-    iswebclose = true;
-    m_sending = false;
+    m_run.lastFrameSent();
 }
 
 void RQWebSocketManager::sendFirstAudioData(const QByteArray& data, RQSocketResultBlock callBack)
 {
-    callBlock = std::move(callBack);
-    resultArray.clear();
+    // The streaming form: the callback is the run's, the frames are the caller's.
+    m_resultArray.clear();
+    if (!m_run.takeRecording(data.isEmpty(), std::move(callBack)))
+        return;
     auto frame = dataFrame(0, data);
     frame->common = std::make_shared<RQDictationUploadCommonParam>();
     frame->common->app_id = ServiceSettings::load().credential(QStringLiteral("iflytek/app_id"));
@@ -325,111 +277,97 @@ void RQWebSocketManager::sendMiddleAudioData(const QByteArray& data)
 void RQWebSocketManager::sendEndAudioData(const QByteArray& data)
 {
     sendFrame(*dataFrame(2, data));
-    iswebclose = true;
+    m_run.lastFrameSent();
 }
 
 void RQWebSocketManager::failConnection(const RQError& error)
 {
-    rq_socketStatus = RQSocketStatusFailed;
-    m_pacer.stop();
-    m_sending = false;
-    iswebclose = true;
-    if (m_completed)
-        return; // the run already has its final reply
+    m_socketStatus = RQSocketStatusFailed;
+    if (m_run.hasEnded())
+        return; // the run has its final reply, or was closed
     NotificationCenter::defaultCenter().postNotificationName(kErrorNotification);
     qCWarning(lcIat).noquote() << QStringLiteral("didFailWithError---%1").arg(error.description());
     RQVexoLogManager::setLogWithLog(
-        QStringLiteral("XFWebSocket didFailWithError---%1----%2").arg(count).arg(error.description()));
-    if (callBlock) {
-        callBlock(0, QVariant::fromValue(error));
-    } else {
-        m_failed = true;
-        m_failure = error;
-    }
+        QStringLiteral("XFWebSocket didFailWithError---%1----%2").arg(m_count).arg(error.description()));
+    m_run.fail(error);
 }
 
 void RQWebSocketManager::onConnected()
 {
     qCInfo(lcIat) << "webSocketDidOpen";
-    if (connectCallBack)
-        connectCallBack(1, QStringLiteral("连接成功"));
-    rq_socketStatus = RQSocketStatusOpen;
+    if (m_connectCallBack)
+        m_connectCallBack(1, QStringLiteral("连接成功"));
+    m_socketStatus = RQSocketStatusOpen;
     m_connection.flushPending();
-    if (m_restart) {
-        m_restart = false;
-        startSending();
-    }
+    if (m_run.opened())
+        startSending(); // a restart: the recording from its first frame
 }
 
 void RQWebSocketManager::onTextMessage(const QString& message)
 {
-    qCInfo(lcIat).noquote() << QStringLiteral("didReceiveMessage---%1 ---%2").arg(count).arg(message);
-    RQVexoLogManager::setLogWithLog(QStringLiteral("XFWebSocket---%1----%2").arg(count).arg(message));
-    rq_socketStatus = RQSocketStatusReply;
+    qCInfo(lcIat).noquote() << QStringLiteral("didReceiveMessage---%1 ---%2").arg(m_count).arg(message);
+    RQVexoLogManager::setLogWithLog(QStringLiteral("XFWebSocket---%1----%2").arg(m_count).arg(message));
+    m_socketStatus = RQSocketStatusReply;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(lcIat).noquote() << QStringLiteral("json解析失败：%1").arg(parseError.errorString());
         return;
     }
-    m_connection.resetReconnects();
     RQError error;
     auto reply = JSONRecord::decode<RQDictationUploadResult>(document.object(), &error);
     if (!reply) {
-        if (!isError) {
-            isError = true;
+        if (!m_isError) {
+            m_isError = true;
             NotificationCenter::defaultCenter().postNotificationName(kErrorNotification);
         }
+        // The service's error replies carry no result: their code still refuses the run.
+        const int code = document.object().value(QStringLiteral("code")).toInt();
+        if (code != 0)
+            refuseRun(code);
         return;
     }
     if (reply->code != 0) {
-        if (!isError) {
-            isError = true;
+        if (!m_isError) {
+            m_isError = true;
             NotificationCenter::defaultCenter().postNotificationName(
                 kCodeNotification, nullptr,
                 {{QStringLiteral("object"), QStringLiteral("转义错误码:%1").arg(reply->code)}});
         }
+        refuseRun(reply->code);
         return;
     }
-    resultArray.append(reply);
+    m_resultArray.append(reply);
     const bool last = reply->data->status == 2;
     if (last) {
         qCInfo(lcIat) << "------websocket end----";
-        m_completed = true;
+        m_run.complete();
     }
-    if (!isBack) {
-        if (callBlock)
-            callBlock(1, QVariant::fromValue(reply));
-    } else if (last && callBlock) {
-        callBlock(1, QVariant::fromValue(resultArray));
-    }
+    if (!m_isBack)
+        m_run.deliver(1, QVariant::fromValue(reply));
+    else if (last)
+        m_run.deliver(1, QVariant::fromValue(m_resultArray));
+}
+
+void RQWebSocketManager::refuseRun(int code)
+{
+    // The service refused the run: reconnecting would only be refused again.
+    qCWarning(lcIat).noquote() << QStringLiteral("the service refused the dictation with code %1").arg(code);
+    m_run.fail(RQError(RQError::Domain::Service, code,
+                       QStringLiteral("The dictation service refused the run with code %1").arg(code)));
 }
 
 void RQWebSocketManager::onClosed(const QString& reason)
 {
     qCInfo(lcIat).noquote() << QStringLiteral("didCloseWithCode---%1").arg(reason);
     RQVexoLogManager::setLogWithLog(QStringLiteral("didCloseWithCode---%1").arg(reason));
-    rq_socketStatus = RQSocketStatusClosed;
-    detachSocket();
-    if (connectCallBack)
-        connectCallBack(0, QStringLiteral("断开连接"));
-    if (m_completed)
-        return;
-    if (!iswebclose && m_connection.canReconnect()) {
-        // The run still has audio to send: a freshly signed connection, and a recording
-        // already under way starts again from its first frame there.
-        m_connection.countReconnect();
-        if (m_sending) {
-            m_pacer.stop();
-            m_restart = true;
-        }
-        openConnection(false);
-        return;
-    }
-    failConnection(RQError(RQError::Domain::Transport, QAbstractSocket::RemoteHostClosedError,
-                           iswebclose && m_connection.canReconnect()
-                               ? QStringLiteral("The service closed the connection before its final reply")
-                               : QStringLiteral("The service keeps closing the connection")));
+    m_socketStatus = RQSocketStatusClosed;
+    if (m_connectCallBack)
+        m_connectCallBack(0, QStringLiteral("断开连接"));
+    // While audio is still to be sent: a freshly signed connection, and a recording under
+    // way starts again from its first frame there.
+    if (const std::optional<RQError> failure = m_run.closed())
+        failConnection(*failure);
 }
 
 void RQWebSocketManager::onPong(const QByteArray& payload)

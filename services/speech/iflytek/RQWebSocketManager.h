@@ -4,6 +4,7 @@
 #include "services/speech/RQSocketResultBlock.h"
 #include "services/speech/RQSocketStatus.h"
 #include "services/speech/RQSpeechFramePacer.h"
+#include "services/speech/RQSpeechRun.h"
 #include "services/speech/RQSpeechSocketConnection.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/iflytek/RQDictationWebSocketParam.h"
@@ -24,17 +25,19 @@ class RQDictationUploadParam;
 // sendMessage() sends the recording in frames of at most 8000 bytes, 0.04 s apart, and
 // the replies come back through the callback and two notifications.
 //
-// Every connection belongs to one run: a new connect detaches the old connection, so none
-// of its events reach the new run, and forgets the previous run's callback. A failure of
-// the connection reaches the callback of the run that depends on it, also when the
-// recording arrives only after the failure.
+// Every connection belongs to one run (RQSpeechRun): a new connect detaches the old
+// connection, so none of its events reach the new run, and forgets the previous run's
+// callback. A run ends once: its final reply, or one failure handed to its callback (also
+// when the recording arrives only after it), a reply with a code other than 0 included;
+// closeWebSocket() ends it without a word. A close while audio is still to be sent
+// reconnects, at most kMaxReconnects times per run.
 class RQWebSocketManager : public QObject
 {
     Q_OBJECT
 public:
     static RQWebSocketManager* webSocketManager();
 
-    void setAllBackWithAllBack(bool allBack) { isBack = allBack; }
+    void setAllBackWithAllBack(bool allBack) { m_isBack = allBack; }
     void connectWithDictationParam(std::shared_ptr<RQDictationWebSocketParam> param);
     void connectWithDictationParam(std::shared_ptr<RQDictationWebSocketParam> param,
                                    std::function<void(int, const QString&)> connectCallBack);
@@ -58,46 +61,58 @@ public:
     // The opening time-out (60 s); tests shorten it.
     static void setOpenTimeoutForTesting(int milliseconds);
 
-    // State, as the Parts of the coordinator read it.
-    int frameSize = 0;
-    int count = 0;
-    int total = 0;
-    QByteArray sendDataBytes;
-    bool isBack = false;
-    bool isError = false;
-    bool iswebclose = false;
-    long long rq_socketStatus = RQSocketStatusClosed;
-    QList<std::shared_ptr<RQDictationUploadResult>> resultArray;
-    RQSocketResultBlock callBlock;
-    std::function<void(int, const QString&)> connectCallBack;
-    std::shared_ptr<RQDictationWebSocketParam> dictationCurrentParam;
+    // The state of the current run, read-only.
+    int frameSize() const { return m_frameSize; }
+    int count() const { return m_count; }
+    int total() const { return m_total; }
+    const QByteArray& sendDataBytes() const { return m_sendData; }
+    bool isBack() const { return m_isBack; }
+    bool isError() const { return m_isError; }
+    bool iswebclose() const { return m_run.isClosing(); }
+    long long rq_socketStatus() const { return m_socketStatus; }
+    const QList<std::shared_ptr<RQDictationUploadResult>>& resultArray() const { return m_resultArray; }
+    const RQSocketResultBlock& callBlock() const { return m_run.callBack(); }
+    const std::function<void(int, const QString&)>& connectCallBack() const { return m_connectCallBack; }
+    const std::shared_ptr<RQDictationWebSocketParam>& dictationCurrentParam() const
+    {
+        return m_dictationCurrentParam;
+    }
+    const RQSpeechRun& run() const { return m_run; }
 
-    // The most consecutive reconnects after closes without a reply in between.
-    static constexpr int kMaxReconnects = RQSpeechSocketConnection::kMaxReconnects;
+    static constexpr int kMaxReconnects = RQSpeechRun::kMaxReconnects;
+
+Q_SIGNALS:
+    // The run's recording goes out again from its first frame on a new connection: the
+    // replies of the dropped connection are void.
+    void runRestarted();
 
 private:
     explicit RQWebSocketManager(QObject* parent = nullptr);
-    void openConnection(bool storeCallback);
-    void detachSocket();
+    void openConnection();
     void sendData();
     void startSending();
     void sendFrame(const RQDictationUploadParam& frame);
-    void transmit(const QString& text);
     std::shared_ptr<RQDictationUploadParam> dataFrame(int status, const QByteArray& audio) const;
     void failConnection(const RQError& error);
 
     void onConnected();
     void onTextMessage(const QString& message);
+    void refuseRun(int code);
     void onClosed(const QString& reason);
     void onPong(const QByteArray& payload);
 
     RQSpeechSocketConnection m_connection;
     RQSpeechFramePacer m_pacer;
-    bool m_failed = false;
-    RQError m_failure;
-    bool m_sending = false;       // a recording is being sent
-    bool m_completed = false;     // the run has its final reply
-    bool m_restart = false;       // resend the recording when the new connection opens
-    bool m_runConnection = false; // a connect came since the last recording
+    RQSpeechRun m_run;
+    int m_frameSize = 0;
+    int m_count = 0;
+    int m_total = 0;
+    QByteArray m_sendData;
+    bool m_isBack = false;
+    bool m_isError = false;
+    long long m_socketStatus = RQSocketStatusClosed;
+    QList<std::shared_ptr<RQDictationUploadResult>> m_resultArray;
+    std::function<void(int, const QString&)> m_connectCallBack;
+    std::shared_ptr<RQDictationWebSocketParam> m_dictationCurrentParam;
     static int s_openTimeoutMs;
 };

@@ -40,7 +40,8 @@ RQKXWebSocketManager* RQKXWebSocketManager::kx_webSocketManager()
     return instance;
 }
 
-RQKXWebSocketManager::RQKXWebSocketManager(QObject* parent) : QObject(parent), m_pacer(kChunkIntervalMs)
+RQKXWebSocketManager::RQKXWebSocketManager(QObject* parent)
+    : QObject(parent), m_pacer(kChunkIntervalMs), m_run(m_connection, m_pacer, [this] { lookUpAndOpen(); })
 {
     connect(&m_connection, &RQSpeechSocketConnection::opened, this, &RQKXWebSocketManager::onConnected);
     connect(&m_connection, &RQSpeechSocketConnection::textReceived, this,
@@ -50,6 +51,7 @@ RQKXWebSocketManager::RQKXWebSocketManager(QObject* parent) : QObject(parent), m
     connect(&m_connection, &RQSpeechSocketConnection::closed, this, &RQKXWebSocketManager::onClosed);
     connect(&m_connection, &RQSpeechSocketConnection::pongReceived, this, &RQKXWebSocketManager::onPong);
     connect(&m_pacer, &RQSpeechFramePacer::tick, this, &RQKXWebSocketManager::sendData);
+    connect(&m_run, &RQSpeechRun::restarted, this, &RQKXWebSocketManager::runRestarted);
 }
 
 void RQKXWebSocketManager::setOpenTimeoutForTesting(int milliseconds)
@@ -59,7 +61,7 @@ void RQKXWebSocketManager::setOpenTimeoutForTesting(int milliseconds)
 
 void RQKXWebSocketManager::setAllBackWithAllBack(bool allBack)
 {
-    isBack = allBack;
+    m_isBack = allBack;
     qCInfo(lcKx).noquote() << (allBack ? QStringLiteral("isback yes ---%1")
                                        : QStringLiteral("isback no ---%1"))
                                   .arg(allBack ? 1 : 0);
@@ -100,33 +102,21 @@ QString RQKXWebSocketManager::masked(const QString& frameJson)
 
 void RQKXWebSocketManager::connectWithDictationParam(std::shared_ptr<RQKXWebSocketAuthenticationParam> param)
 {
-    isError = false;
-    isBack = false;
-    currentParam = param ? std::move(param) : std::make_shared<RQKXWebSocketAuthenticationParam>();
+    m_isError = false;
+    m_isBack = false;
+    m_currentParam = param ? std::move(param) : std::make_shared<RQKXWebSocketAuthenticationParam>();
     // A new run: the previous connection, callback and frames are done with.
-    kx_callBlock = nullptr;
-    m_pacer.stop();
-    m_connection.detach();
-    m_connection.clearPending();
-    m_failed = false;
-    m_notifyFailure = false;
-    m_failure = RQError();
-    m_connection.resetReconnects();
-    m_sending = false;
-    m_completed = false;
-    m_runConnection = true;
-    m_restart = false;
-    iswebclose = false;
-    ++m_generation;
+    m_run.begin();
+    m_socketStatus = RQSocketStatusClosed;
     lookUpAndOpen();
 }
 
 void RQKXWebSocketManager::lookUpAndOpen()
 {
-    const quint64 generation = m_generation;
+    const quint64 generation = m_run.generation();
     RQCommonExecutor::getKXWebsocketURLWithCallBack([this, generation](int code, const QVariant& object) {
-        if (generation != m_generation)
-            return; // the answer of an earlier run's lookup
+        if (generation != m_run.generation() || m_run.hasEnded())
+            return; // the answer of an earlier run's lookup, or of a run closed meanwhile
         const QStringList addresses = object.toStringList();
         qCInfo(lcKx).noquote() << QStringLiteral("-----arrray- %1-").arg(addresses.join(QLatin1Char(',')));
         if (code == 0 && !addresses.isEmpty() && !addresses.first().isEmpty()) {
@@ -150,39 +140,32 @@ void RQKXWebSocketManager::openSocketWithUrl(const QStringList& addresses)
         qCWarning(lcKx).noquote() << "[kx] stt_scheme" << configured << "is neither ws nor wss; using ws";
     const QString url = (tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + addresses.first();
     qCInfo(lcKx).noquote() << QStringLiteral("----GET----%1-----").arg(url);
-    iswebclose = false;
+    // The close flag stays as the run has it: after a short press the stop frame may be
+    // queued already, and a close must then end the run.
     m_connection.open(QUrl(url), tls, s_openTimeoutMs);
 }
 
 void RQKXWebSocketManager::closewebsocket()
 {
-    if (m_connection.hasSocket()) {
-        m_connection.detach();
+    if (m_connection.hasSocket())
         qCInfo(lcKx) << "close kx websocket-----";
-    }
-    m_pacer.stop();
-    iswebclose = true;
-}
-
-void RQKXWebSocketManager::transmit(const QString& text)
-{
-    m_connection.send(text); // before the open event it goes out after the authentication frame
+    m_run.close();
 }
 
 void RQKXWebSocketManager::authenticationWithParam(long long state)
 {
-    currentSendDataParam = std::make_shared<RQKXWebSocketSendDataParam>();
-    currentSendDataParam->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
-    currentSendDataParam->cmd = 26;
-    currentSendDataParam->flags = 16;
-    currentSendDataParam->lrc = 0;
-    currentSendDataParam->sessionId = 0;
-    if (!m_sending)
-        count = 0; // a recording under way keeps its place: no chunk goes out twice
+    m_currentSendDataParam = std::make_shared<RQKXWebSocketSendDataParam>();
+    m_currentSendDataParam->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
+    m_currentSendDataParam->cmd = 26;
+    m_currentSendDataParam->flags = 16;
+    m_currentSendDataParam->lrc = 0;
+    m_currentSendDataParam->sessionId = 0;
+    if (!m_run.isSending())
+        m_count = 0; // a recording under way keeps its place: no chunk goes out twice
 
     qCInfo(lcKx).noquote()
-        << QStringLiteral("KXwebsocket提交参数--%1--").arg(masked(currentParam->toJSONString()));
-    RQKXWebSocketAuthenticationParam& param = *currentParam;
+        << QStringLiteral("KXwebsocket提交参数--%1--").arg(masked(m_currentParam->toJSONString()));
+    RQKXWebSocketAuthenticationParam& param = *m_currentParam;
     param.cmd = 27;
     param.flags = 16;
     param.lrc = 0;
@@ -206,136 +189,94 @@ void RQKXWebSocketManager::authenticationWithParam(long long state)
     const QString frame = param.toJSONString();
     qCInfo(lcKx).noquote() << QStringLiteral("---kxWebSocket ---%1").arg(masked(frame));
     RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket鉴权参数-------%1").arg(masked(frame)));
-    transmit(frame);
+    m_connection.send(frame); // a stop frame before the open event waits there, in order
 }
 
 void RQKXWebSocketManager::sendMessage(const QByteArray& data, RQSocketResultBlock callBack)
 {
-    kx_callBlock = std::move(callBack);
-    resultArray.clear();
-    sendDataBytes = data;
-    m_completed = false;
+    m_resultArray.clear();
+    m_sendData = data;
     qCInfo(lcKx).noquote() << QStringLiteral("-sendMessage--%1---").arg(data.size());
-    if (m_failed) {
-        // The connection of this run failed before the recording arrived.
-        m_failed = false;
-        const RQError failure = m_failure;
-        iswebclose = true;
-        QTimer::singleShot(0, this, [this, failure] {
-            if (kx_callBlock)
-                kx_callBlock(0, QVariant::fromValue(failure));
-        });
-        return;
-    }
-    if (data.isEmpty()) {
-        iswebclose = true;
-        m_connection.clearPending();
-        m_connection.detach();
-        return;
-    }
-    if (!std::exchange(m_runConnection, false)) {
-        // No connection was opened for this recording (its run began on another
-        // service): the run fails instead of waiting for replies that cannot come.
-        const RQError failure(RQError::Domain::Transport, 0,
-                              QStringLiteral("no connection was opened for this recording"));
-        QTimer::singleShot(0, this, [this, failure] {
-            if (kx_callBlock)
-                kx_callBlock(0, QVariant::fromValue(failure));
-        });
-        return;
-    }
-    m_sending = true;
-    startSending();
+    if (m_run.takeRecording(data.isEmpty(), std::move(callBack)))
+        startSending();
 }
 
 void RQKXWebSocketManager::sendChunk(const QByteArray& chunk, bool first)
 {
-    currentSendDataParam->body->audiobuffer = RQParamTools::base64WithData(chunk);
-    const QString frame = currentSendDataParam->toJSONString();
-    // The frame goes out first: the log can wait, the service should not.
-    transmit(frame);
+    m_currentSendDataParam->body->audiobuffer = RQParamTools::base64WithData(chunk);
+    const QString frame = m_currentSendDataParam->toJSONString();
+    // The frame goes out first: the log can wait, the service should not. Before the open
+    // event it waits there and follows the authentication frame.
+    m_connection.send(frame);
     if (first)
         RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket首帧参数-------%1").arg(frame));
 }
 
 void RQKXWebSocketManager::startSending()
 {
-    if (!currentSendDataParam) {
-        currentSendDataParam = std::make_shared<RQKXWebSocketSendDataParam>();
-        currentSendDataParam->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
-        currentSendDataParam->cmd = 26;
-        currentSendDataParam->flags = 16;
+    if (!m_currentSendDataParam) {
+        m_currentSendDataParam = std::make_shared<RQKXWebSocketSendDataParam>();
+        m_currentSendDataParam->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
+        m_currentSendDataParam->cmd = 26;
+        m_currentSendDataParam->flags = 16;
     }
-    const int length = static_cast<int>(sendDataBytes.size());
-    frameSize = length < kChunkSize ? length : kChunkSize;
-    total = length / frameSize + (length % frameSize ? 1 : 0);
-    resultArray.clear();
-    qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(frameSize);
-    sendChunk(sendDataBytes.left(frameSize), true);
-    count = 1;
+    const int length = static_cast<int>(m_sendData.size());
+    m_frameSize = length < kChunkSize ? length : kChunkSize;
+    m_total = length / m_frameSize + (length % m_frameSize ? 1 : 0);
+    m_resultArray.clear(); // a restart forgets the replies of the dropped connection
+    qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(m_frameSize);
+    sendChunk(m_sendData.left(m_frameSize), true);
+    m_count = 1;
+    m_run.sendingStarted();
     m_pacer.start();
 }
 
 void RQKXWebSocketManager::sendData()
 {
-    if (count == total - 1) {
-        const QByteArray last = sendDataBytes.mid(qsizetype(count) * frameSize);
+    if (m_count == m_total - 1) {
+        const QByteArray last = m_sendData.mid(qsizetype(m_count) * m_frameSize);
         qCInfo(lcKx).noquote() << QStringLiteral("最后一帧22222--------%1").arg(last.size());
         sendChunk(last, false);
-        m_sending = false;
+        m_run.lastFrameSent();
         authenticationWithParam(1);
-        iswebclose = true;
-    } else if (count >= total) {
-        m_sending = false;
+    } else if (m_count >= m_total) {
+        m_run.lastFrameSent();
         authenticationWithParam(1);
-        iswebclose = true;
     } else {
-        const QByteArray chunk = sendDataBytes.mid(qsizetype(count) * frameSize, frameSize);
+        const QByteArray chunk = m_sendData.mid(qsizetype(m_count) * m_frameSize, m_frameSize);
         qCInfo(lcKx).noquote() << QStringLiteral("--------%1").arg(chunk.size());
         sendChunk(chunk, false);
         m_pacer.next();
     }
-    count += 1;
+    m_count += 1;
 }
 
 void RQKXWebSocketManager::failConnection(const RQError& error, bool notify)
 {
-    kx_socketStatus = RQSocketStatusFailed;
-    m_pacer.stop();
-    m_sending = false;
-    iswebclose = true;
-    m_connection.clearPending();
-    if (m_completed)
-        return; // the run already has its completed list
+    m_socketStatus = RQSocketStatusFailed;
+    if (m_run.hasEnded())
+        return; // the run has its completed list, or was closed
     qCWarning(lcKx).noquote() << QStringLiteral("didFailWithError---%1").arg(error.description());
     if (notify)
         NotificationCenter::defaultCenter().postNotificationName(kErrorNotification);
-    if (kx_callBlock) {
-        kx_callBlock(0, QVariant::fromValue(error));
-        kx_callBlock = nullptr; // exactly one failure per run
-    } else {
-        m_failed = true;
-        m_failure = error;
-    }
+    m_run.fail(error);
 }
 
 void RQKXWebSocketManager::onConnected()
 {
     qCInfo(lcKx) << "webSocketDidOpenkx";
-    kx_socketStatus = RQSocketStatusOpen;
+    m_socketStatus = RQSocketStatusOpen;
     authenticationWithParam(0);
     m_connection.flushPending();
-    if (m_restart) {
-        m_restart = false;
-        startSending();
-    }
+    if (m_run.opened())
+        startSending(); // a restart: the recording from its first chunk
 }
 
 void RQKXWebSocketManager::onTextMessage(const QString& message)
 {
-    RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket---%1----%2").arg(count).arg(message));
-    qCInfo(lcKx).noquote() << QStringLiteral("KXWebSocket---%1 ---%2").arg(count).arg(message);
-    kx_socketStatus = RQSocketStatusReply;
+    RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket---%1----%2").arg(m_count).arg(message));
+    qCInfo(lcKx).noquote() << QStringLiteral("KXWebSocket---%1 ---%2").arg(m_count).arg(message);
+    m_socketStatus = RQSocketStatusReply;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
@@ -343,7 +284,6 @@ void RQKXWebSocketManager::onTextMessage(const QString& message)
         NotificationCenter::defaultCenter().postNotificationName(kErrorNotification);
         return;
     }
-    m_connection.resetReconnects();
     const QJsonObject object = document.object();
     if (object.value(QStringLiteral("cmd")).toInteger() == 27) {
         auto reply = JSONRecord::decode<RQKXWebSocketAuthenticationResult>(object);
@@ -353,10 +293,16 @@ void RQKXWebSocketManager::onTextMessage(const QString& message)
         RQKXWebSocketAuthenticationBodyContentResult content;
         const qint64 code = content.initWithString(reply->body->content) ? content.code : 0;
         if (code != 8000) {
-            isError = true;
+            m_isError = true;
             NotificationCenter::defaultCenter().postNotificationName(
                 kCodeNotification, nullptr,
                 {{QStringLiteral("object"), QStringLiteral("转义错误码:%1").arg(code)}});
+            // The service refused the run: reconnecting would only be refused again.
+            qCWarning(lcKx).noquote()
+                << QStringLiteral("the service refused the authentication with code %1").arg(code);
+            m_run.fail(RQError(
+                RQError::Domain::Service, int(code),
+                QStringLiteral("The speech service refused the authentication with code %1").arg(code)));
         }
         return;
     }
@@ -372,19 +318,17 @@ void RQKXWebSocketManager::onTextMessage(const QString& message)
         code = content.code;
     }
     if (completed == 1) {
-        resultArray.append(reply);
-        m_completed = true;
-        if (kx_callBlock)
-            kx_callBlock(1, QVariant::fromValue(resultArray));
-    } else if (!isBack) {
-        if (kx_callBlock)
-            kx_callBlock(1, QVariant::fromValue(reply));
-        resultArray.append(reply);
+        m_resultArray.append(reply);
+        m_run.complete();
+        m_run.deliver(1, QVariant::fromValue(m_resultArray));
+    } else if (!m_isBack) {
+        m_run.deliver(1, QVariant::fromValue(reply));
+        m_resultArray.append(reply);
     } else {
-        resultArray.append(reply);
+        m_resultArray.append(reply);
     }
-    if (code != 0 && !isError) {
-        isError = true;
+    if (code != 0 && !m_isError) {
+        m_isError = true;
         NotificationCenter::defaultCenter().postNotificationName(
             kCodeNotification, nullptr,
             {{QStringLiteral("object"), QStringLiteral("转义错误码:%1").arg(code)}});
@@ -394,25 +338,11 @@ void RQKXWebSocketManager::onTextMessage(const QString& message)
 void RQKXWebSocketManager::onClosed(const QString& reason)
 {
     qCInfo(lcKx).noquote() << QStringLiteral("didCloseWithCodeKX---%1").arg(reason);
-    kx_socketStatus = RQSocketStatusClosed;
-    if (m_completed)
-        return;
-    if (!iswebclose && m_connection.canReconnect()) {
-        // The run still has audio to send: a new lookup and connection, and a recording
-        // already under way starts again from its first chunk after the authentication.
-        m_connection.countReconnect();
-        m_connection.clearPending();
-        if (m_sending) {
-            m_pacer.stop();
-            m_restart = true;
-        }
-        lookUpAndOpen();
-        return;
-    }
-    failConnection(RQError(RQError::Domain::Transport, QAbstractSocket::RemoteHostClosedError,
-                           iswebclose ? QStringLiteral("The service closed the connection before the result")
-                                      : QStringLiteral("The service keeps closing the connection")),
-                   false);
+    m_socketStatus = RQSocketStatusClosed;
+    // While audio is still to be sent: a new lookup and connection, and a recording under
+    // way starts again from its first chunk after the authentication.
+    if (const std::optional<RQError> failure = m_run.closed())
+        failConnection(*failure, false);
 }
 
 void RQKXWebSocketManager::onPong(const QByteArray& payload)

@@ -4,6 +4,7 @@
 #include "services/speech/RQSocketResultBlock.h"
 #include "services/speech/RQSocketStatus.h"
 #include "services/speech/RQSpeechFramePacer.h"
+#include "services/speech/RQSpeechRun.h"
 #include "services/speech/RQSpeechSocketConnection.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationParam.h"
 #include "services/speech/kx/RQKXWebSocketSendDataParam.h"
@@ -23,9 +24,12 @@
 // sendMessage() sends the recording in chunks of 7440 bytes, 0.01 s apart, and the stop
 // frame. Replies come back through the callback and two notifications.
 //
-// Every connection belongs to one run: a new connect detaches the old connection, so none
-// of its events reach the new run, and forgets the previous run's callback; a failure of
-// the run's connection (or of its address lookup) reaches that run's callback.
+// Every connection belongs to one run (RQSpeechRun): a new connect detaches the old
+// connection, so none of its events reach the new run, and forgets the previous run's
+// callback. A run ends once: its completed list, or one failure handed to its callback (of
+// the connection, of its address lookup, or a refused authentication); closewebsocket()
+// ends it without a word, also while the lookup is under way. A close while audio is
+// still to be sent reconnects, at most kMaxReconnects times per run.
 class RQKXWebSocketManager : public QObject
 {
     Q_OBJECT
@@ -49,20 +53,30 @@ public:
 
     static void setOpenTimeoutForTesting(int milliseconds);
 
-    int frameSize = 0;
-    int count = 0;
-    int total = 0;
-    QByteArray sendDataBytes;
-    bool isBack = false;
-    bool isError = false;
-    bool iswebclose = false;
-    long long kx_socketStatus = RQSocketStatusClosed;
-    RQSocketResultBlock kx_callBlock;
-    std::shared_ptr<RQKXWebSocketAuthenticationParam> currentParam;
-    std::shared_ptr<RQKXWebSocketSendDataParam> currentSendDataParam;
-    QList<std::shared_ptr<RQKXWebSocketSendDataResult>> resultArray;
+    // The state of the current run, read-only.
+    int frameSize() const { return m_frameSize; }
+    int count() const { return m_count; }
+    int total() const { return m_total; }
+    const QByteArray& sendDataBytes() const { return m_sendData; }
+    bool isBack() const { return m_isBack; }
+    bool isError() const { return m_isError; }
+    bool iswebclose() const { return m_run.isClosing(); }
+    long long kx_socketStatus() const { return m_socketStatus; }
+    const RQSocketResultBlock& kx_callBlock() const { return m_run.callBack(); }
+    const std::shared_ptr<RQKXWebSocketAuthenticationParam>& currentParam() const { return m_currentParam; }
+    const std::shared_ptr<RQKXWebSocketSendDataParam>& currentSendDataParam() const
+    {
+        return m_currentSendDataParam;
+    }
+    const QList<std::shared_ptr<RQKXWebSocketSendDataResult>>& resultArray() const { return m_resultArray; }
+    const RQSpeechRun& run() const { return m_run; }
 
-    static constexpr int kMaxReconnects = RQSpeechSocketConnection::kMaxReconnects;
+    static constexpr int kMaxReconnects = RQSpeechRun::kMaxReconnects;
+
+Q_SIGNALS:
+    // The run's recording goes out again from its first chunk on a new connection: the
+    // replies of the dropped connection are void (resultArray no longer holds them).
+    void runRestarted();
 
 private:
     explicit RQKXWebSocketManager(QObject* parent = nullptr);
@@ -72,7 +86,6 @@ private:
     void startSending();
     void sendChunk(const QByteArray& chunk, bool first);
     void sendData();
-    void transmit(const QString& text);
     void failConnection(const RQError& error, bool notify);
 
     void onConnected();
@@ -82,13 +95,16 @@ private:
 
     RQSpeechSocketConnection m_connection;
     RQSpeechFramePacer m_pacer;
-    quint64 m_generation = 0; // which connect an address lookup answers
-    bool m_failed = false;
-    bool m_notifyFailure = false;
-    RQError m_failure;
-    bool m_sending = false;
-    bool m_completed = false;
-    bool m_restart = false;
-    bool m_runConnection = false; // a connect came since the last recording
+    RQSpeechRun m_run;
+    int m_frameSize = 0;
+    int m_count = 0;
+    int m_total = 0;
+    QByteArray m_sendData;
+    bool m_isBack = false;
+    bool m_isError = false;
+    long long m_socketStatus = RQSocketStatusClosed;
+    std::shared_ptr<RQKXWebSocketAuthenticationParam> m_currentParam;
+    std::shared_ptr<RQKXWebSocketSendDataParam> m_currentSendDataParam;
+    QList<std::shared_ptr<RQKXWebSocketSendDataResult>> m_resultArray;
     static int s_openTimeoutMs;
 };
