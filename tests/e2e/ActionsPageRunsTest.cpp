@@ -127,11 +127,12 @@ protected:
         ASSERT_FALSE(ids.isEmpty());
         pointer.click(pointer.windowRect(ids.first().toUInt()).topLeft() + at);
     }
-    // Waits for the log line of the page's prompt and clicks its OK.
+    // Waits for the log line of the page's prompt, then for its window on the X server,
+    // and clicks its OK.
     void confirmPrompt(int from)
     {
         const QRegularExpression re(
-            QStringLiteral(R"(^vexo\.actions: tips window shown at (-?\d+),(-?\d+) )"));
+            QStringLiteral(R"(^vexo\.actions: tips window shown at (-?\d+),(-?\d+) (\d+)x(\d+))"));
         QRegularExpressionMatch m;
         ASSERT_TRUE(app.waitForLine(
             [&](const QString& line) {
@@ -139,8 +140,28 @@ protected:
                 return m.hasMatch();
             },
             20000, from));
-        spinFor(300);
-        pointer.click(QPoint(m.captured(1).toInt(), m.captured(2).toInt()) + kPromptOk);
+        const QRect frame(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                          m.captured(4).toInt());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QString& id : windowsOfTheApplication())
+                    if (pointer.windowRect(id.toUInt()) == frame)
+                        return true;
+                return false;
+            },
+            20000))
+            << "the prompt is not on the screen";
+        spinFor(200);
+        pointer.click(frame.topLeft() + kPromptOk);
+    }
+
+    QStringList windowsOfTheApplication() const
+    {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(app.pid())});
+        x.waitForFinished(5000);
+        return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
     void ask(const QString& heard)
