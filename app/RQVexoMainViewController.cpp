@@ -4,6 +4,8 @@
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/NamedImage.h"
+#include "settings/actions/RQVexoActionSettingView.h"
+#include "settings/pages/RQAIAdaptView.h"
 #include "settings/pages/RQLanguageSettingsViewController.h"
 #include "settings/pages/RQTitleColorSettingViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
@@ -880,13 +882,14 @@ QWidget* RQVexoMainViewController::placePage(QWidget* page, bool fullFrame)
     return page;
 }
 
-QWidget* RQVexoMainViewController::aiAdaptView()
+RQAIAdaptView* RQVexoMainViewController::aiAdaptView()
 {
     if (!m_aiAdaptView) {
-        // The app-adapt page comes with the actions page; until then the area is empty.
-        auto* page = new QWidget();
-        page->setObjectName(QStringLiteral("aiAdaptView"));
-        m_aiAdaptView = placePage(page, true);
+        auto* page = new RQAIAdaptView();
+        page->setTarget(this);
+        page->setWorkspace(m_platform.workspace.get());
+        placePage(page, true);
+        m_aiAdaptView = page;
     }
     return m_aiAdaptView;
 }
@@ -914,12 +917,13 @@ XFVexoOtherSetting* RQVexoMainViewController::otherSettingView()
     return m_otherSettingView;
 }
 
-QWidget* RQVexoMainViewController::vexoActionSettingView()
+RQVexoActionSettingView* RQVexoMainViewController::vexoActionSettingView()
 {
     if (!m_vexoActionSettingView) {
-        auto* page = new QWidget();
-        page->setObjectName(QStringLiteral("vexoActionSettingView"));
-        m_vexoActionSettingView = placePage(page, false);
+        auto* page = new RQVexoActionSettingView();
+        page->setOpenPanel(m_platform.openPanel.get());
+        placePage(page, false);
+        m_vexoActionSettingView = page;
     }
     return m_vexoActionSettingView;
 }
@@ -1071,13 +1075,16 @@ void RQVexoMainViewController::presentViewControllerAsPopover(QWidget* viewContr
 
 void RQVexoMainViewController::discardPages()
 {
-    for (QPointer<QWidget>* field : {&m_aiAdaptView, &m_vexoActionSettingView}) {
-        if (*field) {
-            (*field)->hide();
-            (*field)->deleteLater();
-        }
-        *field = nullptr;
+    if (m_aiAdaptView) {
+        m_aiAdaptView->hide();
+        m_aiAdaptView->deleteLater();
     }
+    m_aiAdaptView = nullptr;
+    if (m_vexoActionSettingView) {
+        m_vexoActionSettingView->hide();
+        m_vexoActionSettingView->deleteLater();
+    }
+    m_vexoActionSettingView = nullptr;
     if (m_mouseHelpView) {
         m_mouseHelpView->hide();
         m_mouseHelpView->deleteLater();

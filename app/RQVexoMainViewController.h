@@ -33,6 +33,8 @@ class QLabel;
 class RQMainCustomButton;
 class RQMainHeaderCustomView;
 class RQTitleView;
+class RQAIAdaptView;
+class RQVexoActionSettingView;
 class RQVexoHelpView;
 class RQVexoLanguageSettingView;
 class XFVexoOtherSetting;
@@ -264,10 +266,10 @@ public:
     QString backgroundImageName() const { return m_backgroundImageName; }
 
     // The pages, each built on first use and kept until the interface language changes.
-    QWidget* aiAdaptView();
+    RQAIAdaptView* aiAdaptView();
     RQVexoHelpView* mouseHelpView();
     XFVexoOtherSetting* otherSettingView();
-    QWidget* vexoActionSettingView();
+    RQVexoActionSettingView* vexoActionSettingView();
     RQVexoLanguageSettingView* vexoLanguageSettingView();
     // The page on show.
     QWidget* visiblePage() const;
@@ -312,10 +314,10 @@ private:
     void bringMainWindowFront();
     QWidget* placePage(QWidget* page, bool fullFrame);
     void discardPages();
-    QPointer<QWidget> m_aiAdaptView;
+    QPointer<RQAIAdaptView> m_aiAdaptView;
     QPointer<RQVexoHelpView> m_mouseHelpView;
     QPointer<XFVexoOtherSetting> m_otherSettingView;
-    QPointer<QWidget> m_vexoActionSettingView;
+    QPointer<RQVexoActionSettingView> m_vexoActionSettingView;
     QPointer<RQVexoLanguageSettingView> m_vexoLanguageSettingView;
     QPointer<Popover> m_presentedPopover;
     QString m_backgroundImageName;

@@ -6,6 +6,7 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "platform/linux/PulseMicrophoneAuthorization.h"
+#include "platform/linux/QFileDialogOpenPanel.h"
 #include "platform/linux/SecretServiceKeychainStore.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/UdevUsbDeviceList.h"
@@ -32,6 +33,7 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->reachability = std::make_unique<NetworkInformationReachability>();
     p->audioDevices = std::make_unique<PulseAudioDevices>();
     p->microphone = std::make_unique<PulseMicrophoneAuthorization>();
+    p->openPanel = std::make_unique<QFileDialogOpenPanel>();
     p->workspace = std::make_unique<XdgWorkspace>();
     p->webViews = std::make_unique<WebEngineModule>();
     p->clipboard = std::make_unique<X11Clipboard>();

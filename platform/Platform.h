@@ -11,6 +11,7 @@
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/MicrophoneAuthorization.h"
+#include "platform/OpenPanel.h"
 #include "platform/PrimarySelection.h"
 #include "platform/Reachability.h"
 #include "platform/StatusItem.h"
@@ -36,6 +37,8 @@ struct Platform
     std::unique_ptr<Reachability> reachability;
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<MicrophoneAuthorization> microphone;
+    // Choosing a file or folder for a user action.
+    std::unique_ptr<OpenPanel> openPanel;
     std::unique_ptr<Workspace> workspace;
     // Web pages, on an engine loaded at the first one.
     std::unique_ptr<WebViewFactory> webViews;

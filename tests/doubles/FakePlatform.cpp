@@ -11,6 +11,7 @@
 #include "doubles/FakeLoginItem.h"
 #include "doubles/FakeMainQueue.h"
 #include "doubles/FakeMicrophoneAuthorization.h"
+#include "doubles/FakeOpenPanel.h"
 #include "doubles/FakePrimarySelection.h"
 #include "doubles/FakeReachability.h"
 #include "doubles/FakeStatusItem.h"
@@ -32,6 +33,7 @@ std::unique_ptr<Platform> Platform::createFake()
     p->reachability = std::make_unique<FakeReachability>();
     p->audioDevices = std::make_unique<FakeAudioDevices>();
     p->microphone = std::make_unique<FakeMicrophoneAuthorization>();
+    p->openPanel = std::make_unique<FakeOpenPanel>();
     p->workspace = std::make_unique<FakeWorkspace>();
     p->webViews = std::make_unique<FakeWebViewFactory>();
     p->clipboard = std::make_unique<FakeClipboard>();

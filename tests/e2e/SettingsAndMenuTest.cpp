@@ -264,8 +264,8 @@ TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
         int x;
         const char* page;
     } tabs[] = {{655, "XFVexoOtherSetting"},
-                {505, "vexoActionSettingView"},
-                {205, "aiAdaptView"},
+                {505, "RQVexoActionSettingView"},
+                {205, "RQAIAdaptView"},
                 {355, "RQVexoLanguageSettingView"}};
     for (const auto& tab : tabs) {
         const int start = int(app.lines().size());

@@ -7,6 +7,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/RQLanguagePairDefaults.h"
+#include "settings/actions/RQVexoActionSettingView.h"
+#include "settings/pages/RQAIAdaptView.h"
 #include "settings/pages/RQLanguageSettingsViewController.h"
 #include "settings/pages/RQTitleColorSettingViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
@@ -81,9 +83,10 @@ TEST_F(MainWindow, StartsOnTheLanguagePageOverTheFirstBackground)
     EXPECT_EQ(c.languageBtn()->currentTitleColor(), QColor(0x2A, 0x99, 0xFF));
     EXPECT_EQ(c.appBtn()->currentTitleColor(), QColor(0x99, 0x99, 0x99));
     // Every page is built, each once, in the page area; the help page has no web view yet.
-    for (QWidget* page : {c.aiAdaptView(), static_cast<QWidget*>(c.mouseHelpView()),
-                          static_cast<QWidget*>(c.otherSettingView()), c.vexoActionSettingView(),
-                          static_cast<QWidget*>(c.vexoLanguageSettingView())}) {
+    for (QWidget* page :
+         {static_cast<QWidget*>(c.aiAdaptView()), static_cast<QWidget*>(c.mouseHelpView()),
+          static_cast<QWidget*>(c.otherSettingView()), static_cast<QWidget*>(c.vexoActionSettingView()),
+          static_cast<QWidget*>(c.vexoLanguageSettingView())}) {
         EXPECT_EQ(page->parentWidget(), c.BgView());
         EXPECT_EQ(page->size(), c.BgView()->size());
     }

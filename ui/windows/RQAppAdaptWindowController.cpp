@@ -64,6 +64,13 @@ void RQAppAdaptWindowController::reloadWithText(const QString& text)
         setFrameOrigin(origin);
 }
 
+// The window grows with its text; its rounded corners follow.
+void RQAppAdaptWindowController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    WindowLevel::roundCorners(this, 8);
+}
+
 QString RQAppAdaptWindowController::text() const
 {
     return ui->detailLabelTF->text();

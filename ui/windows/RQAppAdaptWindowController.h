@@ -34,6 +34,9 @@ public:
 public Q_SLOTS:
     void sureBtnClick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void windowDidLoad();
 

@@ -1,6 +1,8 @@
 #include "ui/windows/WindowLevel.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,4 +30,11 @@ QPoint WindowLevel::lowerLeftOf(const QRect& frame, const QScreen* screen)
 {
     const QRect s = screenGeometry(screen);
     return QPoint(frame.x() - s.x(), s.y() + s.height() - (frame.y() + frame.height()));
+}
+
+void WindowLevel::roundCorners(QWidget* window, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(window->rect()), radius, radius);
+    window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }

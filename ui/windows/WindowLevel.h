@@ -15,6 +15,9 @@ public:
 
     // Tool window above others that never takes the keyboard focus.
     static void makeFloating(QWidget* window);
+    // Clips a fixed-size window to a rounded rectangle, so its corners show what lies
+    // below also where no compositor draws translucent windows.
+    static void roundCorners(QWidget* window, double radius);
     // Top-left of a window of `height` whose lower-left corner is `lowerLeft` (y up) on `screen`.
     static QPoint topLeftForLowerLeft(const QPoint& lowerLeft, int height, const QScreen* screen = nullptr);
     // The lower-left corner (y up) of a window frame given in Qt's top-left coordinates.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/OpenPanel.h"
+
+// The open panel as a Qt file dialog that takes one existing file or folder: a
+// double click enters a folder, the accept button chooses the selected item, folders
+// included.
+class QFileDialogOpenPanel : public OpenPanel
+{
+    Q_OBJECT
+public:
+    using OpenPanel::OpenPanel;
+
+    std::optional<QUrl> chooseFileOrFolder(QWidget* parent) override;
+};

@@ -1,0 +1,724 @@
+#include "settings/actions/RQVexoActionSettingView.h"
+
+#include "ui_RQVexoActionSettingView.h"
+
+#include "platform/OpenPanel.h"
+#include "platform/foundation/SecurityScopedBookmark.h"
+#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/XdgWorkspace.h"
+#include "services/support/RQChangeLanguage.h"
+#include "settings/actions/RQActionNameTrimCharacters.h"
+#include "settings/actions/RQActionStore.h"
+#include "settings/actions/RQVexoActionCell.h"
+#include "settings/actions/RQVexoActionHeaderCell.h"
+#include "settings/actions/RQVexoDeleteTipsWindowController.h"
+#include "ui/controls/RQColor.h"
+#include "ui/controls/RQFont.h"
+#include "ui/windows/WindowLevel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcActionPage, "vexo.actions")
+
+namespace {
+
+QString localized(const char* key)
+{
+    return RQChangeLanguage::localizedString(QString::fromLatin1(key));
+}
+
+// AppKit's named colours.
+const QColor kSystemBlue(0x00, 0x00, 0xFF);
+const QColor kSystemLightGray(0xAA, 0xAA, 0xAA);
+const QColor kSystemOrange(0xFF, 0x80, 0x00);
+const QColor kWhite(Qt::white);
+
+QColor accent()
+{
+    return RQColor::colorWithRGB(0xFB9761);
+}
+
+QString cssColor(const QColor& c)
+{
+    if (!c.isValid())
+        return QStringLiteral("transparent");
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString describe(const QList<RQActionModel>& rows)
+{
+    QStringList parts;
+    for (const RQActionModel& m : rows)
+        parts << QStringLiteral("{name: %1, type: %2, url: %3, bookmark: %4 bytes}")
+                     .arg(m.name)
+                     .arg(m.type)
+                     .arg(m.url)
+                     .arg(m.bookmark.size());
+    return QStringLiteral("(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+// True when `path` lies inside `dir` (or one of its subfolders).
+bool liesInside(const QString& path, const QString& dir)
+{
+    const QString prefix = QDir::cleanPath(dir) + u'/';
+    if (QDir::cleanPath(path).startsWith(prefix))
+        return true;
+    const QString canonicalDir = QFileInfo(dir).canonicalFilePath();
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    return !canonicalDir.isEmpty() && !canonicalPath.isEmpty() &&
+           canonicalPath.startsWith(canonicalDir + u'/');
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return ca.isEmpty() || cb.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == cb;
+}
+
+} // namespace
+
+RQVexoActionSettingView::RQVexoActionSettingView(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RQVexoActionSettingView>())
+{
+    ui->setupUi(this);
+    for (QWidget* panel : {ui->actionBgView, ui->actionListBgView}) {
+        panel->setAttribute(Qt::WA_StyledBackground);
+        panel->setStyleSheet(
+            QStringLiteral("#%1 { background-color: rgba(255, 255, 255, 36); border-radius: 14px; }")
+                .arg(panel->objectName()));
+    }
+    for (QLineEdit* field : {ui->actionNameTF, ui->actionDetailTF}) {
+        // A white border and no focus ring.
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid white; border-radius: 5px; }"));
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
+        field->setPalette(palette);
+        connect(field, &QLineEdit::textEdited, this, &RQVexoActionSettingView::controlTextDidChange);
+    }
+    QTableWidget* table = ui->actionTableView;
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(table, &QTableWidget::cellClicked, this, [this](int row, int) { shouldSelectRow(row); });
+
+    connect(ui->addressBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::addressBtnClick);
+    connect(ui->applicationBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::applicationBtnClick);
+    connect(ui->fileBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::fileBtnClick);
+    connect(ui->selectAppBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::selectAppBtnClick);
+    connect(ui->addActionBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::addActionBtnClick);
+    connect(ui->allSelectBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::allSelectBtnClick);
+    connect(ui->reverseSelectBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::reverseBtnClick);
+    connect(ui->deleteBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::deleteActionBtnClick);
+
+    reloadActionView();
+}
+
+RQVexoActionSettingView::~RQVexoActionSettingView()
+{
+    // A prompt must not outlive the rows it would delete from this page.
+    if (m_tips)
+        m_tips->close();
+    if (m_bookmarkError)
+        m_bookmarkError->close();
+}
+
+// Each show starts again from the store: the kind, the looks and the list; the fields
+// keep their texts and whether the target field is enabled.
+void RQVexoActionSettingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reloadActionView();
+}
+
+void RQVexoActionSettingView::reloadActionView()
+{
+    initialize();
+    dataSource();
+    applyFonts();
+}
+
+// ---- Set-up ----
+
+void RQVexoActionSettingView::initialize()
+{
+    m_actionType = RQActionTypeWebAddress;
+
+    ui->actionNameTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNamePlaceholder"));
+    ui->actionDetailTF->setPlaceholderText(
+        localized("foundation_app_actionSetting_actionNameApplicationEnter"));
+    ui->actionDetailStringTF->setText(localized("foundation_app_actionSetting_actionString"));
+    ui->viewTitleTF->setText(localized("foundation_app_actionSetting_btnTitle"));
+    ui->viewDetailTF->setText(localized("foundation_app_actionSetting_btnDetailTitle"));
+    ui->actionNameStringTF->setText(localized("foundation_app_actionSetting_actionName"));
+    ui->actionTypeStringTF->setText(localized("foundation_app_actionSetting_actionSettingType"));
+    ui->addressBtn->setText(localized("foundation_app_actionSetting_actionSettingUrlType"));
+    ui->applicationBtn->setText(localized("foundation_app_actionSetting_actionSettingAppType"));
+    ui->fileBtn->setText(localized("foundation_app_actionSetting_actionSettingFileType"));
+    ui->selectAppBtn->setText(localized("foundation_app_actionSetting_actionStringBrowser"));
+    ui->addActionBtn->setText(localized("foundation_app_actionSetting_actionAdd"));
+    ui->actionListNameTF->setText(localized("foundation_app_actionSetting_actionListName"));
+    ui->noActionTipsTF->setText(localized("foundation_app_actionSetting_actionListNameTips"));
+    ui->allSelectBtn->setText(localized("foundation_app_actionSetting_actionListAll"));
+    ui->reverseSelectBtn->setText(localized("foundation_app_actionSetting_actionListReverse"));
+    ui->deleteBtn->setText(localized("foundation_app_actionSetting_actionListDelete"));
+
+    setBtnLook(ui->deleteBtn, ui->deleteBtn->property("vexoBackground").value<QColor>(), kWhite, 1, 5);
+    setBtnTitleColor(kWhite, ui->deleteBtn);
+    for (QPushButton* b : {ui->reverseSelectBtn, ui->allSelectBtn, ui->applicationBtn, ui->fileBtn}) {
+        setBtnLook(b, accent(), QColor(), 0, 5);
+        setBtnTitleColor(kWhite, b);
+    }
+    setBtnLook(ui->addressBtn, kSystemLightGray, QColor(), 0, 5);
+    setBtnTitleColor(kSystemBlue, ui->addressBtn);
+    setBtnLook(ui->addActionBtn, accent(), QColor(), 0, 5);
+    setBtnTitleColor(kWhite, ui->addActionBtn);
+    setBtnLook(ui->selectAppBtn, accent(), QColor(), 0, 5);
+    setBtnTitleColor(kWhite, ui->selectAppBtn);
+    ui->selectAppBtn->hide();
+}
+
+void RQVexoActionSettingView::applyFonts()
+{
+    const QString language = RQChangeLanguage::userLanguage();
+    double kinds = 13;
+    double browse = 13;
+    if (language == QLatin1String("en")) {
+        kinds = 10;
+    } else if (language == QLatin1String("ja")) {
+        kinds = 10;
+        browse = 11;
+    }
+    for (QPushButton* b : {ui->addressBtn, ui->applicationBtn, ui->fileBtn})
+        b->setFont(RQFont::systemFontOfSize(kinds));
+    ui->selectAppBtn->setFont(RQFont::systemFontOfSize(browse));
+    ui->actionNameTF->setFont(RQFont::systemFontOfSize(13));
+}
+
+void RQVexoActionSettingView::dataSource()
+{
+    m_content = RQActionStore::allActions();
+    reloadTable();
+    qCInfo(lcActionPage).noquote() << QStringLiteral("----content %1").arg(describe(m_content));
+    const bool rows = !m_content.isEmpty();
+    ui->deleteBtn->setEnabled(rows);
+    ui->noActionTipsTF->setVisible(!rows);
+    setBtnLook(ui->deleteBtn, rows ? accent() : QColor(Qt::transparent), kWhite, rows ? 0 : 1, 5);
+    setBtnTitleColor(kWhite, ui->deleteBtn);
+}
+
+void RQVexoActionSettingView::reloadData()
+{
+    m_content = RQActionStore::allActions();
+    qCInfo(lcActionPage).noquote() << QStringLiteral("-------刷新 %1").arg(describe(m_content));
+    reloadTable();
+}
+
+void RQVexoActionSettingView::reloadTable()
+{
+    QTableWidget* table = ui->actionTableView;
+    const int rows = numberOfRows();
+    table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        table->setRowHeight(row, heightOfRow(row));
+        if (row == 0) {
+            auto* header = qobject_cast<RQVexoActionHeaderCell*>(table->cellWidget(0, 0));
+            if (!header) {
+                header = new RQVexoActionHeaderCell();
+                table->setCellWidget(0, 0, header);
+            }
+            header->drawCell();
+            continue;
+        }
+        auto* cell = qobject_cast<RQVexoActionCell*>(table->cellWidget(row, 0));
+        if (!cell) {
+            cell = new RQVexoActionCell();
+            table->setCellWidget(row, 0, cell);
+        }
+        cell->setAction(m_content.at(row - 1));
+    }
+}
+
+// ---- Button looks ----
+
+void RQVexoActionSettingView::setBtnTitleColor(const QColor& color, QPushButton* button)
+{
+    if (!button || button->text().isEmpty())
+        return;
+    if (btnTitleColor(button) == color)
+        return;
+    button->setProperty("vexoTitleColor", color);
+    applyButtonStyle(button);
+}
+
+QColor RQVexoActionSettingView::btnTitleColor(const QPushButton* button)
+{
+    return button ? button->property("vexoTitleColor").value<QColor>() : QColor();
+}
+
+void RQVexoActionSettingView::setBtnLook(QPushButton* button, const QColor& background, const QColor& border,
+                                         double borderWidth, double radius)
+{
+    button->setProperty("vexoBackground", background);
+    button->setProperty("vexoBorderColor", border);
+    button->setProperty("vexoBorderWidth", borderWidth);
+    button->setProperty("vexoCornerRadius", radius);
+    applyButtonStyle(button);
+}
+
+void RQVexoActionSettingView::applyButtonStyle(QPushButton* button)
+{
+    const QColor background = button->property("vexoBackground").value<QColor>();
+    const QColor border = button->property("vexoBorderColor").value<QColor>();
+    const double width = button->property("vexoBorderWidth").toDouble();
+    const double radius = button->property("vexoCornerRadius").toDouble();
+    const QColor title = button->property("vexoTitleColor").value<QColor>();
+    const QString look =
+        QStringLiteral(
+            "background-color: %1; border: %2px solid %3; border-radius: %4px; color: %5; padding: 0 4px;")
+            .arg(cssColor(background))
+            .arg(width)
+            .arg(cssColor(border))
+            .arg(radius)
+            .arg(title.isValid() ? cssColor(title) : QStringLiteral("white"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { %1 } QPushButton:pressed { background-color: %2; }")
+            .arg(look, cssColor(background.isValid() && background.alpha() > 0 ? background.darker(115)
+                                                                               : QColor(255, 255, 255, 40))));
+}
+
+void RQVexoActionSettingView::styleKindButtons(QPushButton* chosen, const QColor& others)
+{
+    for (QPushButton* b : {ui->addressBtn, ui->applicationBtn, ui->fileBtn}) {
+        const bool isChosen = b == chosen;
+        setBtnLook(b, isChosen ? kSystemLightGray : others, QColor(), 0, 5);
+        setBtnTitleColor(isChosen ? kSystemBlue : kWhite, b);
+    }
+}
+
+// ---- Kinds ----
+
+void RQVexoActionSettingView::addressBtnClick()
+{
+    ui->actionDetailTF->setEnabled(true);
+    ui->actionDetailTF->clear();
+    ui->actionDetailTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNameUrlEnter"));
+    ui->selectAppBtn->hide();
+    if (m_actionType == RQActionTypeWebAddress)
+        return;
+    m_actionType = RQActionTypeWebAddress;
+    styleKindButtons(ui->addressBtn, kSystemOrange);
+}
+
+void RQVexoActionSettingView::applicationBtnClick()
+{
+    ui->actionDetailTF->setEnabled(false);
+    ui->actionDetailTF->clear();
+    ui->actionDetailTF->setPlaceholderText(
+        localized("foundation_app_actionSetting_actionNameApplicationEnter"));
+    ui->selectAppBtn->show();
+    if (m_actionType == RQActionTypeApplication)
+        return;
+    m_actionType = RQActionTypeApplication;
+    styleKindButtons(ui->applicationBtn, accent());
+}
+
+void RQVexoActionSettingView::fileBtnClick()
+{
+    ui->actionDetailTF->setEnabled(true);
+    ui->actionDetailTF->clear();
+    ui->actionDetailTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNameFileEnter"));
+    ui->selectAppBtn->show();
+    if (m_actionType == RQActionTypeFile)
+        return;
+    m_actionType = RQActionTypeFile;
+    styleKindButtons(ui->fileBtn, accent());
+}
+
+// ---- Browse ----
+
+QString RQVexoActionSettingView::browseText(const QUrl& chosen, qint64 kind)
+{
+    const QString path = chosen.toLocalFile();
+    if (kind == RQActionTypeApplication && path.endsWith(QLatin1String(".desktop")) &&
+        QFileInfo(path).isFile()) {
+        for (const QString& dir : XdgWorkspace::applicationDirectories()) {
+            if (!liesInside(path, dir))
+                continue;
+            const auto entry = DesktopEntry::load(path, QFileInfo(path).fileName());
+            if (!entry || entry->name.isEmpty())
+                break;
+            // Only a name that launches this very entry stands for it.
+            const auto resolved = XdgWorkspace::resolveApplication(entry->name);
+            if (resolved && samePath(resolved->path, path))
+                return entry->name;
+            break;
+        }
+    }
+    QUrl url = chosen;
+    if (QFileInfo(path).isDir() && !url.path().endsWith(u'/'))
+        url.setPath(url.path() + u'/');
+    return RQVexoActionCell::removingPercentEncoding(url.toString(QUrl::FullyEncoded));
+}
+
+void RQVexoActionSettingView::selectAppBtnClick()
+{
+    if (!m_openPanel)
+        return;
+    const std::optional<QUrl> chosen = m_openPanel->chooseFileOrFolder(this);
+    if (!chosen)
+        return;
+    qCInfo(lcActionPage).noquote() << QStringLiteral("(%1)").arg(chosen->toString());
+    qCInfo(lcActionPage).noquote() << QStringLiteral("url %1").arg(chosen->toString(QUrl::FullyEncoded));
+    ui->actionDetailTF->setText(browseText(*chosen, m_actionType));
+}
+
+// ---- Name trimming ----
+
+void RQVexoActionSettingView::controlTextDidChange()
+{
+    QLineEdit* field = ui->actionNameTF;
+    const QString text = field->text();
+    const QString trimmed = RQActionNameTrimCharacters::trim(text);
+    if (trimmed == text)
+        return;
+    // The cursor keeps its place among the characters that stay.
+    qsizetype lead = 0;
+    while (lead < text.size() && RQActionNameTrimCharacters::contains(text.at(lead)))
+        ++lead;
+    const int cursor = int(qBound<qsizetype>(0, field->cursorPosition() - lead, trimmed.size()));
+    field->setText(trimmed);
+    field->setCursorPosition(cursor);
+}
+
+// ---- Add ----
+
+QUrl RQVexoActionSettingView::urlFromTargetText(const QString& text)
+{
+    // Everything a URL cannot hold is escaped; "?" and "#" too, as they are part of a
+    // file's name here.
+    const QByteArray escaped = QUrl::toPercentEncoding(text, "/:@!$&'()*+,;=~");
+    return QUrl(QString::fromLatin1(escaped), QUrl::StrictMode);
+}
+
+QByteArray RQVexoActionSettingView::bookmarkFromURL(const QUrl& url)
+{
+    QString error;
+    QByteArray data;
+    if (!url.isValid() || !url.isLocalFile())
+        error = QStringLiteral("not the URL of a local file or folder");
+    else if (!QFileInfo::exists(url.toLocalFile()))
+        error = QStringLiteral("no such file or folder");
+    else if ((data = SecurityScopedBookmark::bookmarkData(url)).isEmpty())
+        error = QStringLiteral("the item cannot be bookmarked");
+    if (error.isEmpty())
+        return data;
+
+    qCWarning(lcActionPage).noquote()
+        << QStringLiteral("Error creating bookmark for URL (%1): %2").arg(url.toString(), error);
+    if (m_bookmarkError)
+        m_bookmarkError->close();
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                localized("foundation_app_actionSetting_actionBookmarkFailTips"),
+                                QMessageBox::Ok, window());
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("%1\n%2").arg(url.toString(QUrl::PreferLocalFile), error));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    m_bookmarkError = box;
+    return QByteArray();
+}
+
+void RQVexoActionSettingView::addActionBtnClick()
+{
+    addAction();
+    dataSource();
+}
+
+void RQVexoActionSettingView::addAction()
+{
+    const QString nameText = ui->actionNameTF->text();
+    const QString target = ui->actionDetailTF->text();
+    const QString name = RQActionNameTrimCharacters::trim(nameText);
+    // A name of trim characters only is as empty as no name.
+    if (nameText.isEmpty() || target.isEmpty() || name.isEmpty()) {
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionListNameTips"));
+        return;
+    }
+    qCInfo(lcActionPage).noquote() << QStringLiteral("------nameStr %1").arg(name);
+    if (!RQActionStore::actionsWithName(name).isEmpty()) {
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionRepeatTips"));
+        return;
+    }
+    RQActionModel model;
+    model.name = name;
+    model.url = target;
+    model.type = m_actionType == RQActionTypeWebAddress    ? RQActionTypeWebAddress
+                 : m_actionType == RQActionTypeApplication ? RQActionTypeApplication
+                                                           : RQActionTypeFile;
+    if (model.type == RQActionTypeFile) {
+        const QUrl url = urlFromTargetText(target);
+        if (url.isValid() && !url.isEmpty())
+            model.bookmark = bookmarkFromURL(url);
+    }
+    m_content.append(model);
+    reloadTable();
+    if (RQActionStore::insertAction(model)) {
+        ui->actionNameTF->clear();
+        ui->actionDetailTF->clear();
+    } else {
+        qCWarning(lcActionPage) << "保存失败";
+    }
+}
+
+// ---- Marks ----
+
+bool RQVexoActionSettingView::shouldSelectRow(int row)
+{
+    if (row >= 1 && row <= m_content.size()) {
+        qCInfo(lcActionPage).noquote() << row;
+        RQActionModel& m = m_content[row - 1];
+        m.selected = !m.selected;
+        reloadTable();
+    }
+    return false;
+}
+
+void RQVexoActionSettingView::allSelectBtnClick()
+{
+    flash(ui->allSelectBtn);
+    for (RQActionModel& m : m_content)
+        m.selected = true;
+    reloadTable();
+}
+
+void RQVexoActionSettingView::reverseBtnClick()
+{
+    flash(ui->reverseSelectBtn);
+    for (RQActionModel& m : m_content)
+        m.selected = !m.selected;
+    reloadTable();
+}
+
+void RQVexoActionSettingView::flash(QPushButton* button)
+{
+    setBtnTitleColor(kSystemBlue, button);
+    QPointer<QPushButton> b(button);
+    QTimer::singleShot(200, this, [b] {
+        if (b)
+            setBtnTitleColor(kWhite, b);
+    });
+}
+
+void RQVexoActionSettingView::addActionBtnCancel()
+{
+    QPointer<QPushButton> b(ui->addActionBtn);
+    QTimer::singleShot(300, this, [b] {
+        if (b)
+            setBtnTitleColor(kWhite, b);
+    });
+}
+
+// ---- Delete ----
+
+QString RQVexoActionSettingView::deletePromptText(const QList<RQActionModel>& marked)
+{
+    const bool ja = RQChangeLanguage::userLanguage() == QLatin1String("ja");
+    const qsizetype k = marked.size();
+    if (k == 0)
+        return localized("foundation_app_actionSetting_actionListDeleteTipsNone");
+    const QString tips = localized("foundation_app_actionSetting_actionListDeleteTips");
+    if (k == 1)
+        return ja ? marked.first().name + tips + u'?' : tips + marked.first().name + u'?';
+    if (ja)
+        return QString::number(k) + tips + u'?';
+    return localized("foundation_app_actionSetting_someActionListDeleteTips") + QString::number(k) +
+           localized("foundation_app_actionSetting_someActionListDeleteTipsEnd") + u'?';
+}
+
+void RQVexoActionSettingView::deleteActionBtnClick()
+{
+    if (m_content.isEmpty())
+        return;
+    flash(ui->deleteBtn);
+    QList<RQActionModel> marked;
+    for (const RQActionModel& m : m_content)
+        if (m.selected)
+            marked.append(m);
+    showTipsViewWithText(deletePromptText(marked), marked);
+}
+
+bool RQVexoActionSettingView::deleteWithModel(const RQActionModel& model)
+{
+    qCInfo(lcActionPage) << "-----删除";
+    return RQActionStore::deleteActionWithName(model.name, model.type, model.url);
+}
+
+void RQVexoActionSettingView::showTipsViewWithText(const QString& text, const QList<RQActionModel>& rows)
+{
+    if (m_tips)
+        m_tips->close();
+    auto* tips = new RQVexoDeleteTipsWindowController();
+    tips->show();
+    tips->raise();
+    const QWidget* opener = window();
+    const QPoint origin =
+        opener && opener->isVisible()
+            ? WindowLevel::lowerLeftOf(opener->frameGeometry(), opener->screen()) + QPoint(200, 200)
+            : QPoint(200, 200);
+    tips->setFrameOrigin(origin);
+    m_tips = tips;
+    tips->reloadWithText(text);
+    const QRect frame = tips->frameGeometry();
+    qCInfo(lcActionPage).noquote() << QStringLiteral("tips window shown at %1,%2 %3x%4")
+                                          .arg(frame.x())
+                                          .arg(frame.y())
+                                          .arg(frame.width())
+                                          .arg(frame.height());
+    // The rows belong to this prompt: no other window's OK can reach them.
+    QPointer<RQVexoActionSettingView> self(this);
+    QPointer<RQVexoDeleteTipsWindowController> window(tips);
+    auto done = std::make_shared<bool>(false);
+    tips->setDeleteSureBlock([self, window, rows, done](RQCustomButton*) {
+        if (!self || *done)
+            return;
+        *done = true;
+        self->confirm(window, rows);
+    });
+}
+
+void RQVexoActionSettingView::confirm(const QPointer<RQVexoDeleteTipsWindowController>& window,
+                                      const QList<RQActionModel>& rows)
+{
+    if (!rows.isEmpty()) {
+        bool failed = false;
+        for (const RQActionModel& row : rows)
+            failed = !deleteWithModel(row) || failed;
+        // The list shows what the store holds: a row that is still stored shows again.
+        dataSource();
+        if (failed) {
+            qCWarning(lcActionPage) << "删除失败";
+            showTipsViewWithText(localized("foundation_app_actionSetting_actionDeleteFailTips"));
+        }
+    }
+    QPointer<RQVexoActionSettingView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, window] {
+            if (window)
+                window->close();
+            if (self && self->m_tips == window)
+                self->m_tips = nullptr;
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- Elements ----
+
+QLabel* RQVexoActionSettingView::viewTitleTF() const
+{
+    return ui->viewTitleTF;
+}
+
+QLabel* RQVexoActionSettingView::viewDetailTF() const
+{
+    return ui->viewDetailTF;
+}
+
+QWidget* RQVexoActionSettingView::actionBgView() const
+{
+    return ui->actionBgView;
+}
+
+QWidget* RQVexoActionSettingView::actionListBgView() const
+{
+    return ui->actionListBgView;
+}
+
+QLabel* RQVexoActionSettingView::actionNameStringTF() const
+{
+    return ui->actionNameStringTF;
+}
+
+QLabel* RQVexoActionSettingView::actionTypeStringTF() const
+{
+    return ui->actionTypeStringTF;
+}
+
+QLabel* RQVexoActionSettingView::actionDetailStringTF() const
+{
+    return ui->actionDetailStringTF;
+}
+
+QLabel* RQVexoActionSettingView::actionListNameTF() const
+{
+    return ui->actionListNameTF;
+}
+
+QLineEdit* RQVexoActionSettingView::actionNameTF() const
+{
+    return ui->actionNameTF;
+}
+
+QLineEdit* RQVexoActionSettingView::actionDetailTF() const
+{
+    return ui->actionDetailTF;
+}
+
+QPushButton* RQVexoActionSettingView::addressBtn() const
+{
+    return ui->addressBtn;
+}
+
+QPushButton* RQVexoActionSettingView::applicationBtn() const
+{
+    return ui->applicationBtn;
+}
+
+QPushButton* RQVexoActionSettingView::fileBtn() const
+{
+    return ui->fileBtn;
+}
+
+QPushButton* RQVexoActionSettingView::selectAppBtn() const
+{
+    return ui->selectAppBtn;
+}
+
+QPushButton* RQVexoActionSettingView::addActionBtn() const
+{
+    return ui->addActionBtn;
+}
+
+QPushButton* RQVexoActionSettingView::allSelectBtn() const
+{
+    return ui->allSelectBtn;
+}
+
+QPushButton* RQVexoActionSettingView::reverseSelectBtn() const
+{
+    return ui->reverseSelectBtn;
+}
+
+QPushButton* RQVexoActionSettingView::deleteBtn() const
+{
+    return ui->deleteBtn;
+}
+
+QLabel* RQVexoActionSettingView::noActionTipsTF() const
+{
+    return ui->noActionTipsTF;
+}
+
+QTableWidget* RQVexoActionSettingView::actionTableView() const
+{
+    return ui->actionTableView;
+}

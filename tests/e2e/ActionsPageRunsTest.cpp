@@ -1,0 +1,231 @@
+// Actions managed on the actions page reach the assistant, end to end: the built
+// application on the private X and sound servers, an action typed into its page through
+// XTest, then assistant runs through the AIUI stand-in that open the action, and once it
+// is deleted on the page, search the web for the same request.
+#include "platform/foundation/UserDefaults.h"
+#include "settings/actions/RQActionStore.h"
+#include "support/AppProcess.h"
+#include "support/CloudStandIns.h"
+#include "support/FeatureKeyPress.h"
+#include "support/PulseAudioRig.h"
+#include "support/RecordingDesktop.h"
+#include "support/TestHome.h"
+#include "support/Wait.h"
+#include "support/X11PasteTarget.h"
+#include "support/XTestDriver.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr quint8 kAssistantKey = 198; // F20, feature key 90
+
+// Where the tab and the page's elements lie in the main window (the page area starts
+// 136 points down; the page's panels at x 40, the definition panel 74 and the list
+// panel 196 points down in it).
+constexpr int kPage = 136;
+const QPoint kActionTab(505, 94);
+const QPoint kNameField(40 + 120 + 110, kPage + 74 + 14 + 15);
+const QPoint kTargetField(40 + 120 + 220, kPage + 74 + 64 + 15);
+const QPoint kAddButton(40 + 670 + 49, kPage + 74 + 64 + 15);
+const QPoint kFirstRow(40 + 10 + 50 + 40, kPage + 196 + 44 + 30 + 40);
+const QPoint kDeleteButton(40 + 670 + 45, kPage + 196 + 10 + 13);
+// The OK button in the prompt window.
+const QPoint kPromptOk(252, 148);
+
+QStringList visibleWindows(const QString& name)
+{
+    QProcess x;
+    x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+    x.waitForFinished(5000);
+    return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QByteArray aiuiReply(const QString& text)
+{
+    const QJsonArray data{
+        QJsonObject{{"sub", "iat"}, {"text", text}, {"auth_id", "e2e"}, {"result_id", "1"}}};
+    return QJsonDocument(QJsonObject{{"code", "0"}, {"desc", "success"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+class ActionsPageRuns : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_rig = std::make_unique<PulseAudioRig>();
+        if (!s_rig->start())
+            s_rigError = s_rig->serverLog();
+        if (s_speech.isEmpty())
+            s_speech = PulseAudioRig::speech(QStringLiteral("open the team wiki"));
+    }
+    static void TearDownTestSuite() { s_rig.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_rigError.isEmpty()) << s_rigError.toStdString();
+        ASSERT_TRUE(cloud.start());
+        ASSERT_TRUE(target.isValid());
+        ASSERT_TRUE(keys.isValid());
+        ASSERT_TRUE(pointer.isValid());
+        ASSERT_TRUE(keyboard.isValid());
+        ASSERT_TRUE(desktop.addBrowser());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(app.stop());
+        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
+        if (HasFailure())
+            std::fprintf(stderr, "---- application stderr ----\n%s\n", qPrintable(app.output()));
+    }
+
+    void launch()
+    {
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
+        d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
+        d.setObject(QStringLiteral("CN"), QStringLiteral("CountriesCode"));
+        d.setObject(QStringLiteral("YES"), QStringLiteral("K_IpLocation"));
+        d.setObject(QStringLiteral("zh_cn"), QStringLiteral("dictationValue"));
+        d.setObject(QStringLiteral("普通话(中国)"), QStringLiteral("dictationString"));
+        d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        cloud.writeServiceSettings();
+        cloud.expectCountry("CN");
+        ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true\nvexo.main.info=true\n"
+                                             "vexo.actions.info=true")));
+        ASSERT_EQ(app.waitUntilReady(), QString());
+        ASSERT_TRUE(
+            waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000));
+    }
+
+    QPoint windowOrigin()
+    {
+        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
+        return ids.isEmpty() ? QPoint() : pointer.windowRect(ids.first().toUInt()).topLeft();
+    }
+    void clickInWindow(const QPoint& at)
+    {
+        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
+        ASSERT_FALSE(ids.isEmpty());
+        pointer.click(pointer.windowRect(ids.first().toUInt()).topLeft() + at);
+    }
+    // Waits for the log line of the page's prompt, then for its window on the X server,
+    // and clicks its OK.
+    void confirmPrompt(int from)
+    {
+        const QRegularExpression re(
+            QStringLiteral(R"(^vexo\.actions: tips window shown at (-?\d+),(-?\d+) (\d+)x(\d+))"));
+        QRegularExpressionMatch m;
+        ASSERT_TRUE(app.waitForLine(
+            [&](const QString& line) {
+                m = re.match(line);
+                return m.hasMatch();
+            },
+            20000, from));
+        const QRect frame(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                          m.captured(4).toInt());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QString& id : windowsOfTheApplication())
+                    if (pointer.windowRect(id.toUInt()) == frame)
+                        return true;
+                return false;
+            },
+            20000))
+            << "the prompt is not on the screen";
+        spinFor(200);
+        pointer.click(frame.topLeft() + kPromptOk);
+    }
+
+    QStringList windowsOfTheApplication() const
+    {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(app.pid())});
+        x.waitForFinished(5000);
+        return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    void ask(const QString& heard)
+    {
+        cloud.expectAssistant(aiuiReply(heard));
+        target.focus();
+        ASSERT_EQ(FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, kAssistantKey, s_speech,
+                                                     home.documents() + QStringLiteral("/vexo_mouse.pcm")),
+                  QString());
+    }
+
+    static inline std::unique_ptr<PulseAudioRig> s_rig;
+    static inline QString s_rigError;
+    static inline QByteArray s_speech;
+
+    TestHome home;
+    CloudStandIns cloud{s_speech};
+    RecordingDesktop desktop{home};
+    X11PasteTarget target;
+    XTestDriver keys;
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+    AppProcess app{home};
+};
+
+} // namespace
+
+TEST_F(ActionsPageRuns, AnActionAddedOnThePageOpensAndOnceDeletedTheRequestSearches)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(clickInWindow(kActionTab));
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l == QLatin1String("vexo.main: page shown: RQVexoActionSettingView"); },
+        10000));
+    ASSERT_NO_FATAL_FAILURE(clickInWindow(kNameField));
+    spinFor(200);
+    ASSERT_TRUE(keyboard.type(QStringLiteral("@Team Wiki!")));
+    ASSERT_NO_FATAL_FAILURE(clickInWindow(kTargetField));
+    spinFor(200);
+    ASSERT_TRUE(keyboard.type(QStringLiteral("https://wiki.example.test/team")));
+    spinFor(300);
+    ASSERT_NO_FATAL_FAILURE(clickInWindow(kAddButton));
+    // The application wrote the action; this process reads the same database.
+    ASSERT_TRUE(waitUntil([] { return !RQActionStore::allActions().isEmpty(); }, 15000)) << "nothing stored";
+    EXPECT_EQ(RQActionStore::allActions(),
+              QList<RQActionModel>{RQActionModel(QStringLiteral("Team Wiki"), RQActionTypeWebAddress,
+                                                 QStringLiteral("https://wiki.example.test/team"))});
+
+    ASSERT_NO_FATAL_FAILURE(ask(QStringLiteral("打开Team Wiki")));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 15000));
+    EXPECT_EQ(desktop.openedAddresses(), QStringList{QStringLiteral("https://wiki.example.test/team")});
+
+    // Marked and deleted on the page: the same request now searches the web.
+    ASSERT_NO_FATAL_FAILURE(clickInWindow(kFirstRow));
+    spinFor(300);
+    const int from = int(app.lines().size());
+    ASSERT_NO_FATAL_FAILURE(clickInWindow(kDeleteButton));
+    ASSERT_NO_FATAL_FAILURE(confirmPrompt(from));
+    ASSERT_TRUE(waitUntil([] { return RQActionStore::allActions().isEmpty(); }, 15000)) << "not deleted";
+
+    ASSERT_NO_FATAL_FAILURE(ask(QStringLiteral("打开Team Wiki")));
+    ASSERT_TRUE(waitUntil([&] { return desktop.openedAddresses().size() == 2; }, 15000));
+    EXPECT_EQ(
+        desktop.openedAddresses(),
+        (QStringList{QStringLiteral("https://wiki.example.test/team"),
+                     QStringLiteral("https://%1/s?ie=UTF-8&wd=teamwiki").arg(CloudStandIns::baiduHost)}));
+}

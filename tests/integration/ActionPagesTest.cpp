@@ -1,0 +1,491 @@
+// The actions and app-adapt pages in the real main window on the private X server,
+// used as a person does: clicks and typing through XTest, the open panel a fake that
+// answers at once. What the page shows is checked against the action database itself.
+#include "app/RQVexoMainViewController.h"
+#include "doubles/FakeOpenPanel.h"
+#include "doubles/FakeWorkspace.h"
+#include "platform/Platform.h"
+#include "platform/foundation/NamedImage.h"
+#include "platform/linux/XdgWorkspace.h"
+#include "services/support/RQChangeLanguage.h"
+#include "settings/actions/RQActionStore.h"
+#include "settings/actions/RQVexoActionCell.h"
+#include "settings/actions/RQVexoActionSettingView.h"
+#include "settings/actions/RQVexoDeleteTipsWindowController.h"
+#include "settings/pages/RQAIAdaptCell.h"
+#include "settings/pages/RQAIAdaptView.h"
+#include "support/ActionDatabaseLock.h"
+#include "support/TestHome.h"
+#include "support/Wait.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
+#include "ui/controls/RQCustomButton.h"
+#include "ui/controls/RQMainCustomButton.h"
+#include "ui/windows/RQAppAdaptWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// One row of the action table as SQLite holds it.
+struct StoredRow
+{
+    QString name;
+    qint64 type;
+    QString url;
+    QByteArray bookmark;
+    QString selected;
+    bool operator==(const StoredRow&) const = default;
+};
+
+void PrintTo(const StoredRow& r, std::ostream* os)
+{
+    *os << "{" << r.name.toStdString() << ", " << r.type << ", \"" << r.url.toStdString() << "\", \""
+        << r.bookmark.toStdString() << "\", \"" << r.selected.toStdString() << "\"}";
+}
+
+QList<StoredRow> storedRows()
+{
+    QList<StoredRow> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test.rows"));
+        db.setDatabaseName(RQActionStore::databasePath());
+        if (QFileInfo::exists(RQActionStore::databasePath()) && db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name, type, url, bookmark, selected, typeof(selected) FROM "
+                                      "RQActionModel ORDER BY _id"))) {
+                while (q.next())
+                    rows << StoredRow{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString(),
+                                      q.value(3).toByteArray(),
+                                      q.value(4).toString() + u'/' + q.value(5).toString()};
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test.rows"));
+    return rows;
+}
+
+class ActionPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pointer.isValid());
+        ASSERT_TRUE(keyboard.isValid());
+        RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<RQVexoDeleteTipsWindowController*>(w) ||
+                qobject_cast<RQAppAdaptWindowController*>(w))
+                delete w;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open(std::unique_ptr<Workspace> workspace = {})
+    {
+        platform = Platform::createFake();
+        if (workspace)
+            platform->workspace = std::move(workspace);
+        controller = std::make_unique<RQVexoMainViewController>(*platform);
+        controller->resize(860, 600);
+        controller->move(120, 80);
+        controller->show();
+        controller->activateWindow();
+        ASSERT_TRUE(waitUntil(
+            [&] { return controller->isVisible() && controller->windowHandle()->isExposed(); }, 20000));
+    }
+    FakeOpenPanel& panel() { return *static_cast<FakeOpenPanel*>(platform->openPanel.get()); }
+    RQVexoActionSettingView* actions() const
+    {
+        return qobject_cast<RQVexoActionSettingView*>(controller->vexoActionSettingView());
+    }
+    RQAIAdaptView* adapt() const { return qobject_cast<RQAIAdaptView*>(controller->aiAdaptView()); }
+
+    // A click through the X server at the middle of `w` (or at `at` inside it).
+    void click(QWidget* w, std::optional<QPoint> at = std::nullopt)
+    {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        const QPoint local = at.value_or(w->rect().center());
+        pointer.click(w->mapToGlobal(local));
+        // The click is handled once the event loop has run.
+        spinFor(60);
+    }
+    void showActions()
+    {
+        ASSERT_NO_FATAL_FAILURE(click(controller->actionBtn()));
+        ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == actions(); }, 10000));
+        spinFor(100);
+    }
+    // Clicks into the field and types, then waits until the field shows `expected`.
+    void typeInto(QLineEdit* field, const QString& text, const QString& expected)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(field));
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 10000)) << "no focus";
+        ASSERT_TRUE(keyboard.type(text));
+        ASSERT_TRUE(waitUntil([&] { return field->text() == expected; }, 10000))
+            << field->text().toStdString() << " instead of " << expected.toStdString();
+    }
+    RQVexoDeleteTipsWindowController* tips() const { return actions()->vexoDeleteTipsWindowController(); }
+    bool tipsShown(const QString& text)
+    {
+        return waitUntil([&] { return tips() && tips()->isVisible() && tips()->text() == text; }, 10000);
+    }
+    void pressTips(bool ok)
+    {
+        ASSERT_TRUE(tips());
+        QPointer<RQVexoDeleteTipsWindowController> window = tips();
+        ASSERT_TRUE(
+            waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(click(ok ? window->sureBtn() : window->cancelBtn()));
+        ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 10000)) << "the window stays";
+    }
+    RQVexoActionCell* cell(int row) const
+    {
+        return qobject_cast<RQVexoActionCell*>(actions()->actionTableView()->cellWidget(row, 0));
+    }
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int row = 1; row < actions()->actionTableView()->rowCount(); ++row)
+            out << (cell(row) ? cell(row)->actionNameTF()->text() : QStringLiteral("(no cell)"));
+        return out;
+    }
+    void markRow(int row)
+    {
+        ASSERT_NE(cell(row), nullptr);
+        // Scrolled into view first, as the user scrolls to a row below the fold.
+        QTableWidget* table = actions()->actionTableView();
+        table->scrollTo(table->model()->index(row, 0));
+        spinFor(100);
+        const bool before = actions()->content().at(row - 1).selected;
+        ASSERT_NO_FATAL_FAILURE(click(cell(row)->actionNameTF()));
+        ASSERT_TRUE(waitUntil([&] { return actions()->content().at(row - 1).selected != before; }, 10000));
+    }
+
+    TestHome home;
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<RQVexoMainViewController> controller;
+};
+
+TEST_F(ActionPages, EachKindTypedOrChosenIsListedAndStored)
+{
+    const QString apps = home.data() + QStringLiteral("/applications");
+    QDir().mkpath(apps);
+    QFile entry(apps + QStringLiteral("/org.vexo.Notes.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Vexo Notes\nExec=true\n");
+    entry.close();
+    const QString folder = home.home() + QStringLiteral("/My Projects");
+    QDir().mkpath(folder);
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    EXPECT_FALSE(page->deleteBtn()->isEnabled());
+
+    // A web address, the name trimmed while it is typed, the target exactly as typed.
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(page->actionNameTF(), QStringLiteral("@Team Wiki!"), QStringLiteral("Team Wiki")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(),
+                                     QStringLiteral(" https://wiki.example.test/a b "),
+                                     QStringLiteral(" https://wiki.example.test/a b ")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{QStringLiteral("Team Wiki")}; }, 10000));
+    EXPECT_EQ(page->actionNameTF()->text(), QString());
+
+    // An application chosen in the panel.
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
+    panel().choices << QUrl::fromLocalFile(entry.fileName());
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(
+        waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Notes"); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("notes"), QStringLiteral("notes")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed().size() == 2; }, 10000));
+
+    // A folder chosen in the panel, and a file typed in.
+    ASSERT_NO_FATAL_FAILURE(click(page->fileBtn()));
+    panel().choices << QUrl::fromLocalFile(folder);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(waitUntil([&] { return !page->actionDetailTF()->text().isEmpty(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(page->actionNameTF(), QStringLiteral("projects"), QStringLiteral("projects")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed().size() == 3; }, 10000));
+
+    EXPECT_EQ(
+        storedRows(),
+        (QList<StoredRow>{
+            {QStringLiteral("Team Wiki"), 0, QStringLiteral(" https://wiki.example.test/a b "), {}, "0/text"},
+            {QStringLiteral("notes"), 1, QStringLiteral("Vexo Notes"), {}, "0/text"},
+            {QStringLiteral("projects"), 2, QStringLiteral("file://") + folder + u'/', folder.toUtf8(),
+             "0/text"}}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Team Wiki"), QStringLiteral("notes"),
+                                     QStringLiteral("projects")}));
+    EXPECT_TRUE(page->deleteBtn()->isEnabled());
+}
+
+TEST_F(ActionPages, NoticesStoreNothingAndACaseVariantIsAnotherName)
+{
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(QStringLiteral("Mail"), RQActionTypeWebAddress, QStringLiteral("https://mail.test"))));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+
+    // A name of trim characters only is no name.
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("《》"), QString()));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(page->actionDetailTF(), QStringLiteral("https://x.test"), QStringLiteral("https://x.test")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("Enter a name and a target to add an action.")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Mail"), QStringLiteral("Mail")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(
+        tipsShown(QStringLiteral("An action with this name already exists. Please choose another name.")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(storedRows().size(), 1);
+
+    // The fields kept their text: the name is changed to a case variant.
+    page->actionNameTF()->clear();
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("mail"), QStringLiteral("mail")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return listed() == QStringList({QStringLiteral("Mail"), QStringLiteral("mail")});
+        },
+        10000));
+    EXPECT_EQ(tips(), nullptr);
+    EXPECT_EQ(storedRows().size(), 2);
+}
+
+TEST_F(ActionPages, MarkedRowsGoAfterOkAndNothingElseDeletes)
+{
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(RQActionStore::insertAction(RQActionModel(
+            QString::fromLatin1(name), RQActionTypeWebAddress, QStringLiteral("https://x.test/") + name)));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+
+    // Cancelled, then the OK of an empty-name notice: nothing goes.
+    ASSERT_NO_FATAL_FAILURE(markRow(1));
+    ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("Delete a?")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(false));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("Enter a name and a target to add an action.")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(storedRows().size(), 3);
+    // The add reloaded the list from the store, which holds no marks.
+    EXPECT_EQ(page->content().at(0).selected, false);
+
+    ASSERT_NO_FATAL_FAILURE(markRow(1));
+    ASSERT_NO_FATAL_FAILURE(markRow(3));
+    ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("Delete 2 actions?")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("b")});
+    ASSERT_EQ(storedRows().size(), 1);
+    EXPECT_EQ(storedRows().first().name, QStringLiteral("b"));
+
+    ASSERT_NO_FATAL_FAILURE(click(page->allSelectBtn()));
+    ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(storedRows(), QList<StoredRow>());
+    // With no rows the delete button takes no click.
+    EXPECT_FALSE(page->deleteBtn()->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+    spinFor(200);
+    EXPECT_EQ(tips(), nullptr);
+}
+
+TEST_F(ActionPages, ALockedDatabaseKeepsTheFieldsAndShowsTheRowAgain)
+{
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(QStringLiteral("a"), RQActionTypeWebAddress, QStringLiteral("https://x.test/a"))));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ActionDatabaseLock lock;
+    ASSERT_TRUE(lock.isLocked());
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Docs"), QStringLiteral("Docs")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://docs.test"),
+                                     QStringLiteral("https://docs.test")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    // The store gives up on the lock after its wait; the list is what is stored.
+    ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{QStringLiteral("a")}; }, 20000));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
+    EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
+
+    ASSERT_NO_FATAL_FAILURE(markRow(1));
+    ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("Delete a?")));
+    ASSERT_NO_FATAL_FAILURE(click(tips()->sureBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("The action could not be deleted. Please try again.")));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("a")});
+    EXPECT_FALSE(page->content().first().selected);
+    EXPECT_EQ(storedRows().size(), 1);
+}
+
+TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
+{
+    QTemporaryDir system;
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", system.path().toUtf8());
+    const QString apps = home.data() + QStringLiteral("/applications");
+    auto entry = [&](const QString& dir, const char* id, const char* body) {
+        QDir().mkpath(dir);
+        QFile f(dir + u'/' + QString::fromLatin1(id));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=true\n") + body);
+    };
+    entry(apps, "org.vexo.Notes.desktop", "Name=Vexo Notes\n");
+    entry(apps, "org.vexo.Helper.desktop", "Name=Vexo Helper\nNoDisplay=true\n");
+    entry(system.path() + QStringLiteral("/applications"), "org.vexo.Gone.desktop",
+          "Name=Vexo Gone\nHidden=true\n");
+    entry(system.path() + QStringLiteral("/applications"), "org.vexo.Mail.desktop", "Name=Vexo Mail\n");
+
+    ASSERT_NO_FATAL_FAILURE(open(std::make_unique<XdgWorkspace>()));
+    ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));
+    ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == adapt(); }, 10000));
+    RQAIAdaptView* page = adapt();
+    auto shown = [&] {
+        QStringList out;
+        for (int row = 0; row < page->appListTableView()->rowCount(); ++row)
+            if (auto* c = qobject_cast<RQAIAdaptCell*>(page->appListTableView()->cellWidget(row, 0)))
+                out << c->appNameTF()->text();
+        return out;
+    };
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("Vexo Mail"), QStringLiteral("Vexo Notes")}));
+    EXPECT_EQ(page->appNumberTF()->text(), RQAIAdaptView::appNumberRichText(2));
+    EXPECT_TRUE(page->appNumberTF()->text().contains(QStringLiteral("Found ")));
+
+    entry(apps, "org.vexo.Calc.desktop", "Name=Vexo Calc\n");
+    ASSERT_NO_FATAL_FAILURE(click(page->updateBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->numWindow() && page->numWindow()->isVisible(); }, 10000));
+    EXPECT_EQ(page->numWindow()->text(), QStringLiteral("The list is up to date: 3 applications found."));
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("Vexo Calc"), QStringLiteral("Vexo Mail"),
+                                    QStringLiteral("Vexo Notes")}));
+    QPointer<RQAppAdaptWindowController> notice = page->numWindow();
+    ASSERT_TRUE(waitUntil([&] { return notice->windowHandle()->isExposed(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(click(notice->findChild<QPushButton*>(QStringLiteral("closeBtn"))));
+    EXPECT_TRUE(waitUntil([&] { return notice.isNull(); }, 10000));
+    qputenv("XDG_DATA_DIRS", saved);
+}
+
+// ---- Screenshots ----
+
+QString screenshotPath(const QString& name)
+{
+    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/' + name + QStringLiteral(".png");
+}
+
+// Distinct colours in a coarse sample of the image.
+int colours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+class ActionPagesScreenshots : public ActionPages, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    // What the X server shows over the rectangle: the main window and any window on it.
+    void save(const QRect& area, const char* what)
+    {
+        spinFor(300);
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                 .toImage();
+        const QString path = screenshotPath(QStringLiteral("%1-%2").arg(QLatin1String(what), GetParam()));
+        ASSERT_TRUE(image.save(path)) << path.toStdString();
+        EXPECT_GT(colours(image), 8) << path.toStdString();
+    }
+    QRect windowArea() const { return controller->frameGeometry(); }
+};
+
+TEST_P(ActionPagesScreenshots, ActionsWithRowsTheDeletePromptAndAppAdapt)
+{
+    RQChangeLanguage::setUserLanguage(QString::fromLatin1(GetParam()));
+    const bool zh = QLatin1String(GetParam()) == QLatin1String("zh-Hans");
+    const QString folder =
+        home.home() + (zh ? QStringLiteral("/项目资料") : QStringLiteral("/Project files"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(zh ? QStringLiteral("团队百科") : QStringLiteral("Team Wiki"), RQActionTypeWebAddress,
+                      QStringLiteral("https://wiki.example.test/team"))));
+    ASSERT_TRUE(
+        RQActionStore::insertAction(RQActionModel(zh ? QStringLiteral("笔记") : QStringLiteral("Notes"),
+                                                  RQActionTypeApplication, QStringLiteral("Vexo Notes"))));
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(zh ? QStringLiteral("项目") : QStringLiteral("Projects"), RQActionTypeFile,
+                      QStringLiteral("file://") + folder + u'/', folder.toUtf8())));
+    auto workspace = std::make_unique<FakeWorkspace>();
+    for (const char* name : {"Calculator", "Files", "Firefox", "Terminal", "Text Editor", "Vexo Notes"})
+        workspace->applications << Workspace::Application{QString::fromLatin1(name),
+                                                          NamedImage::icon(QStringLiteral("app_icon"))};
+    ASSERT_NO_FATAL_FAILURE(open(std::move(workspace)));
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    ASSERT_NO_FATAL_FAILURE(typeInto(actions()->actionNameTF(),
+                                     zh ? QStringLiteral("邮件") : QStringLiteral("Mail"),
+                                     zh ? QStringLiteral("邮件") : QStringLiteral("Mail")));
+    ASSERT_NO_FATAL_FAILURE(markRow(2));
+    ASSERT_NO_FATAL_FAILURE(save(windowArea(), "actions-page"));
+
+    ASSERT_NO_FATAL_FAILURE(click(actions()->deleteBtn()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return tips() && tips()->windowHandle() && tips()->windowHandle()->isExposed(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(save(windowArea().united(tips()->frameGeometry()), "actions-delete-prompt"));
+    ASSERT_NO_FATAL_FAILURE(pressTips(false));
+
+    ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));
+    ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == adapt(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(save(windowArea(), "app-adapt-page"));
+    ASSERT_NO_FATAL_FAILURE(click(adapt()->updateBtn()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return adapt()->numWindow() && adapt()->numWindow()->windowHandle()->isExposed(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(
+        save(windowArea().united(adapt()->numWindow()->frameGeometry()), "app-adapt-notice"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ActionPagesScreenshots, ::testing::Values("en", "zh-Hans"));
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class X11Connection;
+
+// The keyboard of the X server of $DISPLAY driven through XTest, as a user types: each
+// character is the key that carries it under the current keymap, with Shift where it
+// is the key's second level. A character no key carries (CJK punctuation, say) is put
+// on a spare key code for the time of its press, as input methods do.
+class XTestKeyboard
+{
+public:
+    XTestKeyboard();
+    ~XTestKeyboard();
+
+    bool isValid() const;
+    // Types `text` into the window that has the keyboard focus; false when a character
+    // could not be typed.
+    bool type(const QString& text);
+    // Presses and releases the key of an X keysym (XK_BackSpace, XK_Return, ...).
+    bool tapKeysym(quint32 keysym);
+
+private:
+    struct Key
+    {
+        quint8 code = 0;
+        bool shift = false;
+    };
+    bool keyFor(quint32 keysym, Key* key);
+    bool press(const Key& key);
+    void sync() const;
+
+    std::unique_ptr<X11Connection> m_conn;
+};

@@ -1,0 +1,717 @@
+// The actions page and its prompt window: names trimmed while they are typed, each kind
+// added to the store (the target as typed, a bookmark for files), the empty and
+// duplicate notices, the list with its marks, the delete prompt with its texts, the
+// rows that only its own OK deletes, a locked database, and the page rebuilt on show.
+#include "settings/actions/RQActionNameTrimCharacters.h"
+#include "settings/actions/RQActionStore.h"
+#include "settings/actions/RQVexoActionCell.h"
+#include "settings/actions/RQVexoActionHeaderCell.h"
+#include "settings/actions/RQVexoActionSettingView.h"
+#include "settings/actions/RQVexoDeleteTipsWindowController.h"
+
+#include "doubles/FakeOpenPanel.h"
+#include "services/support/RQChangeLanguage.h"
+#include "support/ActionDatabaseLock.h"
+#include "support/TestHome.h"
+#include "support/Wait.h"
+#include "ui/controls/RQColor.h"
+#include "ui/controls/RQCustomButton.h"
+#include "ui/windows/WindowLevel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kLightGray(0xAA, 0xAA, 0xAA);
+const QColor kOrange(0xFF, 0x80, 0x00);
+const QColor kWhite(Qt::white);
+const QColor kAccent = RQColor::colorWithRGB(0xFB9761);
+
+QColor background(const QPushButton* b)
+{
+    return b->property("vexoBackground").value<QColor>();
+}
+
+QStringList names(const QList<RQActionModel>& rows)
+{
+    QStringList out;
+    for (const RQActionModel& m : rows)
+        out << m.name;
+    return out;
+}
+
+RQActionModel named(const QString& name)
+{
+    return RQActionModel(name, RQActionTypeWebAddress, QStringLiteral("https://example.test/") + name);
+}
+
+// ---- Trimming ----
+
+struct TrimCase
+{
+    QString typed;
+    QString name;
+};
+
+class NameTrimming : public ::testing::TestWithParam<TrimCase>
+{
+};
+
+TEST_P(NameTrimming, OnlyTheEndsLoseTheSetsCharacters)
+{
+    EXPECT_EQ(RQActionNameTrimCharacters::trim(GetParam().typed), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameTrimming,
+                         ::testing::Values(TrimCase{QStringLiteral("@name!"), QStringLiteral("name")},
+                                           TrimCase{QStringLiteral("a/b"), QStringLiteral("a/b")},
+                                           TrimCase{QStringLiteral("《》"), QString()},
+                                           TrimCase{QStringLiteral(" name."), QStringLiteral(" name.")},
+                                           TrimCase{QStringLiteral("【笔记】"), QStringLiteral("笔记")},
+                                           TrimCase{QStringLiteral(",,¥100,,"), QStringLiteral("100")},
+                                           TrimCase{QStringLiteral("——备忘——"), QStringLiteral("备忘")}));
+
+TEST(NameTrimCharacters, AreTheFortySixCharactersOfTheirText)
+{
+    EXPECT_EQ(RQActionNameTrimCharacters::sourceText().size(), 97);
+    const char16_t expected[] = {
+        0x0021, 0x0023, 0x0024, 0x0026, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002F, 0x003C, 0x003E,
+        0x0040, 0x005B, 0x005D, 0x005E, 0x005F, 0x007B, 0x007C, 0x007D, 0x007E, 0x00A4, 0x00A5, 0x00A7,
+        0x00A8, 0x2014, 0x20AC, 0x3002, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E, 0x300F, 0x3010, 0x3011,
+        0xFF01, 0xFF08, 0xFF09, 0xFF0C, 0xFF1F, 0xFFE0, 0xFFE1, 0xFFE2, 0xFFE3, 0xFFE5};
+    EXPECT_EQ(RQActionNameTrimCharacters::characters(),
+              QString(reinterpret_cast<const QChar*>(expected), 46));
+    // Letters, digits, blanks and the dot are never trimmed.
+    for (QChar c : QStringLiteral("aZ09 .-笔"))
+        EXPECT_FALSE(RQActionNameTrimCharacters::contains(c)) << int(c.unicode());
+}
+
+// ---- Prompt texts ----
+
+struct PromptCase
+{
+    const char* language;
+    int marked;
+    QString text;
+};
+
+class DeletePrompt : public ::testing::TestWithParam<PromptCase>
+{
+protected:
+    TestHome home;
+};
+
+TEST_P(DeletePrompt, NamesOneRowAndCountsSeveral)
+{
+    RQChangeLanguage::setUserLanguage(QString::fromLatin1(GetParam().language));
+    const QStringList all{QStringLiteral("メモ"), QStringLiteral("Notes"), QStringLiteral("Mail")};
+    QList<RQActionModel> marked;
+    for (int i = 0; i < GetParam().marked; ++i)
+        marked << named(all.at(i));
+    EXPECT_EQ(RQVexoActionSettingView::deletePromptText(marked), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DeletePrompt,
+    ::testing::Values(
+        PromptCase{"en", 0,
+                   QStringLiteral("No action is marked. Click the actions you want to delete first.")},
+        PromptCase{"en", 1, QStringLiteral("Delete メモ?")},
+        PromptCase{"en", 3, QStringLiteral("Delete 3 actions?")},
+        PromptCase{
+            "ja", 0,
+            QStringLiteral("選択されたアクションがありません。削除するアクションを先にクリックしてください")},
+        PromptCase{"ja", 1, QStringLiteral("メモを削除しますか?")},
+        PromptCase{"ja", 3, QStringLiteral("3を削除しますか?")},
+        PromptCase{"zh-Hans", 3, QStringLiteral("确定删除3个动作?")}));
+
+// ---- The page ----
+
+class ActionPage : public ::testing::Test
+{
+protected:
+    ActionPage()
+    {
+        RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+        page = std::make_unique<RQVexoActionSettingView>();
+        page->setOpenPanel(&panel);
+        page->resize(860, 460);
+        page->show();
+    }
+    ~ActionPage() override
+    {
+        page.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<RQVexoDeleteTipsWindowController*>(w) || qobject_cast<QMessageBox*>(w))
+                delete w;
+    }
+
+    // Types each character as a key press of its own, as the keyboard does.
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &press);
+            QCoreApplication::sendEvent(field, &release);
+        }
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+    // Types a name and a target and adds them as the current kind.
+    void add(const QString& name, const QString& target)
+    {
+        type(page->actionNameTF(), name);
+        if (page->actionDetailTF()->isEnabled())
+            type(page->actionDetailTF(), target);
+        click(page->addActionBtn());
+    }
+
+    RQVexoDeleteTipsWindowController* tips() const { return page->vexoDeleteTipsWindowController(); }
+    QString tipsText() const { return tips() ? tips()->text() : QStringLiteral("(no window)"); }
+    void pressOK()
+    {
+        ASSERT_NE(tips(), nullptr);
+        click(tips()->sureBtn());
+    }
+    void pressCancel()
+    {
+        ASSERT_NE(tips(), nullptr);
+        click(tips()->cancelBtn());
+    }
+    bool tipsGone()
+    {
+        return waitUntil([&] { return page->vexoDeleteTipsWindowController() == nullptr; }, 10000);
+    }
+
+    RQVexoActionCell* cell(int row) const
+    {
+        return qobject_cast<RQVexoActionCell*>(page->actionTableView()->cellWidget(row, 0));
+    }
+    // A click on a row's name, as the user marks it.
+    void clickRow(int row)
+    {
+        // The list places its rows' cells once the event loop has run.
+        QCoreApplication::processEvents();
+        ASSERT_NE(cell(row), nullptr);
+        click(cell(row)->actionNameTF());
+    }
+    QList<bool> marks() const
+    {
+        QList<bool> out;
+        for (const RQActionModel& m : page->content())
+            out << m.selected;
+        return out;
+    }
+
+    static void store(const QStringList& list)
+    {
+        for (const QString& name : list)
+            ASSERT_TRUE(RQActionStore::insertAction(named(name)));
+    }
+    // The page again from the store, as when its tab is chosen again.
+    void showAgain()
+    {
+        page->hide();
+        page->show();
+    }
+
+    TestHome home;
+    FakeOpenPanel panel;
+    std::unique_ptr<RQVexoActionSettingView> page;
+};
+
+TEST_F(ActionPage, StartsEmptyWithTheDeleteButtonDisabled)
+{
+    EXPECT_EQ(page->numberOfRows(), 1);
+    EXPECT_EQ(page->actionTableView()->rowCount(), 1);
+    EXPECT_NE(qobject_cast<RQVexoActionHeaderCell*>(page->actionTableView()->cellWidget(0, 0)), nullptr);
+    EXPECT_EQ(page->actionTableView()->rowHeight(0), 30);
+    EXPECT_FALSE(page->deleteBtn()->isEnabled());
+    EXPECT_EQ(background(page->deleteBtn()).alpha(), 0);
+    EXPECT_EQ(page->deleteBtn()->property("vexoBorderWidth").toDouble(), 1.0);
+    EXPECT_EQ(page->deleteBtn()->property("vexoBorderColor").value<QColor>(), kWhite);
+    EXPECT_TRUE(page->noActionTipsTF()->isVisible());
+    EXPECT_EQ(page->noActionTipsTF()->text(), QStringLiteral("Enter a name and a target to add an action."));
+    click(page->deleteBtn());
+    EXPECT_EQ(tips(), nullptr);
+    // Nothing was written: the database comes with the first action.
+    EXPECT_FALSE(QFileInfo::exists(RQActionStore::databasePath()));
+}
+
+TEST_F(ActionPage, CaptionsAndLooksOfTheSetUp)
+{
+    EXPECT_EQ(page->viewTitleTF()->text(), QStringLiteral("Actions"));
+    EXPECT_EQ(page->actionNameStringTF()->text(), QStringLiteral("Name"));
+    EXPECT_EQ(page->actionTypeStringTF()->text(), QStringLiteral("Type"));
+    EXPECT_EQ(page->actionDetailStringTF()->text(), QStringLiteral("Target"));
+    EXPECT_EQ(page->addressBtn()->text(), QStringLiteral("Web address"));
+    EXPECT_EQ(page->applicationBtn()->text(), QStringLiteral("Application"));
+    EXPECT_EQ(page->fileBtn()->text(), QStringLiteral("File or folder"));
+    EXPECT_EQ(page->actionNameTF()->placeholderText(), QStringLiteral("Name of the action"));
+    // The application placeholder, also while the kind is web address.
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(), QStringLiteral("Choose an application with Browse"));
+    EXPECT_EQ(page->actionType(), RQActionTypeWebAddress);
+    EXPECT_FALSE(page->selectAppBtn()->isVisible());
+    EXPECT_EQ(background(page->addressBtn()), kLightGray);
+    EXPECT_EQ(RQVexoActionSettingView::btnTitleColor(page->addressBtn()), kBlue);
+    for (QPushButton* b : {page->applicationBtn(), page->fileBtn(), page->allSelectBtn(),
+                           page->reverseSelectBtn(), page->addActionBtn(), page->selectAppBtn()}) {
+        EXPECT_EQ(background(b), kAccent) << b->objectName().toStdString();
+        EXPECT_EQ(b->property("vexoCornerRadius").toDouble(), 5.0);
+    }
+    // Fonts by interface language: the kind buttons are smaller in English.
+    EXPECT_EQ(page->addressBtn()->font().pixelSize(), 10);
+    EXPECT_EQ(page->selectAppBtn()->font().pixelSize(), 13);
+    RQChangeLanguage::setUserLanguage(QStringLiteral("ja"));
+    page->reloadActionView();
+    EXPECT_EQ(page->fileBtn()->font().pixelSize(), 10);
+    EXPECT_EQ(page->selectAppBtn()->font().pixelSize(), 11);
+    // The language change gives the captions of the new language too.
+    EXPECT_EQ(page->viewTitleTF()->text(), QStringLiteral("アクション設定"));
+    RQChangeLanguage::setUserLanguage(QStringLiteral("zh-Hans"));
+    page->reloadActionView();
+    EXPECT_EQ(page->applicationBtn()->font().pixelSize(), 13);
+    EXPECT_EQ(page->actionNameTF()->font().pixelSize(), 13);
+}
+
+TEST_F(ActionPage, TheNameLosesTrimCharactersWhileItIsTyped)
+{
+    type(page->actionNameTF(), QStringLiteral("@name!"));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("name"));
+    // Typed inside the name, the set's characters stay.
+    page->actionNameTF()->setCursorPosition(2);
+    type(page->actionNameTF(), QStringLiteral("/"));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("na/me"));
+    page->actionNameTF()->clear();
+    // An edit of the target field trims the name too.
+    page->actionNameTF()->setText(QStringLiteral("《x》"));
+    type(page->actionDetailTF(), QStringLiteral("h"));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("x"));
+}
+
+TEST_F(ActionPage, EachKindIsStoredAsEntered)
+{
+    // A web address exactly as typed, blanks at its ends included.
+    add(QStringLiteral("@Docs!"), QStringLiteral("  https://docs.example.test/a b  "));
+    EXPECT_EQ(tips(), nullptr) << tipsText().toStdString();
+    EXPECT_EQ(page->actionNameTF()->text(), QString());
+    EXPECT_EQ(page->actionDetailTF()->text(), QString());
+
+    // An application chosen in the panel.
+    const QString apps = home.data() + QStringLiteral("/applications");
+    QDir().mkpath(apps);
+    QFile entry(apps + QStringLiteral("/org.vexo.Notes.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Vexo Notes\nExec=true\n");
+    entry.close();
+    click(page->applicationBtn());
+    EXPECT_FALSE(page->actionDetailTF()->isEnabled());
+    EXPECT_TRUE(page->selectAppBtn()->isVisible());
+    panel.choices << QUrl::fromLocalFile(entry.fileName());
+    click(page->selectAppBtn());
+    EXPECT_EQ(panel.runs, 1);
+    EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("Vexo Notes"));
+    add(QStringLiteral("notes"), QString());
+
+    // A folder: its file URL text and its bookmark.
+    const QString folder = home.home() + QStringLiteral("/My Projects");
+    QDir().mkpath(folder);
+    click(page->fileBtn());
+    EXPECT_TRUE(page->actionDetailTF()->isEnabled());
+    panel.choices << QUrl::fromLocalFile(folder);
+    click(page->selectAppBtn());
+    add(QStringLiteral("projects"), QString());
+
+    const QList<RQActionModel> stored = RQActionStore::allActions();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0], RQActionModel(QStringLiteral("Docs"), RQActionTypeWebAddress,
+                                       QStringLiteral("  https://docs.example.test/a b  ")));
+    EXPECT_EQ(stored[1],
+              RQActionModel(QStringLiteral("notes"), RQActionTypeApplication, QStringLiteral("Vexo Notes")));
+    EXPECT_EQ(stored[2], RQActionModel(QStringLiteral("projects"), RQActionTypeFile,
+                                       QStringLiteral("file://") + folder + u'/', folder.toUtf8()));
+    // The list shows them with their kinds and targets, escapes removed.
+    ASSERT_EQ(page->actionTableView()->rowCount(), 4);
+    EXPECT_EQ(page->actionTableView()->rowHeight(3), 80);
+    EXPECT_EQ(cell(1)->actionNameTF()->text(), QStringLiteral("Docs"));
+    EXPECT_EQ(cell(2)->actionType()->text(), QStringLiteral("Application"));
+    EXPECT_EQ(cell(3)->actionType()->text(), QStringLiteral("File or folder"));
+    EXPECT_EQ(cell(3)->actionTextView()->toPlainText(), QStringLiteral("file://") + folder + u'/');
+    EXPECT_EQ(cell(1)->selectStateImageName(), QStringLiteral("action_nor"));
+    EXPECT_TRUE(page->deleteBtn()->isEnabled());
+    EXPECT_EQ(background(page->deleteBtn()), kAccent);
+    EXPECT_FALSE(page->noActionTipsTF()->isVisible());
+}
+
+TEST_F(ActionPage, EmptyAndDuplicateNamesStoreNothing)
+{
+    store({QStringLiteral("Mail")});
+    // A name of trim characters only is empty.
+    add(QStringLiteral("《》"), QStringLiteral("https://x.test"));
+    EXPECT_EQ(page->actionNameTF()->text(), QString());
+    EXPECT_EQ(tipsText(), QStringLiteral("Enter a name and a target to add an action."));
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    page->actionDetailTF()->clear();
+
+    add(QStringLiteral("Docs"), QString());
+    EXPECT_EQ(tipsText(), QStringLiteral("Enter a name and a target to add an action."));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
+    page->actionNameTF()->clear();
+
+    add(QStringLiteral("Mail!"), QStringLiteral("https://other.test"));
+    EXPECT_EQ(tipsText(),
+              QStringLiteral("An action with this name already exists. Please choose another name."));
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("Mail")});
+    // The fields keep what was typed, so it can be corrected.
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Mail"));
+    EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://other.test"));
+    pressCancel();
+    EXPECT_TRUE(tipsGone());
+
+    // A name that differs in case only is another name.
+    page->actionNameTF()->clear();
+    page->actionDetailTF()->clear();
+    add(QStringLiteral("mail"), QStringLiteral("https://other.test"));
+    EXPECT_EQ(tips(), nullptr);
+    EXPECT_EQ(names(RQActionStore::allActions()),
+              QStringList({QStringLiteral("Mail"), QStringLiteral("mail")}));
+}
+
+TEST_F(ActionPage, MarksFollowClicksMarkAllAndInvert)
+{
+    store({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    showAgain();
+    clickRow(2);
+    EXPECT_EQ(marks(), QList<bool>({false, true, false}));
+    EXPECT_EQ(cell(2)->selectStateImageName(), QStringLiteral("action_select"));
+    // The header and the target text pass clicks on: the header marks nothing, the
+    // target marks its row.
+    QCoreApplication::processEvents();
+    click(page->actionTableView()->cellWidget(0, 0));
+    click(cell(1)->actionTextView());
+    EXPECT_EQ(marks(), QList<bool>({true, true, false}));
+    EXPECT_TRUE(page->actionTableView()->selectionModel()->selectedIndexes().isEmpty());
+    click(page->reverseSelectBtn());
+    EXPECT_EQ(marks(), QList<bool>({false, false, true}));
+    click(page->allSelectBtn());
+    EXPECT_EQ(marks(), QList<bool>({true, true, true}));
+    // The clicked button flashes blue, then turns white again.
+    EXPECT_EQ(RQVexoActionSettingView::btnTitleColor(page->allSelectBtn()), kBlue);
+    EXPECT_TRUE(waitUntil(
+        [&] { return RQVexoActionSettingView::btnTitleColor(page->allSelectBtn()) == kWhite; }, 10000));
+    // Marks live in memory only: showing the page again drops them.
+    showAgain();
+    EXPECT_EQ(marks(), QList<bool>({false, false, false}));
+}
+
+TEST_F(ActionPage, OkOfTheDeletePromptDeletesTheRowsMarkedWhenItOpened)
+{
+    store({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    showAgain();
+    clickRow(1);
+    clickRow(3);
+    click(page->deleteBtn());
+    EXPECT_EQ(tipsText(), QStringLiteral("Delete 2 actions?"));
+    // A mark changed after the prompt opened changes nothing of what it deletes.
+    clickRow(2);
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(names(page->content()), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(page->actionTableView()->rowCount(), 2);
+
+    // None marked: the prompt says so and its OK deletes nothing.
+    click(page->deleteBtn());
+    EXPECT_EQ(tipsText(), QStringLiteral("No action is marked. Click the actions you want to delete first."));
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("b")});
+
+    clickRow(1);
+    click(page->deleteBtn());
+    EXPECT_EQ(tipsText(), QStringLiteral("Delete b?"));
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    EXPECT_EQ(RQActionStore::allActions(), QList<RQActionModel>());
+    EXPECT_FALSE(page->deleteBtn()->isEnabled());
+    EXPECT_TRUE(page->noActionTipsTF()->isVisible());
+}
+
+TEST_F(ActionPage, OnlyThePromptsOwnOkDeletes)
+{
+    store({QStringLiteral("a"), QStringLiteral("b")});
+    showAgain();
+    clickRow(1);
+    // Cancelled: nothing then, and the OK of the next notice deletes nothing either.
+    click(page->deleteBtn());
+    pressCancel();
+    EXPECT_TRUE(tipsGone());
+    add(QStringLiteral("《》"), QStringLiteral("x"));
+    EXPECT_EQ(tipsText(), QStringLiteral("Enter a name and a target to add an action."));
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Replaced by a notice while open: the prompt is closed, and the notice's OK
+    // deletes nothing.
+    page->actionDetailTF()->clear();
+    clickRow(2);
+    click(page->deleteBtn());
+    QPointer<RQVexoDeleteTipsWindowController> prompt = tips();
+    add(QString(), QString());
+    EXPECT_NE(tips(), prompt.data());
+    EXPECT_TRUE(waitUntil([&] { return prompt.isNull(); }, 10000));
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(ActionPage, ALockedDatabaseKeepsTheInputAndShowsAFailedDelete)
+{
+    store({QStringLiteral("a")});
+    showAgain();
+    {
+        ActionDatabaseLock lock;
+        ASSERT_TRUE(lock.isLocked());
+        add(QStringLiteral("Docs"), QStringLiteral("https://docs.test"));
+        // Not stored: the fields keep their text and the list shows what is stored.
+        EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
+        EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
+        EXPECT_EQ(names(page->content()), QStringList{QStringLiteral("a")});
+
+        clickRow(1);
+        click(page->deleteBtn());
+        QPointer<RQVexoDeleteTipsWindowController> prompt = tips();
+        pressOK();
+        // The row is still stored, so it shows again, and a notice says so.
+        EXPECT_EQ(names(page->content()), QStringList{QStringLiteral("a")});
+        EXPECT_EQ(page->actionTableView()->rowCount(), 2);
+        EXPECT_TRUE(waitUntil([&] { return prompt.isNull(); }, 10000));
+        EXPECT_EQ(tipsText(), QStringLiteral("The action could not be deleted. Please try again."));
+    }
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("a")});
+    // The notice's OK only closes it.
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("a")});
+}
+
+TEST_F(ActionPage, AFileWithoutABookmarkIsStoredAndTheErrorShown)
+{
+    click(page->fileBtn());
+    add(QStringLiteral("gone"), QStringLiteral("file:///nowhere/at all.txt"));
+    ASSERT_NE(page->bookmarkErrorWindow(), nullptr);
+    EXPECT_TRUE(page->bookmarkErrorWindow()->isVisible());
+    EXPECT_TRUE(
+        page->bookmarkErrorWindow()->informativeText().contains(QStringLiteral("/nowhere/at all.txt")));
+    EXPECT_EQ(RQActionStore::allActions(),
+              QList<RQActionModel>{RQActionModel(QStringLiteral("gone"), RQActionTypeFile,
+                                                 QStringLiteral("file:///nowhere/at all.txt"))});
+}
+
+TEST_F(ActionPage, KindButtonsSetTheTargetFieldAndTheColours)
+{
+    page->actionDetailTF()->setText(QStringLiteral("typed"));
+    click(page->applicationBtn());
+    EXPECT_EQ(page->actionType(), RQActionTypeApplication);
+    EXPECT_EQ(page->actionDetailTF()->text(), QString());
+    EXPECT_EQ(background(page->applicationBtn()), kLightGray);
+    EXPECT_EQ(RQVexoActionSettingView::btnTitleColor(page->applicationBtn()), kBlue);
+    EXPECT_EQ(background(page->addressBtn()), kAccent);
+    EXPECT_EQ(RQVexoActionSettingView::btnTitleColor(page->addressBtn()), kWhite);
+    click(page->addressBtn());
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(),
+              QStringLiteral("Enter a web address, e.g. https://www.example.com"));
+    EXPECT_TRUE(page->actionDetailTF()->isEnabled());
+    EXPECT_FALSE(page->selectAppBtn()->isVisible());
+    EXPECT_EQ(background(page->fileBtn()), kOrange);
+    EXPECT_EQ(background(page->applicationBtn()), kOrange);
+    click(page->fileBtn());
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(),
+              QStringLiteral("Enter the path of a file or folder, or choose one with Browse"));
+    EXPECT_EQ(background(page->addressBtn()), kAccent);
+
+    // Cancelled browsing changes nothing.
+    page->actionDetailTF()->setText(QStringLiteral("kept"));
+    click(page->selectAppBtn());
+    EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("kept"));
+
+    // Shown again: web address, the application placeholder, the browse button hidden;
+    // the fields keep their texts and the enabled state.
+    click(page->applicationBtn());
+    page->actionNameTF()->setText(QStringLiteral("half typed"));
+    showAgain();
+    EXPECT_EQ(page->actionType(), RQActionTypeWebAddress);
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(), QStringLiteral("Choose an application with Browse"));
+    EXPECT_FALSE(page->selectAppBtn()->isVisible());
+    EXPECT_EQ(background(page->addressBtn()), kLightGray);
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("half typed"));
+    EXPECT_FALSE(page->actionDetailTF()->isEnabled());
+}
+
+TEST_F(ActionPage, ThePromptStandsBesideTheWindowAndOneAtATime)
+{
+    page->move(300, 200);
+    QTest::qWait(0);
+    add(QString(), QString());
+    QPointer<RQVexoDeleteTipsWindowController> first = tips();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->frameOrigin(),
+              WindowLevel::lowerLeftOf(page->frameGeometry(), page->screen()) + QPoint(200, 200));
+    add(QString(), QString());
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 10000));
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        open += qobject_cast<RQVexoDeleteTipsWindowController*>(w) && w->isVisible();
+    EXPECT_EQ(open, 1);
+}
+
+// ---- Browsing ----
+
+struct BrowseCase
+{
+    const char* name;
+    const char* item; // below the test folder; "apps/" is an applications folder
+    qint64 kind;
+    const char* text; // "%1" stands for the test folder
+};
+
+class BrowseFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", (dir.path() + QStringLiteral("/share")).toUtf8());
+        write("share/applications/org.vexo.Notes.desktop",
+              "[Desktop Entry]\nType=Application\nName=Vexo Notes\nExec=true\n");
+        write("share/applications/tools/org.vexo.Calc.desktop",
+              "[Desktop Entry]\nType=Application\nName=Vexo Calc\nExec=true\n");
+        write("share/applications/org.vexo.Hidden.desktop",
+              "[Desktop Entry]\nType=Application\nName=Vexo Hidden\nNoDisplay=true\nExec=true\n");
+        write("Desktop/tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n");
+        write("Docs/My Notes ü.txt", "notes");
+        QDir().mkpath(dir.path() + QStringLiteral("/Projects"));
+    }
+    void TearDown() override { qputenv("XDG_DATA_DIRS", m_saved); }
+
+    void write(const char* path, const QByteArray& content)
+    {
+        const QString file = dir.path() + u'/' + QString::fromUtf8(path);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    TestHome home;
+    QTemporaryDir dir;
+    QByteArray m_saved;
+};
+
+class Browse : public BrowseFixture, public ::testing::WithParamInterface<BrowseCase>
+{
+};
+
+TEST_P(Browse, TheChosenItemBecomesTheTarget)
+{
+    const BrowseCase& c = GetParam();
+    const QUrl chosen = QUrl::fromLocalFile(dir.path() + u'/' + QString::fromUtf8(c.item));
+    EXPECT_EQ(RQVexoActionSettingView::browseText(chosen, c.kind),
+              QString::fromUtf8(c.text).replace(QStringLiteral("%1"), dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, Browse,
+    ::testing::Values(
+        BrowseCase{"EntryInAnApplicationsFolder", "share/applications/org.vexo.Notes.desktop", 1,
+                   "Vexo Notes"},
+        BrowseCase{"EntryInASubfolder", "share/applications/tools/org.vexo.Calc.desktop", 1, "Vexo Calc"},
+        // A name that would not launch the entry is not used.
+        BrowseCase{"EntryNotShown", "share/applications/org.vexo.Hidden.desktop", 1,
+                   "file://%1/share/applications/org.vexo.Hidden.desktop"},
+        BrowseCase{"EntryElsewhere", "Desktop/tool.desktop", 1, "file://%1/Desktop/tool.desktop"},
+        BrowseCase{"File", "Docs/My Notes ü.txt", 2, "file://%1/Docs/My Notes ü.txt"},
+        BrowseCase{"Folder", "Projects", 2, "file://%1/Projects/"},
+        // The file kind keeps the file URL text wherever the item lies.
+        BrowseCase{"EntryAsAFile", "share/applications/org.vexo.Notes.desktop", 2,
+                   "file://%1/share/applications/org.vexo.Notes.desktop"}),
+    [](const ::testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseFixture, AFileTargetIsBookmarkedByItsPath)
+{
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    for (const char* item : {"Docs/My Notes ü.txt", "Projects"}) {
+        const QString path = dir.path() + u'/' + QString::fromUtf8(item);
+        const QString text = RQVexoActionSettingView::browseText(QUrl::fromLocalFile(path), RQActionTypeFile);
+        RQVexoActionSettingView page;
+        EXPECT_EQ(page.bookmarkFromURL(RQVexoActionSettingView::urlFromTargetText(text)), path.toUtf8())
+            << item;
+        EXPECT_EQ(page.bookmarkErrorWindow(), nullptr);
+    }
+}
+
+// ---- The prompt window ----
+
+class DeleteTipsWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override { RQChangeLanguage::setUserLanguage(QStringLiteral("en")); }
+    TestHome home;
+};
+
+TEST_F(DeleteTipsWindow, OkOnlyCallsTheCallbackAndCancelOnlyCloses)
+{
+    QPointer<RQVexoDeleteTipsWindowController> window = new RQVexoDeleteTipsWindowController();
+    window->show();
+    window->reloadWithText(QStringLiteral("Delete <b>x</b>?"));
+    EXPECT_EQ(window->text(), QStringLiteral("Delete <b>x</b>?"));
+    EXPECT_EQ(window->sureBtn()->title(), QStringLiteral("OK"));
+    EXPECT_EQ(window->cancelBtn()->title(), QStringLiteral("Cancel"));
+    for (RQCustomButton* b : {window->sureBtn(), window->cancelBtn()}) {
+        EXPECT_EQ(b->cornerRadius(), 20.0);
+        EXPECT_EQ(b->backgroundNormalColor(), kAccent);
+    }
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Without a callback OK does nothing; the window stays.
+    QTest::mouseClick(window->sureBtn(), Qt::LeftButton);
+    spinFor(50);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+
+    QList<RQCustomButton*> calls;
+    window->setDeleteSureBlock([&calls](RQCustomButton* b) { calls << b; });
+    QTest::mouseClick(window->sureBtn(), Qt::LeftButton);
+    EXPECT_EQ(calls, QList<RQCustomButton*>{window->sureBtn()});
+    EXPECT_TRUE(window->isVisible());
+
+    QTest::mouseClick(window->cancelBtn(), Qt::LeftButton);
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 10000));
+}
+
+} // namespace
