@@ -165,3 +165,36 @@ TEST(AudioRecorderRigTest, OneConnectionServesEveryRecordingAndIsMadeAgainAfterT
     EXPECT_GE(recordSpeech().indexOf(speech), 0) << "a recording on the connection made in the background";
     EXPECT_EQ(backend.connection().connectionsMade(), 3);
 }
+
+// A server that stops answering (its process stopped) holds a key press up for a bounded
+// time only: the recorder comes back without recording, and records again once the
+// server answers.
+TEST(AudioRecorderRigTest, AStalledServerEndsTheRecordingAttemptWithoutARecording)
+{
+    PulseAudioRig rig;
+    ASSERT_TRUE(rig.start()) << rig.serverLog().toStdString();
+    const QByteArray speech = PulseAudioRig::speech(QStringLiteral("the server answers again"));
+    ASSERT_GT(speech.size(), 16000);
+    PulseAudioRecorderBackend backend;
+    const QUrl url = QUrl::fromLocalFile(recordingPath());
+    ASSERT_EQ(backend.defaultInputDeviceName(), QStringLiteral("Rig Microphone"));
+
+    rig.stall();
+    {
+        auto recorder = RQAudioRecorder::initWithContentsOfURL(url, backend);
+        rig.resume();
+        ASSERT_TRUE(recorder);
+        EXPECT_FALSE(recorder->isRecording());
+        recorder->stop();
+        EXPECT_EQ(QFileInfo(recordingPath()).size(), 0);
+    }
+
+    auto recorder = RQAudioRecorder::initWithContentsOfURL(url, backend);
+    ASSERT_TRUE(recorder);
+    ASSERT_TRUE(recorder->isRecording());
+    rig.feed(speech);
+    rig.waitFed();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(recordingPath()).size() >= speech.size(); }, 15000));
+    recorder->stop();
+    EXPECT_GE(readFile(recordingPath()).indexOf(speech), 0);
+}

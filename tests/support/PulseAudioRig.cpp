@@ -10,6 +10,7 @@
 #include <pulse/volume.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,18 @@ bool PulseAudioRig::restart()
     // The pipe source makes its pipe afresh; the socket a killed server leaves is reused.
     QFile::remove(m_dir.path() + QStringLiteral("/source.fifo"));
     return start(m_description);
+}
+
+void PulseAudioRig::stall()
+{
+    if (m_server.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_server.processId()), SIGSTOP);
+}
+
+void PulseAudioRig::resume()
+{
+    if (m_server.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_server.processId()), SIGCONT);
 }
 
 void PulseAudioRig::feed(const QByteArray& pcm)

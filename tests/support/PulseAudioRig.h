@@ -25,6 +25,10 @@ public:
     void kill();
     // Starts the server again on the same socket with the same source.
     bool restart();
+    // Stops the server's process without ending it (SIGSTOP): it accepts nothing and
+    // answers nothing until it continues (SIGCONT).
+    void stall();
+    void resume();
     // Feeds raw s16le 16000 Hz mono bytes into the pipe source (in the background).
     void feed(const QByteArray& pcm);
     // Waits until everything fed so far has been taken by the server.
