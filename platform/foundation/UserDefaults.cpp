@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::unique_ptr<UserDefaults>& standardInstance()
@@ -161,8 +163,11 @@ bool UserDefaults::synchronize()
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         return false;
-    if (QFile::exists(m_settings->fileName()))
-        QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    // Only a file whose mode differs is changed: a mode change is a write of its own.
+    const QByteArray path = QFile::encodeName(m_settings->fileName());
+    struct stat info;
+    if (::stat(path.constData(), &info) == 0 && (info.st_mode & 07777) != 0600)
+        ::chmod(path.constData(), 0600);
     return true;
 }
 

@@ -212,6 +212,8 @@ TEST_F(UserDefaultsTest, StoringTheValueAKeyHoldsWritesNothing)
         ASSERT_EQ(::stat(path.constData(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "pass " << pass;
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "pass " << pass;
+        EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec)
+            << "pass " << pass << ": the mode was set again";
         reload();
     }
     defaults().setObject(QStringLiteral("翻译"), key);
