@@ -15,6 +15,7 @@
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/TopLevelWindows.h"
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
 #include "support/X11SelectionOwner.h"
@@ -46,27 +47,17 @@ namespace {
 
 QList<RQWorldTranslationWindow*> visibleIcons()
 {
-    QList<RQWorldTranslationWindow*> shown;
-    for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
-        if (icon->isVisible())
-            shown << icon;
-    return shown;
+    return TopLevelWindows::visibleOf(RQWorldTranslationWindow::allWindows());
 }
 
 QList<RQWorldTranslationTextWindow*> visiblePanels()
 {
-    QList<RQWorldTranslationTextWindow*> shown;
-    for (RQWorldTranslationTextWindow* panel : RQWorldTranslationTextWindow::allWindows())
-        if (panel->isVisible())
-            shown << panel;
-    return shown;
+    return TopLevelWindows::visibleOf(RQWorldTranslationTextWindow::allWindows());
 }
 
 void closeEverything()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<RQWorldTranslationWindow*>(w) || qobject_cast<RQWorldTranslationTextWindow*>(w))
-            delete w;
+    TopLevelWindows::close<RQWorldTranslationWindow, RQWorldTranslationTextWindow>();
 }
 
 class WordPickOnX : public ::testing::Test

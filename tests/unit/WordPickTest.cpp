@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TestHome.h"
+#include "support/TopLevelWindows.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoWorldTranslationView.h"
 #include "ui/windows/RQWorldTranslationTextWindow.h"
@@ -30,27 +31,17 @@ namespace {
 
 QList<RQWorldTranslationWindow*> visibleIcons()
 {
-    QList<RQWorldTranslationWindow*> shown;
-    for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
-        if (icon->isVisible())
-            shown << icon;
-    return shown;
+    return TopLevelWindows::visibleOf(RQWorldTranslationWindow::allWindows());
 }
 
 QList<RQWorldTranslationTextWindow*> visiblePanels()
 {
-    QList<RQWorldTranslationTextWindow*> shown;
-    for (RQWorldTranslationTextWindow* panel : RQWorldTranslationTextWindow::allWindows())
-        if (panel->isVisible())
-            shown << panel;
-    return shown;
+    return TopLevelWindows::visibleOf(RQWorldTranslationTextWindow::allWindows());
 }
 
 void closeEverything()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<RQWorldTranslationWindow*>(w) || qobject_cast<RQWorldTranslationTextWindow*>(w))
-            delete w;
+    TopLevelWindows::close<RQWorldTranslationWindow, RQWorldTranslationTextWindow>();
 }
 
 // One delegate on fakes, its monitors installed, word translation switched on.
