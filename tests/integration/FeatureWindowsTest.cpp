@@ -3,6 +3,7 @@
 // them open; each window is also saved as a screenshot in English and Chinese.
 #include "services/support/RQChangeLanguage.h"
 #include "support/FrontEditorWindow.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/XTestDriver.h"
 #include "ui/controls/RQVexoCustomButton.h"
@@ -141,8 +142,7 @@ protected:
 
 TEST_F(FeatureWindowsOnX, EachWindowStandsAtTheLowerRightAndLeavesTheFocus)
 {
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = Screenshots::folder();
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1440, 900));
     EXPECT_EQ(RQVexoFloatingWindowController::featureOrigin(QGuiApplication::primaryScreen()),
               QPoint(1050, 100));

@@ -12,6 +12,7 @@
 #include "services/net/RQHttpManager.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/KxTranslationStandIn.h"
+#include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
@@ -280,8 +281,7 @@ TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
 
 TEST_F(WordPickOnX, ScreenshotsOfTheIconAndThePanel)
 {
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = Screenshots::folder();
     EventLoopMainQueue queue;
     const struct
     {

@@ -8,6 +8,7 @@
 #include "services/support/RQChangeLanguage.h"
 #include "support/FrontEditorWindow.h"
 #include "support/IflytekTranslationStandIn.h"
+#include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
@@ -80,8 +81,7 @@ protected:
     // The window as it draws itself and as the X server shows it.
     static void save(QWidget* window, const QString& name)
     {
-        const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
+        const QString dir = Screenshots::folder();
         ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
         spinFor(300);
         EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));

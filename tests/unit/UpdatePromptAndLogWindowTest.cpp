@@ -4,6 +4,7 @@
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
+#include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
@@ -22,13 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString screenshotDir()
-{
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // The version record as the landed lookup hands it over: the "data" of the reply.
 QVariantMap lookUpVersion(StandInHttpsServer& server, const QByteArray& reply)
@@ -190,7 +184,7 @@ TEST_F(UpdatePromptTest, WindowHoldsTheViewAndScreenshotsInBothLanguages)
         EXPECT_EQ(cancel, 1);
         spinFor(100);
         EXPECT_TRUE(window->grab().save(
-            QStringLiteral("%1/update-version-%2.png").arg(screenshotDir(), QLatin1String(language))));
+            QStringLiteral("%1/update-version-%2.png").arg(Screenshots::folder(), QLatin1String(language))));
         window->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(guard.isNull()) << "a closed prompt goes away";
@@ -227,7 +221,7 @@ TEST(LogWindowTest, ReloadShowsTheLogAndKeepsTheTextWithoutOne)
         ASSERT_TRUE(waitUntil([&] { return shown.isVisible(); }));
         spinFor(100);
         EXPECT_TRUE(shown.grab().save(
-            QStringLiteral("%1/log-window-%2.png").arg(screenshotDir(), QLatin1String(language))));
+            QStringLiteral("%1/log-window-%2.png").arg(Screenshots::folder(), QLatin1String(language))));
     }
     RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
     RQVexoLogManager::remove();
