@@ -362,13 +362,7 @@ TEST_F(ActionPages, ALockedDatabaseKeepsTheFieldsAndShowsTheRowAgain)
 TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
 {
     const DesktopEntries entries(home);
-    ASSERT_FALSE(entries.addUser(QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n").isEmpty());
-    ASSERT_FALSE(
-        entries.addUser(QStringLiteral("org.vexo.Helper.desktop"), "Name=Vexo Helper\nNoDisplay=true\n")
-            .isEmpty());
-    ASSERT_FALSE(entries.addSystem(QStringLiteral("org.vexo.Gone.desktop"), "Name=Vexo Gone\nHidden=true\n")
-                     .isEmpty());
-    ASSERT_FALSE(entries.addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n").isEmpty());
+    ASSERT_TRUE(entries.addShownAndHidden());
 
     ASSERT_NO_FATAL_FAILURE(open(std::make_unique<XdgWorkspace>()));
     ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));

@@ -78,19 +78,7 @@ protected:
         EXPECT_TRUE(field->hasFocus());
     }
 
-    // The window as it draws itself and as the X server shows it.
-    static void save(QWidget* window, const QString& name)
-    {
-        const QString dir = Screenshots::folder();
-        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
-        spinFor(300);
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
-        const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x() - 12, frame.y() - 12, frame.width() + 24, frame.height() + 24)
-                .save(QStringLiteral("%1/%2-screen.png").arg(dir, name)));
-    }
+    static void save(QWidget* window, const QString& name) { Screenshots::saveWindow(window, name); }
 
     TestHome home;
     StandInHttpsServer server;

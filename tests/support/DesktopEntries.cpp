@@ -26,6 +26,15 @@ QString DesktopEntries::addSystem(const QString& id, const QByteArray& lines) co
     return write(m_system.path(), id, lines);
 }
 
+bool DesktopEntries::addShownAndHidden() const
+{
+    return !addUser(QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n").isEmpty() &&
+           !addUser(QStringLiteral("org.vexo.Helper.desktop"), "Name=Vexo Helper\nNoDisplay=true\n")
+                .isEmpty() &&
+           !addSystem(QStringLiteral("org.vexo.Gone.desktop"), "Name=Vexo Gone\nHidden=true\n").isEmpty() &&
+           !addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n").isEmpty();
+}
+
 QString DesktopEntries::write(const QString& dataFolder, const QString& id, const QByteArray& lines)
 {
     const QString folder = dataFolder + QStringLiteral("/applications");

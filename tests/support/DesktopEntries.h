@@ -21,6 +21,11 @@ public:
     QString addUser(const QString& id, const QByteArray& lines) const;
     QString addSystem(const QString& id, const QByteArray& lines) const;
 
+    // Two entries that are shown ("Vexo Notes" of the user's, "Vexo Mail" of the
+    // system's) and two that are not: "Vexo Helper" (NoDisplay, the user's) and "Vexo
+    // Gone" (Hidden, the system's). False when one could not be written.
+    bool addShownAndHidden() const;
+
     // Writes the application entry `id` (Type=Application, Exec=true and `lines`) into
     // the applications folder below `dataFolder`; its path, empty when it could not be
     // written.

@@ -1,7 +1,16 @@
 #include "support/Screenshots.h"
 
+#include "support/Wait.h"
+
 #include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QSet>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
 
 QString Screenshots::folder()
 {
@@ -17,4 +26,16 @@ int Screenshots::colours(const QImage& image)
         for (int x = 0; x < image.width(); x += 4)
             seen.insert(image.pixel(x, y));
     return int(seen.size());
+}
+
+void Screenshots::saveWindow(QWidget* window, const QString& name)
+{
+    const QString dir = folder();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+    spinFor(300);
+    EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, frame.x() - 12, frame.y() - 12, frame.width() + 24, frame.height() + 24)
+                    .save(QStringLiteral("%1/%2-screen.png").arg(dir, name)));
 }

@@ -182,13 +182,7 @@ TEST(AdaptPageDesktopEntries, ShowsTheEntriesTheAssistantLaunches)
     TestHome home;
     RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
     const DesktopEntries entries(home);
-    ASSERT_FALSE(entries.addUser(QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n").isEmpty());
-    ASSERT_FALSE(
-        entries.addUser(QStringLiteral("org.vexo.Helper.desktop"), "Name=Vexo Helper\nNoDisplay=true\n")
-            .isEmpty());
-    ASSERT_FALSE(entries.addSystem(QStringLiteral("org.vexo.Gone.desktop"), "Name=Vexo Gone\nHidden=true\n")
-                     .isEmpty());
-    ASSERT_FALSE(entries.addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n").isEmpty());
+    ASSERT_TRUE(entries.addShownAndHidden());
 
     XdgWorkspace workspace;
     RQAIAdaptView page;

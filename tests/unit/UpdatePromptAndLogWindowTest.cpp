@@ -7,6 +7,7 @@
 #include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
+#include "support/VersionLookupStandIn.h"
 #include "support/Wait.h"
 #include "ui/controls/RQUploadVersionClickView.h"
 #include "ui/windows/RQLogWindowController.h"
@@ -27,13 +28,9 @@ namespace {
 // The version record as the landed lookup hands it over: the "data" of the reply.
 QVariantMap lookUpVersion(StandInHttpsServer& server, const QByteArray& reply)
 {
-    StandInHttpsServer::Expectation e;
-    e.method = "POST";
-    e.target = "/api/admin/product/Product/get_product_update?fr_id=7";
-    e.absent = {"Content-Type"};
-    e.body = QByteArray();
     server.expect(
-        e, StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json", reply));
+        VersionLookupStandIn::expectation(),
+        StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json", reply));
     int calls = 0;
     QVariant answer;
     RQCommonExecutor::getVersionDataWithEndpoint(RQAppVersion::versionEndpoint(),
