@@ -43,23 +43,16 @@ bool X11Connection::hasExtension(const char* name) const
     return present;
 }
 
-namespace {
-
-struct Mapping
+X11Connection::KeyboardMapping X11Connection::keyboardMapping() const
 {
-    xcb_keycode_t first = 0;
-    int perCode = 0;
-    std::vector<xcb_keysym_t> syms;
-};
-
-Mapping readMapping(xcb_connection_t* conn)
-{
-    Mapping m;
-    const xcb_setup_t* setup = xcb_get_setup(conn);
+    KeyboardMapping m;
+    if (!m_conn)
+        return m;
+    const xcb_setup_t* setup = xcb_get_setup(m_conn);
     m.first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto cookie = xcb_get_keyboard_mapping(conn, setup->min_keycode, uint8_t(count));
-    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(conn, cookie, nullptr);
+    auto cookie = xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(count));
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(m_conn, cookie, nullptr);
     if (!reply)
         return m;
     m.perCode = reply->keysyms_per_keycode;
@@ -70,14 +63,12 @@ Mapping readMapping(xcb_connection_t* conn)
     return m;
 }
 
-} // namespace
-
 std::vector<xcb_keycode_t> X11Connection::keycodesForKeysym(xcb_keysym_t keysym) const
 {
     std::vector<xcb_keycode_t> out;
     if (!m_conn)
         return out;
-    const Mapping m = readMapping(m_conn);
+    const KeyboardMapping m = keyboardMapping();
     if (m.perCode <= 0)
         return out;
     for (size_t i = 0; i < m.syms.size(); ++i) {
@@ -92,7 +83,7 @@ std::optional<xcb_keysym_t> X11Connection::keysymForKeycode(xcb_keycode_t code) 
 {
     if (!m_conn)
         return std::nullopt;
-    const Mapping m = readMapping(m_conn);
+    const KeyboardMapping m = keyboardMapping();
     if (m.perCode <= 0 || code < m.first)
         return std::nullopt;
     const size_t index = size_t(code - m.first) * size_t(m.perCode);

@@ -23,6 +23,16 @@ public:
     xcb_window_t root() const { return m_root; }
     bool hasExtension(const char* name) const;
 
+    // The keyboard mapping of the server: `perCode` keysyms for each key code from
+    // `first` on, row after row; empty (perCode 0) when it cannot be read.
+    struct KeyboardMapping
+    {
+        xcb_keycode_t first = 0;
+        int perCode = 0;
+        std::vector<xcb_keysym_t> syms;
+    };
+    KeyboardMapping keyboardMapping() const;
+
     // Key codes whose first keysyms include `keysym` under the current keyboard mapping.
     std::vector<xcb_keycode_t> keycodesForKeysym(xcb_keysym_t keysym) const;
     std::optional<xcb_keysym_t> keysymForKeycode(xcb_keycode_t code) const;

@@ -14,10 +14,12 @@
 #include "platform/x11/XTestKeySynthesizer.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
+#include "support/BenchServers.h"
 #include "support/IflytekDictationStandIn.h"
 #include "support/KxSpeechStandIn.h"
 #include "support/LatencySamples.h"
 #include "support/PromptWait.h"
+#include "support/TestApplication.h"
 #include "support/TestHome.h"
 #include "support/X11PasteTarget.h"
 #include "support/XvfbServer.h"
@@ -67,15 +69,11 @@ int main(int argc, char** argv)
 {
     TestHome home;
     XvfbServer xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
+    if (!BenchServers::startDisplay(xvfb))
         return 1;
-    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     PBApplication app(argc, argv);
-    PBApplication::setOrganizationName(QStringLiteral("vexo"));
-    PBApplication::setApplicationName(QStringLiteral("vexo-mouse"));
-    PBApplication::setQuitOnLastWindowClosed(false);
+    TestApplication::setUp();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
     X11PasteTarget target;

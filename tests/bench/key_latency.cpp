@@ -18,12 +18,14 @@
 #include "platform/linux/PulseAudioRecorderBackend.h"
 #include "services/speech/iflytek/RQWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketManager.h"
+#include "support/BenchServers.h"
 #include "support/IflytekDictationStandIn.h"
 #include "support/KxSpeechStandIn.h"
 #include "support/LatencySamples.h"
 #include "support/PromptWait.h"
 #include "support/PulseAudioRig.h"
 #include "support/StandInHttpsServer.h"
+#include "support/TestApplication.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/XvfbServer.h"
@@ -176,20 +178,14 @@ int main(int argc, char** argv)
 {
     TestHome home;
     XvfbServer xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
+    if (!BenchServers::startDisplay(xvfb))
         return 1;
-    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     PulseAudioRig sound;
-    if (!sound.start()) {
-        std::fprintf(stderr, "cannot start the sound server\n");
+    if (!BenchServers::startSound(sound))
         return 1;
-    }
     PBApplication app(argc, argv);
-    PBApplication::setOrganizationName(QStringLiteral("vexo"));
-    PBApplication::setApplicationName(QStringLiteral("vexo-mouse"));
-    PBApplication::setQuitOnLastWindowClosed(false);
+    TestApplication::setUp();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const int cores = QThread::idealThreadCount();
 

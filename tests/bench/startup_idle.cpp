@@ -3,6 +3,7 @@
 // (CPU time and resident memory). It runs on a private X server with a system tray
 // host and a private sound server, in a temporary home.
 #include "support/AppProcess.h"
+#include "support/BenchServers.h"
 #include "support/ProcessSampler.h"
 #include "support/PulseAudioRig.h"
 #include "support/TestHome.h"
@@ -56,15 +57,11 @@ int main(int argc, char** argv)
 {
     TestHome home;
     XvfbServer xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
+    if (!BenchServers::startDisplay(xvfb))
         return 1;
-    }
     PulseAudioRig sound;
-    if (!sound.start()) {
-        std::fprintf(stderr, "cannot start the sound server\n");
+    if (!BenchServers::startSound(sound))
         return 1;
-    }
     XEmbedTrayHost tray;
     if (!tray.start()) {
         std::fprintf(stderr, "cannot claim the system tray of the private display\n");

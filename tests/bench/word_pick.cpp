@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/x11/X11Connection.h"
 #include "support/AppProcess.h"
+#include "support/BenchServers.h"
 #include "support/LatencySamples.h"
 #include "support/ProcessSampler.h"
 #include "support/TestHome.h"
@@ -96,10 +97,8 @@ int main(int argc, char** argv)
 {
     TestHome home;
     XvfbServer xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
+    if (!BenchServers::startDisplay(xvfb))
         return 1;
-    }
     QCoreApplication qapp(argc, argv);
     const int cores = QThread::idealThreadCount();
 

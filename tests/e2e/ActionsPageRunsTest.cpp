@@ -4,22 +4,15 @@
 // is deleted on the page, search the web for the same request.
 #include "platform/foundation/UserDefaults.h"
 #include "settings/actions/RQActionStore.h"
-#include "support/AppProcess.h"
-#include "support/CloudStandIns.h"
-#include "support/FeatureKeyPress.h"
-#include "support/PulseAudioRig.h"
-#include "support/RecordingDesktop.h"
-#include "support/TestHome.h"
+#include "support/FeatureRunTest.h"
+#include "support/LaterStartDefaults.h"
+#include "support/VisibleWindows.h"
 #include "support/Wait.h"
-#include "support/X11PasteTarget.h"
-#include "support/XTestDriver.h"
 #include "support/XTestKeyboard.h"
-#include "support/XTestPointer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -46,15 +39,6 @@ const QPoint kDeleteButton(40 + 670 + 45, kPage + 196 + 10 + 13);
 // The OK button in the prompt window.
 const QPoint kPromptOk(252, 148);
 
-QStringList visibleWindows(const QString& name)
-{
-    QProcess x;
-    x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
-    x.waitForFinished(5000);
-    return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 QByteArray aiuiReply(const QString& text)
 {
     const QJsonArray data{
@@ -63,70 +47,32 @@ QByteArray aiuiReply(const QString& text)
         .toJson(QJsonDocument::Compact);
 }
 
-class ActionsPageRuns : public ::testing::Test
+class ActionsPageRuns : public FeatureRunTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_rig = std::make_unique<PulseAudioRig>();
-        if (!s_rig->start())
-            s_rigError = s_rig->serverLog();
-        if (s_speech.isEmpty())
-            s_speech = PulseAudioRig::speech(QStringLiteral("open the team wiki"));
-    }
-    static void TearDownTestSuite() { s_rig.reset(); }
+    static void SetUpTestSuite() { startRig(QStringLiteral("open the team wiki")); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_rigError.isEmpty()) << s_rigError.toStdString();
-        ASSERT_TRUE(cloud.start());
-        ASSERT_TRUE(target.isValid());
-        ASSERT_TRUE(keys.isValid());
-        ASSERT_TRUE(pointer.isValid());
+        ASSERT_NO_FATAL_FAILURE(FeatureRunTest::SetUp());
         ASSERT_TRUE(keyboard.isValid());
-        ASSERT_TRUE(desktop.addBrowser());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(app.stop());
-        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
-        if (HasFailure())
-            std::fprintf(stderr, "---- application stderr ----\n%s\n", qPrintable(app.output()));
     }
 
     void launch()
     {
+        LaterStartDefaults::write("CN");
         UserDefaults& d = UserDefaults::standardUserDefaults();
-        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
         d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
-        d.setObject(QStringLiteral("CN"), QStringLiteral("CountriesCode"));
-        d.setObject(QStringLiteral("YES"), QStringLiteral("K_IpLocation"));
         d.setObject(QStringLiteral("zh_cn"), QStringLiteral("dictationValue"));
         d.setObject(QStringLiteral("普通话(中国)"), QStringLiteral("dictationString"));
         d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
         d.setBool(false, QStringLiteral("updateSwitchOn"));
-        ASSERT_TRUE(d.synchronize());
-        cloud.writeServiceSettings();
-        cloud.expectCountry("CN");
-        ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true\nvexo.main.info=true\n"
-                                             "vexo.actions.info=true")));
-        ASSERT_EQ(app.waitUntilReady(), QString());
-        ASSERT_TRUE(
-            waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000));
+        ASSERT_NO_FATAL_FAILURE(
+            startApp("CN", QStringLiteral("vexo.run.debug=true\nvexo.app.info=true\n"
+                                          "vexo.main.info=true\nvexo.actions.info=true")));
+        ASSERT_TRUE(waitForMainWindow());
     }
 
-    QPoint windowOrigin()
-    {
-        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
-        return ids.isEmpty() ? QPoint() : pointer.windowRect(ids.first().toUInt()).topLeft();
-    }
-    void clickInWindow(const QPoint& at)
-    {
-        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
-        ASSERT_FALSE(ids.isEmpty());
-        pointer.click(pointer.windowRect(ids.first().toUInt()).topLeft() + at);
-    }
     // Waits for the log line of the page's prompt, then for its window on the X server,
     // and clicks its OK.
     void confirmPrompt(int from)
@@ -144,7 +90,7 @@ protected:
                           m.captured(4).toInt());
         ASSERT_TRUE(waitUntil(
             [&] {
-                for (const QString& id : windowsOfTheApplication())
+                for (const QString& id : VisibleWindows::ofProcess(app.pid()))
                     if (pointer.windowRect(id.toUInt()) == frame)
                         return true;
                 return false;
@@ -155,36 +101,14 @@ protected:
         pointer.click(frame.topLeft() + kPromptOk);
     }
 
-    QStringList windowsOfTheApplication() const
-    {
-        QProcess x;
-        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(app.pid())});
-        x.waitForFinished(5000);
-        return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
     void ask(const QString& heard)
     {
         cloud.expectAssistant(aiuiReply(heard));
         target.focus();
-        ASSERT_EQ(FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, kAssistantKey, s_speech,
-                                                     home.documents() + QStringLiteral("/vexo_mouse.pcm")),
-                  QString());
+        ASSERT_EQ(holdWhileSpeaking(kAssistantKey), QString());
     }
 
-    static inline std::unique_ptr<PulseAudioRig> s_rig;
-    static inline QString s_rigError;
-    static inline QByteArray s_speech;
-
-    TestHome home;
-    CloudStandIns cloud{s_speech};
-    RecordingDesktop desktop{home};
-    X11PasteTarget target;
-    XTestDriver keys;
-    XTestPointer pointer;
     XTestKeyboard keyboard;
-    AppProcess app{home};
 };
 
 } // namespace

@@ -4,16 +4,9 @@
 // typing its result into a window of another X client through the clipboard.
 #include "platform/foundation/UserDefaults.h"
 #include "settings/actions/RQActionStore.h"
-#include "support/AppProcess.h"
-#include "support/CloudStandIns.h"
-#include "support/FeatureKeyPress.h"
-#include "support/PulseAudioRig.h"
-#include "support/RecordingDesktop.h"
-#include "support/TestHome.h"
-#include "support/TestServiceSettings.h"
+#include "support/FeatureRunTest.h"
+#include "support/LaterStartDefaults.h"
 #include "support/Wait.h"
-#include "support/X11PasteTarget.h"
-#include "support/XTestDriver.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -24,8 +17,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 // Texts in failure messages as they read.
 void PrintTo(const QString& text, std::ostream* os)
@@ -59,78 +50,33 @@ const Setting kAbroadChinese{"US", QStringLiteral("0"), QStringLiteral("中文�
 const Setting kAbroadEnglish{"US", QStringLiteral("en_us"), QStringLiteral("English(US)"),
                              QStringLiteral("0")};
 
-class FeatureRoads : public ::testing::Test
+class FeatureRoads : public FeatureRunTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_rig = std::make_unique<PulseAudioRig>();
-        if (!s_rig->start())
-            s_rigError = s_rig->serverLog();
-        // One clip for every run: about two seconds of speech.
-        if (s_speech.isEmpty())
-            s_speech = PulseAudioRig::speech(QStringLiteral("what a fine day to talk to the mouse"));
-    }
-    static void TearDownTestSuite() { s_rig.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_rigError.isEmpty()) << s_rigError.toStdString();
+        ASSERT_NO_FATAL_FAILURE(FeatureRunTest::SetUp());
         ASSERT_GT(s_speech.size(), 32000);
-        ASSERT_TRUE(cloud.start());
-        ASSERT_TRUE(target.isValid());
-        ASSERT_TRUE(keys.isValid());
-        ASSERT_TRUE(desktop.addBrowser());
         ASSERT_TRUE(desktop.addApplication(QStringLiteral("Vexo Notes"), QStringLiteral("vexo-notes")));
-    }
-
-    void TearDown() override
-    {
-        if (app.wasStarted()) {
-            EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
-        }
-        EXPECT_TRUE(app.stop()) << "the application does not end when asked to";
-        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
-        // No credential ever reaches a log.
-        const QString everything = app.output() + app.logEntries().join(QString());
-        for (const QString& secret : TestServiceSettings::secrets())
-            EXPECT_FALSE(everything.contains(secret)) << "a credential reached the logs";
-        if (HasFailure())
-            std::fprintf(stderr, "---- application stderr ----\n%s\n---- in-app log ----\n%s\n",
-                         qPrintable(app.output()), qPrintable(app.logEntries().join(QString())));
     }
 
     // Writes the defaults and services of the home and starts the application; returns
     // once the country check has been answered and the feature keys are grabbed.
     void launch(const Setting& s)
     {
+        LaterStartDefaults::write(s.country);
         UserDefaults& d = UserDefaults::standardUserDefaults();
-        // Not a first start: the first-run reset would clear what the road needs.
-        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
-        d.setObject(QString::fromLatin1(s.country), QStringLiteral("CountriesCode"));
-        d.setObject(s.country == "CN" ? QStringLiteral("YES") : QStringLiteral("NO"),
-                    QStringLiteral("K_IpLocation"));
         d.setObject(s.dictationValue, QStringLiteral("dictationValue"));
         d.setObject(s.dictationString, QStringLiteral("dictationString"));
         d.setObject(s.translationTarget, QStringLiteral("translationTargetValue"));
         d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
-        ASSERT_TRUE(d.synchronize());
-        cloud.writeServiceSettings();
-        cloud.expectCountry(s.country);
-
-        ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
-        ASSERT_EQ(app.waitUntilReady(), QString());
+        ASSERT_NO_FATAL_FAILURE(
+            startApp(s.country, QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
         ASSERT_EQ(cloud.country.violations(), QStringList());
         target.focus();
     }
 
-    QString recordingPath() const { return home.documents() + QStringLiteral("/vexo_mouse.pcm"); }
-
-    void speakWithKey(quint8 keycode)
-    {
-        ASSERT_EQ(FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath()),
-                  QString());
-    }
+    void speakWithKey(quint8 keycode) { ASSERT_EQ(holdWhileSpeaking(keycode), QString()); }
 
     // Waits until the paste target has received `count` texts; the application must
     // have decided on exactly that many insertions (its run trace says "insert" before
@@ -171,17 +117,6 @@ protected:
     }
 
     bool logged(const QString& entry) const { return app.logEntries().contains(entry); }
-
-    static inline std::unique_ptr<PulseAudioRig> s_rig;
-    static inline QString s_rigError;
-    static inline QByteArray s_speech;
-
-    TestHome home;
-    CloudStandIns cloud{s_speech};
-    RecordingDesktop desktop{home};
-    X11PasteTarget target;
-    XTestDriver keys;
-    AppProcess app{home};
 };
 
 // ---- Dictation ----

@@ -5,6 +5,7 @@
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/VisibleWindows.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -66,16 +67,6 @@ protected:
             .value_or(QStringList());
     }
 
-    // Window ids of the visible windows named `name` (xdotool asks the X server).
-    static QStringList visibleWindows(const QString& name)
-    {
-        QProcess x;
-        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
-        x.waitForFinished(5000);
-        return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
     TestHome home;
     std::vector<std::unique_ptr<QProcess>> processes;
 };
@@ -119,17 +110,17 @@ TEST_F(Launch, ASecondLaunchBringsTheFirstWindowForward)
 {
     start();
     QStringList windows;
-    ASSERT_TRUE(waitUntil([&] { return !(windows = visibleWindows(QStringLiteral("Vexo Mouse"))).isEmpty(); },
-                          20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(windows = VisibleWindows::named(QStringLiteral("Vexo Mouse"))).isEmpty(); }, 20000));
     ASSERT_EQ(windows.size(), 1);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), windows.first()});
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }));
 
     QProcess* again = start();
     ASSERT_TRUE(again->waitForFinished(10000));
     EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(again->exitCode(), 0);
-    EXPECT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("Vexo Mouse")).size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return VisibleWindows::named(QStringLiteral("Vexo Mouse")).size() == 1; }));
 }
 
 // The runtime folder without XDG_RUNTIME_DIR: <TMPDIR>/vexo-mouse-<uid>, in a
@@ -194,7 +185,8 @@ TEST_F(Launch, ARuntimeFolderThatIsNotPrivateIsRefusedAndTheApplicationRuns)
         EXPECT_TRUE(app.waitForLine([&](const QString& line) { return line.startsWith(refusal); }, 20000))
             << c.what << "\n"
             << app.output().toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000))
+        EXPECT_TRUE(
+            waitUntil([&] { return !VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000))
             << c.what;
         EXPECT_TRUE(app.isRunning()) << c.what;
         EXPECT_FALSE(received.contains("reopen")) << c.what;
@@ -229,7 +221,8 @@ TEST_F(Launch, AStaleInstanceSocketIsTakenOver)
         },
         20000))
         << first.output().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000));
+    EXPECT_TRUE(
+        waitUntil([&] { return !VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000));
     EXPECT_TRUE(first.isRunning());
     ::close(stale);
 

@@ -5,9 +5,11 @@
 #include "settings/RQLanguagePairDefaults.h"
 #include "support/AppProcess.h"
 #include "support/HelpPageStandIn.h"
+#include "support/LaterStartDefaults.h"
 #include "support/StoredDefaults.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/VisibleWindows.h"
 #include "support/Wait.h"
 #include "support/XEmbedTrayHost.h"
 #include "support/XTestPointer.h"
@@ -19,16 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Window ids of the visible windows named `name` (xdotool asks the X server).
-QStringList visibleWindows(const QString& name)
-{
-    QProcess x;
-    x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
-    x.waitForFinished(5000);
-    return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 QRect rectFrom(const QRegularExpressionMatch& m, int first)
 {
@@ -52,12 +44,10 @@ protected:
         ASSERT_TRUE(tray.start());
         ASSERT_TRUE(help.start());
         TestServiceSettings::write({{QStringLiteral("product/product_page_host"), help.hostSetting()}});
-        UserDefaults& d = UserDefaults::standardUserDefaults();
         // A later start in English, outside China.
-        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
         d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
-        d.setObject(QStringLiteral("NO"), QStringLiteral("K_IpLocation"));
-        d.setObject(QStringLiteral("US"), QStringLiteral("CountriesCode"));
         d.setBool(false, QStringLiteral("updateSwitchOn"));
         ASSERT_TRUE(d.synchronize());
     }
@@ -75,7 +65,7 @@ protected:
         from = int(app.lines().size());
         ASSERT_TRUE(app.start(QStringLiteral("vexo.*.info=true\nvexo.startup.debug=true")));
         ASSERT_TRUE(
-            waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 30000));
+            waitUntil([&] { return !VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }, 30000));
         ASSERT_TRUE(waitUntil(
             [&] {
                 const QList<XEmbedTrayHost::Icon> icons = tray.icons();
@@ -119,7 +109,7 @@ protected:
 
     QRect mainWindow()
     {
-        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
+        const QStringList ids = VisibleWindows::named(QStringLiteral("Vexo Mouse"));
         return ids.isEmpty() ? QRect() : pointer.windowRect(ids.first().toUInt());
     }
 
@@ -206,22 +196,24 @@ TEST_F(SettingsAndMenu, TheMenuOpensItsWindowsAndPages)
 
     // Row 0 twice: one about window.
     chooseRow(0);
-    ASSERT_TRUE(
-        waitUntil([] { return visibleWindows(QStringLiteral("Vexo Voice Mouse")).size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [] { return VisibleWindows::named(QStringLiteral("Vexo Voice Mouse")).size() == 1; }, 20000));
     chooseRow(0);
     spinFor(500);
-    EXPECT_TRUE(
-        waitUntil([] { return visibleWindows(QStringLiteral("Vexo Voice Mouse")).size() == 1; }, 20000));
-    EXPECT_EQ(visibleWindows(QStringLiteral("Vexo Voice Mouse")).size(), 1);
+    EXPECT_TRUE(waitUntil(
+        [] { return VisibleWindows::named(QStringLiteral("Vexo Voice Mouse")).size() == 1; }, 20000));
+    EXPECT_EQ(VisibleWindows::named(QStringLiteral("Vexo Voice Mouse")).size(), 1);
 
     // Row 1 with the main window closed: it comes back on the language page.
-    const QStringList windows = visibleWindows(QStringLiteral("Vexo Mouse"));
+    const QStringList windows = VisibleWindows::named(QStringLiteral("Vexo Mouse"));
     ASSERT_EQ(windows.size(), 1);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), windows.first()});
-    ASSERT_TRUE(waitUntil([] { return visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([] { return VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }, 10000));
     start = int(app.lines().size());
     chooseRow(1);
-    EXPECT_TRUE(waitUntil([] { return visibleWindows(QStringLiteral("Vexo Mouse")).size() == 1; }, 20000));
+    EXPECT_TRUE(
+        waitUntil([] { return VisibleWindows::named(QStringLiteral("Vexo Mouse")).size() == 1; }, 20000));
     EXPECT_TRUE(app.waitForLine(
         [](const QString& l) {
             return l == QLatin1String("vexo.main: page shown: RQVexoLanguageSettingView");
@@ -230,8 +222,8 @@ TEST_F(SettingsAndMenu, TheMenuOpensItsWindowsAndPages)
 
     // Row 2: the version window.
     chooseRow(2);
-    EXPECT_TRUE(
-        waitUntil([] { return visibleWindows(QStringLiteral("Current version")).size() == 1; }, 20000));
+    EXPECT_TRUE(waitUntil([] { return VisibleWindows::named(QStringLiteral("Current version")).size() == 1; },
+                          20000));
 
     // Row 3: the help page from the stand-in, one request and one web view, whatever
     // happens to the window afterwards.
@@ -242,7 +234,7 @@ TEST_F(SettingsAndMenu, TheMenuOpensItsWindowsAndPages)
         [](const QString& l) { return l == QLatin1String("vexo.main: page shown: RQVexoHelpView"); }, 20000,
         start));
     ASSERT_TRUE(waitUntil([&] { return help.requestsFor("/product_eng.html") == 1; }, 60000));
-    const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
+    const QStringList ids = VisibleWindows::named(QStringLiteral("Vexo Mouse"));
     for (const char* size : {"500 400", "1000 700", "860 600"}) {
         const QStringList wh = QString::fromLatin1(size).split(u' ');
         QProcess::execute(QStringLiteral("xdotool"),

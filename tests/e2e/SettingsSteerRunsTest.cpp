@@ -2,20 +2,11 @@
 // application on the private X and sound servers, its pages clicked through XTest, its
 // runs talking to stand-ins of the cloud services that check every request.
 #include "platform/foundation/UserDefaults.h"
-#include "support/AppProcess.h"
-#include "support/CloudStandIns.h"
-#include "support/FeatureKeyPress.h"
-#include "support/PulseAudioRig.h"
-#include "support/RecordingDesktop.h"
+#include "support/FeatureRunTest.h"
+#include "support/LaterStartDefaults.h"
 #include "support/StoredDefaults.h"
-#include "support/TestHome.h"
-#include "support/TestServiceSettings.h"
 #include "support/Wait.h"
-#include "support/X11PasteTarget.h"
-#include "support/XTestDriver.h"
-#include "support/XTestPointer.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -33,73 +24,22 @@ const QPoint kTranslationTargetBtn(40 + 312 + 110, 136 + 192 + 50 + 17);
 const QPoint kOtherTab(655, 94);
 const QPoint kSearchBtn(40 + 576 + 90, 136 + 62 + 3 * 80 + 23 + 17);
 
-QStringList visibleWindows(const QString& name)
-{
-    QProcess x;
-    x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
-    x.waitForFinished(5000);
-    return QString::fromUtf8(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-class SettingsSteerRuns : public ::testing::Test
+class SettingsSteerRuns : public FeatureRunTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_rig = std::make_unique<PulseAudioRig>();
-        if (!s_rig->start())
-            s_rigError = s_rig->serverLog();
-        if (s_speech.isEmpty())
-            s_speech = PulseAudioRig::speech(QStringLiteral("what a fine day to talk to the mouse"));
-    }
-    static void TearDownTestSuite() { s_rig.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_rigError.isEmpty()) << s_rigError.toStdString();
-        ASSERT_TRUE(cloud.start());
-        ASSERT_TRUE(target.isValid());
-        ASSERT_TRUE(keys.isValid());
-        ASSERT_TRUE(pointer.isValid());
-        ASSERT_TRUE(desktop.addBrowser());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(app.stop());
-        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
-        if (HasFailure())
-            std::fprintf(stderr, "---- application stderr ----\n%s\n", qPrintable(app.output()));
-    }
-
     void launch(const QByteArray& country, const QString& language, const QString& dictationValue)
     {
+        LaterStartDefaults::write(country);
         UserDefaults& d = UserDefaults::standardUserDefaults();
-        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
         d.setObject(language, QStringLiteral("LocalLanguageKey"));
-        d.setObject(QString::fromLatin1(country), QStringLiteral("CountriesCode"));
-        d.setObject(country == "CN" ? QStringLiteral("YES") : QStringLiteral("NO"),
-                    QStringLiteral("K_IpLocation"));
         d.setObject(dictationValue, QStringLiteral("dictationValue"));
         d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
         d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
         d.setBool(false, QStringLiteral("updateSwitchOn"));
-        ASSERT_TRUE(d.synchronize());
-        cloud.writeServiceSettings();
-        cloud.expectCountry(country);
-        ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true\nvexo.main.info=true\n"
-                                             "vexo.settings.info=true")));
-        ASSERT_EQ(app.waitUntilReady(), QString());
-        ASSERT_TRUE(
-            waitUntil([&] { return !visibleWindows(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000));
-    }
-
-    void clickInWindow(const QPoint& at)
-    {
-        const QStringList ids = visibleWindows(QStringLiteral("Vexo Mouse"));
-        ASSERT_FALSE(ids.isEmpty());
-        pointer.click(pointer.windowRect(ids.first().toUInt()).topLeft() + at);
+        ASSERT_NO_FATAL_FAILURE(
+            startApp(country, QStringLiteral("vexo.run.debug=true\nvexo.app.info=true\n"
+                                             "vexo.main.info=true\nvexo.settings.info=true")));
+        ASSERT_TRUE(waitForMainWindow());
     }
 
     // Clicks a button of a page, then row `row` of the picker it opens.
@@ -124,9 +64,7 @@ protected:
     void speakWithKey(quint8 keycode)
     {
         target.focus();
-        ASSERT_EQ(FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech,
-                                                     home.documents() + QStringLiteral("/vexo_mouse.pcm")),
-                  QString());
+        ASSERT_EQ(holdWhileSpeaking(keycode), QString());
     }
 
     QStringList pasted(int count)
@@ -135,18 +73,6 @@ protected:
         spinFor(300);
         return target.received();
     }
-
-    static inline std::unique_ptr<PulseAudioRig> s_rig;
-    static inline QString s_rigError;
-    static inline QByteArray s_speech;
-
-    TestHome home;
-    CloudStandIns cloud{s_speech};
-    RecordingDesktop desktop{home};
-    X11PasteTarget target;
-    XTestDriver keys;
-    XTestPointer pointer;
-    AppProcess app{home};
 };
 
 } // namespace

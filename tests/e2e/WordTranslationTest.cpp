@@ -5,10 +5,8 @@
 // client owns, keeps its owner and its bytes throughout.
 #include "platform/foundation/UserDefaults.h"
 #include "platform/x11/X11Connection.h"
-#include "support/AppProcess.h"
-#include "support/CloudStandIns.h"
-#include "support/TestHome.h"
-#include "support/TestServiceSettings.h"
+#include "support/CloudAppTest.h"
+#include "support/LaterStartDefaults.h"
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
 #include "support/X11SelectionOwner.h"
@@ -57,30 +55,16 @@ xcb_window_t windowUnderPointer()
     return child;
 }
 
-class WordTranslation : public ::testing::Test
+class WordTranslation : public CloudAppTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cloud.start());
+        ASSERT_NO_FATAL_FAILURE(CloudAppTest::SetUp());
         ASSERT_TRUE(driver.isValid());
         ASSERT_TRUE(terminal.isValid());
         ASSERT_TRUE(editor.isValid());
         ASSERT_TRUE(recorder.isValid());
-    }
-
-    void TearDown() override
-    {
-        if (app.wasStarted()) {
-            EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
-        }
-        EXPECT_TRUE(app.stop());
-        EXPECT_EQ(cloud.violations().join(u'\n').toStdString(), "") << "the stand-ins saw faults";
-        const QString everything = app.output() + app.logEntries().join(QString());
-        for (const QString& secret : TestServiceSettings::secrets())
-            EXPECT_FALSE(everything.contains(secret)) << "a credential reached the logs";
-        if (HasFailure())
-            std::fprintf(stderr, "---- application stderr ----\n%s\n", qPrintable(app.output()));
     }
 
     static inline const QString kTrace = QStringLiteral(
@@ -88,18 +72,12 @@ protected:
 
     void launch(const QString& rules = kTrace)
     {
+        LaterStartDefaults::write("US");
         UserDefaults& d = UserDefaults::standardUserDefaults();
-        d.setObject(QStringLiteral("第一次已经初始化"), QStringLiteral("k_firstUse"));
-        d.setObject(QStringLiteral("US"), QStringLiteral("CountriesCode"));
-        d.setObject(QStringLiteral("NO"), QStringLiteral("K_IpLocation"));
         d.setBool(true, QStringLiteral("transformWordSwitchOn"));
         d.setObject(QStringLiteral("en_us"), QStringLiteral("k_wordOriginalTranslationValue"));
         d.setObject(QStringLiteral("0"), QStringLiteral("k_wordTargetTranslationValue"));
-        ASSERT_TRUE(d.synchronize());
-        cloud.writeServiceSettings();
-        cloud.expectCountry("US");
-        ASSERT_TRUE(app.start(rules));
-        ASSERT_EQ(app.waitUntilReady(), QString());
+        ASSERT_NO_FATAL_FAILURE(startApp("US", rules));
     }
 
     bool traced(const QString& line, int timeoutMs = 10000)
@@ -137,14 +115,11 @@ protected:
             10000));
     }
 
-    TestHome home;
-    CloudStandIns cloud{QByteArray()};
     XTestDriver driver;
     X11KeyRecorder recorder;
     // Away from where the application's main window may stand.
     X11SelectionOwner terminal{QRect(1160, 600, 270, 280)};
     X11SelectionOwner editor{QRect(1160, 20, 270, 120)};
-    AppProcess app{home};
 };
 
 TEST_F(WordTranslation, ADragInAnotherApplicationShowsTheIconAndItsClickTheTranslation)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -41,6 +42,12 @@ inline void require(bool condition, const char* what, const QString& detail = QS
 inline QByteArray bytes(const uint8_t* data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// The input read as UTF-8 text, as a socket's text message or a text file arrives.
+inline QString text(const uint8_t* data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
 // Every target runs in a home of its own, so that what the code under test writes (the
@@ -128,6 +135,17 @@ inline void checkDecodeError(const RQError& error)
     require(error.domain() == RQError::Domain::Decoding, "a failed decode reports a decoding error",
             error.message());
     require(!error.message().isEmpty(), "a failed decode says why");
+}
+
+// The record T decoded from `input` (a reply or a socket message), or nothing when it
+// does not decode, once its error has passed checkDecodeError().
+template <class T, class Input> std::shared_ptr<T> decodeChecked(const Input& input)
+{
+    RQError error;
+    std::shared_ptr<T> record = JSONRecord::decode<T>(input, &error);
+    if (!record)
+        checkDecodeError(error);
+    return record;
 }
 
 } // namespace FuzzSupport

@@ -15,28 +15,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString message = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::optional<QJsonObject> object = socketMessage(message);
+    const std::optional<QJsonObject> object = socketMessage(text(data, size));
     if (!object)
         return 0;
-    RQError error;
-    const auto reply = JSONRecord::decode<RQDictationUploadResult>(*object, &error);
-    if (!reply) {
-        checkDecodeError(error);
+    const auto reply = decodeChecked<RQDictationUploadResult>(*object);
+    if (!reply)
         return 0;
-    }
     // Required nested records are there whenever the reply decoded: the manager reads
     // data.status and the assembly data.result without looking.
     require(reply->data != nullptr, "a decoded dictation reply has its data");
     require(reply->data->result != nullptr, "decoded dictation data has its result");
     const auto& result = *reply->data->result;
     require(result.ws.has_value(), "a decoded result has its word slots");
-    QString text;
+    QString dictated;
     for (const auto& slot : *result.ws) {
         require(slot != nullptr && slot->cw.has_value(), "a decoded word slot has its candidates");
         for (const auto& word : *slot->cw) {
             require(word != nullptr, "a decoded candidate word is there");
-            text += word->w;
+            dictated += word->w;
         }
     }
     if (result.rg && !result.rg->isEmpty())

@@ -22,17 +22,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString message = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::optional<QJsonObject> object = socketMessage(message);
+    const std::optional<QJsonObject> object = socketMessage(text(data, size));
     if (!object)
         return 0;
-    RQError error;
     if (object->value(QStringLiteral("cmd")).toInteger() == 27) {
-        const auto reply = JSONRecord::decode<RQKXWebSocketAuthenticationResult>(*object, &error);
-        if (!reply) {
-            checkDecodeError(error);
+        const auto reply = decodeChecked<RQKXWebSocketAuthenticationResult>(*object);
+        if (!reply)
             return 0;
-        }
         require(reply->body != nullptr, "a decoded authentication reply has its body");
         (void)reply->toJSONString();
         RQKXWebSocketAuthenticationBodyContentResult content;
@@ -41,11 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkRoundTrip(*reply);
         return 0;
     }
-    const auto reply = JSONRecord::decode<RQKXWebSocketSendDataResult>(*object, &error);
-    if (!reply) {
-        checkDecodeError(error);
+    const auto reply = decodeChecked<RQKXWebSocketSendDataResult>(*object);
+    if (!reply)
         return 0;
-    }
     require(reply->body != nullptr, "a decoded recognition reply has its body");
     (void)reply->toJSONString();
     RQKXWebSocketSendDataBodyContentResult content;

@@ -17,12 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QVariant> reply = httpJsonReply(bytes(data, size));
     if (!reply)
         return 0;
-    RQError error;
-    const auto result = JSONRecord::decode<RQKXTranslationResult>(*reply, &error);
-    if (!result) {
-        checkDecodeError(error);
+    const auto result = decodeChecked<RQKXTranslationResult>(*reply);
+    if (!result)
         return 0;
-    }
     require(result->body != nullptr, "a decoded translation reply has its body");
     // What the callers show and insert for code 8000.
     if (result->code == 8000)

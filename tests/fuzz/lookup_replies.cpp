@@ -19,12 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!reply)
         return 0;
 
-    RQError error;
-    if (const auto country = JSONRecord::decode<RQCountriesCodeResult>(*reply, &error)) {
+    if (const auto country = decodeChecked<RQCountriesCodeResult>(*reply)) {
         require(country->body != nullptr, "a decoded country reply has its body");
         checkRoundTrip(*country);
-    } else {
-        checkDecodeError(error);
     }
 
     // The version window and the start-up check read "data.ver" and "data.url".

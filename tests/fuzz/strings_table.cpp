@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString table = text(data, size);
     QHash<QString, QString> entries;
     QString error;
-    if (!LanguageBundle::parseStrings(text, &entries, &error))
+    if (!LanguageBundle::parseStrings(table, &entries, &error))
         require(error.startsWith(QStringLiteral("line ")), "a syntax error names its line", error);
 
     QString written = QStringLiteral("/* written back */\n");

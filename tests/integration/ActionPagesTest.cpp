@@ -15,6 +15,8 @@
 #include "settings/pages/RQAIAdaptCell.h"
 #include "settings/pages/RQAIAdaptView.h"
 #include "support/ActionDatabaseLock.h"
+#include "support/DesktopEntries.h"
+#include "support/Screenshots.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "support/XTestKeyboard.h"
@@ -197,12 +199,9 @@ protected:
 
 TEST_F(ActionPages, EachKindTypedOrChosenIsListedAndStored)
 {
-    const QString apps = home.data() + QStringLiteral("/applications");
-    QDir().mkpath(apps);
-    QFile entry(apps + QStringLiteral("/org.vexo.Notes.desktop"));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Vexo Notes\nExec=true\n");
-    entry.close();
+    const QString notes =
+        DesktopEntries::write(home.data(), QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n");
+    ASSERT_FALSE(notes.isEmpty());
     const QString folder = home.home() + QStringLiteral("/My Projects");
     QDir().mkpath(folder);
 
@@ -224,7 +223,7 @@ TEST_F(ActionPages, EachKindTypedOrChosenIsListedAndStored)
     // An application chosen in the panel.
     ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
     ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
-    panel().choices << QUrl::fromLocalFile(entry.fileName());
+    panel().choices << QUrl::fromLocalFile(notes);
     ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
     ASSERT_TRUE(
         waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Notes"); }, 10000));
@@ -362,21 +361,8 @@ TEST_F(ActionPages, ALockedDatabaseKeepsTheFieldsAndShowsTheRowAgain)
 
 TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
 {
-    QTemporaryDir system;
-    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_DIRS", system.path().toUtf8());
-    const QString apps = home.data() + QStringLiteral("/applications");
-    auto entry = [&](const QString& dir, const char* id, const char* body) {
-        QDir().mkpath(dir);
-        QFile f(dir + u'/' + QString::fromLatin1(id));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=true\n") + body);
-    };
-    entry(apps, "org.vexo.Notes.desktop", "Name=Vexo Notes\n");
-    entry(apps, "org.vexo.Helper.desktop", "Name=Vexo Helper\nNoDisplay=true\n");
-    entry(system.path() + QStringLiteral("/applications"), "org.vexo.Gone.desktop",
-          "Name=Vexo Gone\nHidden=true\n");
-    entry(system.path() + QStringLiteral("/applications"), "org.vexo.Mail.desktop", "Name=Vexo Mail\n");
+    const DesktopEntries entries(home);
+    ASSERT_TRUE(entries.addShownAndHidden());
 
     ASSERT_NO_FATAL_FAILURE(open(std::make_unique<XdgWorkspace>()));
     ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));
@@ -393,7 +379,7 @@ TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
     EXPECT_EQ(page->appNumberTF()->text(), RQAIAdaptView::appNumberRichText(2));
     EXPECT_TRUE(page->appNumberTF()->text().contains(QStringLiteral("Found ")));
 
-    entry(apps, "org.vexo.Calc.desktop", "Name=Vexo Calc\n");
+    ASSERT_FALSE(entries.addUser(QStringLiteral("org.vexo.Calc.desktop"), "Name=Vexo Calc\n").isEmpty());
     ASSERT_NO_FATAL_FAILURE(click(page->updateBtn()));
     ASSERT_TRUE(waitUntil([&] { return page->numWindow() && page->numWindow()->isVisible(); }, 10000));
     EXPECT_EQ(page->numWindow()->text(), QStringLiteral("The list is up to date: 3 applications found."));
@@ -403,26 +389,13 @@ TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
     ASSERT_TRUE(waitUntil([&] { return notice->windowHandle()->isExposed(); }, 10000));
     ASSERT_NO_FATAL_FAILURE(click(notice->findChild<QPushButton*>(QStringLiteral("closeBtn"))));
     EXPECT_TRUE(waitUntil([&] { return notice.isNull(); }, 10000));
-    qputenv("XDG_DATA_DIRS", saved);
 }
 
 // ---- Screenshots ----
 
 QString screenshotPath(const QString& name)
 {
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".png");
-}
-
-// Distinct colours in a coarse sample of the image.
-int colours(const QImage& image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            seen.insert(image.pixel(x, y));
-    return int(seen.size());
+    return Screenshots::folder() + u'/' + name + QStringLiteral(".png");
 }
 
 class ActionPagesScreenshots : public ActionPages, public ::testing::WithParamInterface<const char*>
@@ -437,7 +410,7 @@ protected:
                                  .toImage();
         const QString path = screenshotPath(QStringLiteral("%1-%2").arg(QLatin1String(what), GetParam()));
         ASSERT_TRUE(image.save(path)) << path.toStdString();
-        EXPECT_GT(colours(image), 8) << path.toStdString();
+        EXPECT_GT(Screenshots::colours(image), 8) << path.toStdString();
     }
     QRect windowArea() const { return controller->frameGeometry(); }
 };

@@ -2,6 +2,8 @@
 // they leave the active window active, their close timers and the pointer that holds
 // them open; each window is also saved as a screenshot in English and Chinese.
 #include "services/support/RQChangeLanguage.h"
+#include "support/FrontEditorWindow.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/XTestDriver.h"
 #include "ui/controls/RQVexoCustomButton.h"
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -114,16 +115,9 @@ protected:
         ASSERT_TRUE(pointer.isValid());
         pointer.movePointer(5, 5);
         // An ordinary window of the application that has the keyboard.
-        editor = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(editor.get());
-        field = new QLineEdit(editor.get());
-        layout->addWidget(field);
-        editor->setGeometry(100, 100, 400, 200);
-        editor->show();
-        editor->activateWindow();
-        field->setFocus();
-        ASSERT_TRUE(
-            waitUntil([&] { return QGuiApplication::focusWindow() == editor->windowHandle(); }, 15000));
+        editor = std::make_unique<FrontEditorWindow>();
+        field = editor->field();
+        ASSERT_TRUE(editor->waitUntilFocused());
     }
 
     void expectEditorStillActive(const char* what)
@@ -140,7 +134,7 @@ protected:
     }
 
     XTestDriver pointer;
-    std::unique_ptr<QWidget> editor;
+    std::unique_ptr<FrontEditorWindow> editor;
     QLineEdit* field = nullptr;
 };
 
@@ -148,8 +142,7 @@ protected:
 
 TEST_F(FeatureWindowsOnX, EachWindowStandsAtTheLowerRightAndLeavesTheFocus)
 {
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = Screenshots::folder();
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1440, 900));
     EXPECT_EQ(RQVexoFloatingWindowController::featureOrigin(QGuiApplication::primaryScreen()),
               QPoint(1050, 100));

@@ -12,6 +12,7 @@
 #include "settings/pages/RQTitleColorSettingViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
 #include "settings/pages/XFVexoOtherSetting.h"
+#include "support/Screenshots.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "ui/windows/RQFoundationListViewController.h"
@@ -24,31 +25,14 @@
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Distinct colours in a coarse sample of the image.
-int colours(const QImage& image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            seen.insert(image.pixel(x, y));
-    return int(seen.size());
-}
-
 void save(QWidget* widget, const QString& name)
 {
     widget->show();
     spinFor(100);
     const QImage image = widget->grab().toImage();
-    const QString path = screenshotDir() + u'/' + name + QStringLiteral(".png");
+    const QString path = Screenshots::folder() + u'/' + name + QStringLiteral(".png");
     ASSERT_TRUE(image.save(path)) << path.toStdString();
-    EXPECT_GT(colours(image), 8) << name.toStdString();
+    EXPECT_GT(Screenshots::colours(image), 8) << name.toStdString();
 }
 
 // A page over the window's background, as the main window shows it.

@@ -12,10 +12,12 @@
 #include "services/net/RQHttpManager.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/KxTranslationStandIn.h"
+#include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
+#include "support/WordPickWindows.h"
 #include "support/X11KeyRecorder.h"
 #include "support/X11SelectionOwner.h"
 #include "support/XTestDriver.h"
@@ -43,31 +45,6 @@ void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-QList<RQWorldTranslationWindow*> visibleIcons()
-{
-    QList<RQWorldTranslationWindow*> shown;
-    for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
-        if (icon->isVisible())
-            shown << icon;
-    return shown;
-}
-
-QList<RQWorldTranslationTextWindow*> visiblePanels()
-{
-    QList<RQWorldTranslationTextWindow*> shown;
-    for (RQWorldTranslationTextWindow* panel : RQWorldTranslationTextWindow::allWindows())
-        if (panel->isVisible())
-            shown << panel;
-    return shown;
-}
-
-void closeEverything()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<RQWorldTranslationWindow*>(w) || qobject_cast<RQWorldTranslationTextWindow*>(w))
-            delete w;
-}
 
 class WordPickOnX : public ::testing::Test
 {
@@ -101,7 +78,7 @@ protected:
 
     void TearDown() override
     {
-        closeEverything();
+        WordPickWindows::closeAll();
         delegate.reset();
         EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join("\n").toStdString();
     }
@@ -158,12 +135,12 @@ TEST_F(WordPickOnX, ADragOfTenPixelsShowsTheIconAtThePointerNineDoNot)
     ASSERT_NO_FATAL_FAILURE(dragLeft(QPoint(200, 500), QPoint(209, 500)));
     ASSERT_TRUE(waitUntil([&] { return owner.selections() == 1; }));
     spinFor(1500); // the read comes 0.2 s after the release and takes at most a second
-    EXPECT_TRUE(visibleIcons().isEmpty()) << "9 pixels are no selection";
+    EXPECT_TRUE(WordPickWindows::visibleIcons().isEmpty()) << "9 pixels are no selection";
     EXPECT_EQ(owner.primaryRequests(), 0);
 
     ASSERT_NO_FATAL_FAILURE(dragLeft(QPoint(200, 540), QPoint(200, 550)));
-    ASSERT_TRUE(waitUntil([&] { return visibleIcons().size() == 1; }, 10000));
-    RQWorldTranslationWindow* icon = visibleIcons().first();
+    ASSERT_TRUE(waitUntil([&] { return WordPickWindows::visibleIcons().size() == 1; }, 10000));
+    RQWorldTranslationWindow* icon = WordPickWindows::visibleIcons().first();
     EXPECT_EQ(icon->frameGeometry(), QRect(200, 550, 40, 40));
     EXPECT_EQ(icon->view()->selectedText(), QStringLiteral("selected words"));
     EXPECT_TRUE(icon->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
@@ -173,7 +150,7 @@ TEST_F(WordPickOnX, ADragOfTenPixelsShowsTheIconAtThePointerNineDoNot)
 TEST_F(WordPickOnX, ADragThatSelectsNothingShowsNoIcon)
 {
     ASSERT_NO_FATAL_FAILURE(dragLeft(QPoint(300, 500), QPoint(340, 500)));
-    ASSERT_TRUE(waitUntil([&] { return visibleIcons().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return WordPickWindows::visibleIcons().size() == 1; }, 10000));
     const int requests = owner.primaryRequests();
 
     // Over the bare desktop: nobody selects, PRIMARY keeps the older selection.
@@ -181,7 +158,7 @@ TEST_F(WordPickOnX, ADragThatSelectsNothingShowsNoIcon)
     EXPECT_TRUE(waitUntil([&] { return owner.primaryRequests() > requests; }, 10000))
         << "PRIMARY was not read";
     spinFor(500);
-    EXPECT_TRUE(visibleIcons().isEmpty()) << "the older selection showed an icon";
+    EXPECT_TRUE(WordPickWindows::visibleIcons().isEmpty()) << "the older selection showed an icon";
     EXPECT_EQ(owner.selections(), 1);
     expectFocusUntouched();
 }
@@ -192,17 +169,17 @@ TEST_F(WordPickOnX, TheIconsClickOpensThePanelInPlace)
         delegate->addEvent();
     expectTranslation(QStringLiteral("selected words"), QStringLiteral("所选的词"));
     ASSERT_NO_FATAL_FAILURE(dragLeft(QPoint(400, 600), QPoint(470, 610)));
-    ASSERT_TRUE(waitUntil([&] { return visibleIcons().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return WordPickWindows::visibleIcons().size() == 1; }, 10000));
     EXPECT_EQ(owner.primaryRequests(), 1) << "one release, one read, after ten installations";
-    QPointer<RQWorldTranslationWindow> icon = visibleIcons().first();
+    QPointer<RQWorldTranslationWindow> icon = WordPickWindows::visibleIcons().first();
 
     driver.movePointer(490, 630);
     ASSERT_TRUE(waitUntil([&] { return icon && icon->view()->flag() == 1; }, 10000));
     driver.pressButton(1);
     driver.releaseButton(1);
-    ASSERT_TRUE(waitUntil([&] { return visiblePanels().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return WordPickWindows::visiblePanels().size() == 1; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return !icon || !icon->isVisible(); }));
-    RQWorldTranslationTextWindow* panel = visiblePanels().first();
+    RQWorldTranslationTextWindow* panel = WordPickWindows::visiblePanels().first();
     EXPECT_EQ(panel->frameGeometry(), QRect(920, 370, 320, 430));
     EXPECT_EQ(panel->frameOrigin(), QPoint(920, 100));
     EXPECT_EQ(panel->view()->originTF()->text(), QStringLiteral("selected words"));
@@ -289,8 +266,6 @@ TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
 
 TEST_F(WordPickOnX, ScreenshotsOfTheIconAndThePanel)
 {
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
     EventLoopMainQueue queue;
     const struct
     {
@@ -303,22 +278,12 @@ TEST_F(WordPickOnX, ScreenshotsOfTheIconAndThePanel)
         {"zh-Hans", QStringLiteral("最近的地铁站在哪里？"),
          QStringLiteral("Where is the nearest subway station?")},
     };
-    auto save = [&](QWidget* window, const QString& name) {
-        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
-        spinFor(300);
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
-        const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x() - 12, frame.y() - 12, frame.width() + 24, frame.height() + 24)
-                .save(QStringLiteral("%1/%2-screen.png").arg(dir, name)));
-    };
     for (const auto& s : samples) {
         RQChangeLanguage::setUserLanguage(QString::fromLatin1(s.language));
         const QString language = QString::fromLatin1(s.language);
         auto* icon = new RQWorldTranslationWindow(QPoint(600, 300), queue, s.selected);
         icon->orderFront();
-        save(icon, QStringLiteral("RQWorldTranslationWindow-%1").arg(language));
+        Screenshots::saveWindow(icon, QStringLiteral("RQWorldTranslationWindow-%1").arg(language));
         icon->close();
 
         for (const bool fails : {false, true}) {
@@ -330,8 +295,9 @@ TEST_F(WordPickOnX, ScreenshotsOfTheIconAndThePanel)
                 waitUntil([&] { return !panel->view()->worldTranslationTF()->text().isEmpty(); }, 15000));
             EXPECT_EQ(panel->view()->worldTranslationTF()->text(),
                       fails ? QStringLiteral("翻译未成功") : s.translated);
-            save(panel, QStringLiteral("RQWorldTranslationTextWindow-%1-%2")
-                            .arg(fails ? QStringLiteral("failed") : QStringLiteral("translated"), language));
+            Screenshots::saveWindow(
+                panel, QStringLiteral("RQWorldTranslationTextWindow-%1-%2")
+                           .arg(fails ? QStringLiteral("failed") : QStringLiteral("translated"), language));
             panel->close();
         }
     }

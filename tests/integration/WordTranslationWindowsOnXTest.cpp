@@ -6,10 +6,13 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/linux/EventLoopMainQueue.h"
 #include "services/support/RQChangeLanguage.h"
+#include "support/FrontEditorWindow.h"
 #include "support/IflytekTranslationStandIn.h"
+#include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/TopLevelWindows.h"
 #include "support/Wait.h"
 #include "support/XTestDriver.h"
 #include "ui/windows/RQVexoWorldTranslationImageViewWindowController.h"
@@ -22,7 +25,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTextEdit>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -33,22 +35,13 @@ namespace {
 
 QList<RQVexoWorldTranslationWindowController*> visibleControllers()
 {
-    QList<RQVexoWorldTranslationWindowController*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* c = qobject_cast<RQVexoWorldTranslationWindowController*>(w); c && c->isVisible())
-            shown << c;
-    }
-    return shown;
+    return TopLevelWindows::visible<RQVexoWorldTranslationWindowController>();
 }
 
 void closeEverything()
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<RQWorldTranslationTextWindow*>(w) ||
-            qobject_cast<RQVexoWorldTranslationWindowController*>(w) ||
-            qobject_cast<RQVexoWorldTranslationImageViewWindowController*>(w))
-            delete w;
-    }
+    TopLevelWindows::close<RQWorldTranslationTextWindow, RQVexoWorldTranslationWindowController,
+                           RQVexoWorldTranslationImageViewWindowController>();
 }
 
 class WordTranslationWindowsOnX : public ::testing::Test
@@ -66,15 +59,9 @@ protected:
         d.setObject(QStringLiteral("en"), QStringLiteral("k_wordTargetTranslationValue"));
 
         // The window in front, which keeps the keyboard.
-        editor = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(editor.get());
-        field = new QLineEdit(editor.get());
-        layout->addWidget(field);
-        editor->setGeometry(100, 100, 400, 200);
-        editor->show();
-        editor->activateWindow();
-        field->setFocus();
-        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor->windowHandle(); }));
+        editor = std::make_unique<FrontEditorWindow>();
+        field = editor->field();
+        ASSERT_TRUE(editor->waitUntilFocused());
     }
     void TearDown() override
     {
@@ -91,26 +78,13 @@ protected:
         EXPECT_TRUE(field->hasFocus());
     }
 
-    // The window as it draws itself and as the X server shows it.
-    static void save(QWidget* window, const QString& name)
-    {
-        const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
-        spinFor(300);
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
-        const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x() - 12, frame.y() - 12, frame.width() + 24, frame.height() + 24)
-                .save(QStringLiteral("%1/%2-screen.png").arg(dir, name)));
-    }
+    static void save(QWidget* window, const QString& name) { Screenshots::saveWindow(window, name); }
 
     TestHome home;
     StandInHttpsServer server;
     XTestDriver pointer;
     EventLoopMainQueue queue;
-    std::unique_ptr<QWidget> editor;
+    std::unique_ptr<FrontEditorWindow> editor;
     QLineEdit* field = nullptr;
 };
 

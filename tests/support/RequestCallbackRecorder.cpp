@@ -1,7 +1,11 @@
 #include "support/RequestCallbackRecorder.h"
 
+#include "support/Wait.h"
+
 #include <QCoreApplication>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 RQRequestCallback RequestCallbackRecorder::callback()
 {
@@ -12,4 +16,12 @@ RQRequestCallback RequestCallbackRecorder::callback()
         code = c;
         object = o;
     };
+}
+
+void RequestCallbackRecorder::expectOneAnswer() const
+{
+    EXPECT_TRUE(waitUntil([&]() { return calls > 0; }));
+    EXPECT_TRUE(waitForQueued()); // a second answer already on its way would be counted
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(offMainThread);
 }

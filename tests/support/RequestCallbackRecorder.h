@@ -14,4 +14,7 @@ struct RequestCallbackRecorder
     bool offMainThread = false;
 
     RQRequestCallback callback();
+    // Waits for the answer, lets what is queued run (a second answer already on its way
+    // would be counted), and expects exactly one answer, on the main thread.
+    void expectOneAnswer() const;
 };

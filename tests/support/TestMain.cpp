@@ -1,5 +1,6 @@
 // The main of every test executable: a private home, a private X server where the
 // test needs one, the application object, then GoogleTest.
+#include "support/TestApplication.h"
 #include "support/TestHome.h"
 #include "support/XvfbServer.h"
 
@@ -23,8 +24,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     PBApplication app(argc, argv);
-    PBApplication::setOrganizationName(QStringLiteral("vexo"));
-    PBApplication::setApplicationName(QStringLiteral("vexo-mouse"));
-    PBApplication::setQuitOnLastWindowClosed(false);
+    TestApplication::setUp();
     return RUN_ALL_TESTS();
 }

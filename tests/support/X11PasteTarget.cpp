@@ -1,23 +1,12 @@
 #include "support/X11PasteTarget.h"
 
 #include "platform/x11/X11Connection.h"
+#include "support/X11Atom.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return a;
-}
-
-} // namespace
 
 X11PasteTarget::X11PasteTarget(int fetchDelayMs)
     : m_conn(std::make_unique<X11Connection>()), m_fetchDelayMs(fetchDelayMs)
@@ -25,9 +14,9 @@ X11PasteTarget::X11PasteTarget(int fetchDelayMs)
     if (!m_conn->isValid())
         return;
     xcb_connection_t* c = m_conn->get();
-    m_clipboard = atom(c, "CLIPBOARD");
-    m_utf8 = atom(c, "UTF8_STRING");
-    m_property = atom(c, "VEXO_PASTE_TARGET");
+    m_clipboard = X11Atom::intern(c, "CLIPBOARD");
+    m_utf8 = X11Atom::intern(c, "UTF8_STRING");
+    m_property = X11Atom::intern(c, "VEXO_PASTE_TARGET");
     const auto v = m_conn->keycodesForKeysym('v');
     if (!v.empty())
         m_vKey = v.front();

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Connection.h"
 #include "support/Wait.h"
+#include "support/X11Atom.h"
 
 #include <QSocketNotifier>
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int kPieceBytes = 4096;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return a;
-}
-
 } // namespace
 
 X11SelectionOwner::X11SelectionOwner(const QRect& geometry)
@@ -30,12 +23,12 @@ X11SelectionOwner::X11SelectionOwner(const QRect& geometry)
     if (!m_conn->isValid())
         return;
     xcb_connection_t* c = m_conn->get();
-    m_clipboard = atom(c, "CLIPBOARD");
-    m_utf8 = atom(c, "UTF8_STRING");
-    m_targets = atom(c, "TARGETS");
-    m_timestamp = atom(c, "TIMESTAMP");
-    m_incr = atom(c, "INCR");
-    m_clock = atom(c, "VEXO_OWNER_CLOCK");
+    m_clipboard = X11Atom::intern(c, "CLIPBOARD");
+    m_utf8 = X11Atom::intern(c, "UTF8_STRING");
+    m_targets = X11Atom::intern(c, "TARGETS");
+    m_timestamp = X11Atom::intern(c, "TIMESTAMP");
+    m_incr = X11Atom::intern(c, "INCR");
+    m_clock = X11Atom::intern(c, "VEXO_OWNER_CLOCK");
     m_window = xcb_generate_id(c);
     const uint32_t values[] = {0xf4f4f4, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                              XCB_EVENT_MASK_BUTTON_1_MOTION | XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -105,7 +98,7 @@ quint32 X11SelectionOwner::ownerOf(const char* selection) const
 {
     xcb_connection_t* c = m_conn->get();
     const xcb_atom_t a =
-        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(c, selection);
+        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : X11Atom::intern(c, selection);
     auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), nullptr);
     const quint32 owner = reply ? reply->owner : 0;
     std::free(reply);
@@ -119,9 +112,9 @@ std::optional<QByteArray> X11SelectionOwner::fetch(const char* selection, int ti
         return std::nullopt;
     xcb_connection_t* c = other.get();
     const xcb_atom_t a =
-        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(c, selection);
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-    const xcb_atom_t property = atom(c, "VEXO_FETCHED");
+        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : X11Atom::intern(c, selection);
+    const xcb_atom_t utf8 = X11Atom::intern(c, "UTF8_STRING");
+    const xcb_atom_t property = X11Atom::intern(c, "VEXO_FETCHED");
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, other.root(), -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);

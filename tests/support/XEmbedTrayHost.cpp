@@ -1,6 +1,7 @@
 #include "support/XEmbedTrayHost.h"
 
 #include "platform/x11/X11Connection.h"
+#include "support/X11Atom.h"
 
 #include <xcb/xcb.h>
 
@@ -14,15 +15,6 @@ namespace {
 constexpr quint32 kRequestDock = 0;
 constexpr quint32 kEmbeddedNotify = 0;
 constexpr int kIconSize = 24;
-
-xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name)
-{
-    auto* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return a;
-}
 
 // The screen number of $DISPLAY (":1.0" → 0).
 int screenNumber()
@@ -64,10 +56,11 @@ bool XEmbedTrayHost::start()
     if (!m_conn->isValid())
         return false;
     xcb_connection_t* c = m_conn->get();
-    const xcb_atom_t selection = atom(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber()));
-    const xcb_atom_t managerAtom = atom(c, "MANAGER");
-    m_opcode = atom(c, "_NET_SYSTEM_TRAY_OPCODE");
-    m_xembed = atom(c, "_XEMBED");
+    const xcb_atom_t selection =
+        X11Atom::intern(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber()));
+    const xcb_atom_t managerAtom = X11Atom::intern(c, "MANAGER");
+    m_opcode = X11Atom::intern(c, "_NET_SYSTEM_TRAY_OPCODE");
+    m_xembed = X11Atom::intern(c, "_XEMBED");
     if (!selection || !managerAtom || !m_opcode || !m_xembed)
         return false;
 
@@ -83,8 +76,9 @@ bool XEmbedTrayHost::start()
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     const quint32 horizontal = 0;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_manager, atom(c, "_NET_SYSTEM_TRAY_ORIENTATION"),
-                        XCB_ATOM_CARDINAL, 32, 1, &horizontal);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_manager,
+                        X11Atom::intern(c, "_NET_SYSTEM_TRAY_ORIENTATION"), XCB_ATOM_CARDINAL, 32, 1,
+                        &horizontal);
     xcb_set_selection_owner(c, m_manager, selection, XCB_CURRENT_TIME);
     owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool mine = owner && owner->owner == m_manager;

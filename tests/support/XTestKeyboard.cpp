@@ -13,29 +13,6 @@ namespace {
 
 constexpr quint32 kShiftL = 0xffe1;
 
-struct Mapping
-{
-    xcb_keycode_t first = 0;
-    int perCode = 0;
-    std::vector<xcb_keysym_t> syms;
-};
-
-Mapping readMapping(xcb_connection_t* c)
-{
-    Mapping m;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    m.first = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto* reply = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, m.first, count), nullptr);
-    if (!reply)
-        return m;
-    m.perCode = reply->keysyms_per_keycode;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-    m.syms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
-    std::free(reply);
-    return m;
-}
-
 // The keysym of a character: Latin-1 as it is, everything else in the Unicode range.
 quint32 keysymOf(QChar c)
 {
@@ -63,7 +40,7 @@ void XTestKeyboard::sync() const
 
 bool XTestKeyboard::keyFor(quint32 keysym, Key* key)
 {
-    const Mapping m = readMapping(m_conn->get());
+    const X11Connection::KeyboardMapping m = m_conn->keyboardMapping();
     if (m.perCode <= 0)
         return false;
     const size_t codes = m.syms.size() / size_t(m.perCode);

@@ -7,6 +7,7 @@
 #include "doubles/FakeWorkspace.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "services/support/RQChangeLanguage.h"
+#include "support/DesktopEntries.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
@@ -180,21 +181,8 @@ TEST(AdaptPageDesktopEntries, ShowsTheEntriesTheAssistantLaunches)
 {
     TestHome home;
     RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
-    QTemporaryDir system;
-    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_DIRS", system.path().toUtf8());
-    const QString apps = home.data() + QStringLiteral("/applications");
-    auto entry = [&](const QString& dir, const char* id, const char* body) {
-        QDir().mkpath(dir);
-        QFile f(dir + u'/' + QString::fromLatin1(id));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=true\n") + body);
-    };
-    entry(apps, "org.vexo.Notes.desktop", "Name=Vexo Notes\n");
-    entry(apps, "org.vexo.Helper.desktop", "Name=Vexo Helper\nNoDisplay=true\n");
-    entry(system.path() + QStringLiteral("/applications"), "org.vexo.Gone.desktop",
-          "Name=Vexo Gone\nHidden=true\n");
-    entry(system.path() + QStringLiteral("/applications"), "org.vexo.Mail.desktop", "Name=Vexo Mail\n");
+    const DesktopEntries entries(home);
+    ASSERT_TRUE(entries.addShownAndHidden());
 
     XdgWorkspace workspace;
     RQAIAdaptView page;
@@ -209,7 +197,7 @@ TEST(AdaptPageDesktopEntries, ShowsTheEntriesTheAssistantLaunches)
     EXPECT_EQ(names(), QStringList({QStringLiteral("Vexo Mail"), QStringLiteral("Vexo Notes")}));
     EXPECT_EQ(page.appNumberTF()->text(), RQAIAdaptView::appNumberRichText(2));
 
-    entry(apps, "org.vexo.Calc.desktop", "Name=Vexo Calc\n");
+    ASSERT_FALSE(entries.addUser(QStringLiteral("org.vexo.Calc.desktop"), "Name=Vexo Calc\n").isEmpty());
     page.adaptAppNumberClick();
     EXPECT_EQ(names(), QStringList({QStringLiteral("Vexo Calc"), QStringLiteral("Vexo Mail"),
                                     QStringLiteral("Vexo Notes")}));
@@ -219,7 +207,6 @@ TEST(AdaptPageDesktopEntries, ShowsTheEntriesTheAssistantLaunches)
     for (const QString& name : names())
         EXPECT_TRUE(XdgWorkspace::resolveApplication(name).has_value()) << name.toStdString();
     delete page.numWindow();
-    qputenv("XDG_DATA_DIRS", saved);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/SystemLogRecorder.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/VersionLookupStandIn.h"
 #include "support/Wait.h"
 #include "ui/windows/RQVexoAboutWindowController.h"
 #include "ui/windows/RQVexoVersionWindowController.h"
@@ -41,16 +42,6 @@ public:
 public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
 };
-
-StandInHttpsServer::Expectation versionRequest()
-{
-    StandInHttpsServer::Expectation e;
-    e.method = "POST";
-    e.target = "/api/admin/product/Product/get_product_update?fr_id=7";
-    e.absent = {"Content-Type"};
-    e.body = QByteArray();
-    return e;
-}
 
 class Windows : public ::testing::Test
 {
@@ -125,8 +116,9 @@ TEST_F(Windows, VersionWindowOffersOnlyANewerVersion)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.running) + " " + c.reply.toStdString());
         QCoreApplication::setApplicationVersion(QString::fromLatin1(c.running));
-        server.expect(versionRequest(), StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200,
-                                                                  "application/json", c.reply));
+        server.expect(
+            VersionLookupStandIn::expectation(),
+            StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json", c.reply));
         const qsizetype before = http.size();
         RQVexoVersionWindowController window;
         // The current state, from load.
@@ -158,7 +150,7 @@ TEST_F(Windows, VersionWindowAfterAFailedLookupStaysCurrent)
     StandInHttpsServer server;
     ASSERT_TRUE(server.start());
     TestServiceSettings::write({{QStringLiteral("product/version_host"), server.hostSetting()}});
-    server.expect(versionRequest(),
+    server.expect(VersionLookupStandIn::expectation(),
                   StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 503, "application/json",
                                             R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})"));
     {
@@ -171,7 +163,7 @@ TEST_F(Windows, VersionWindowAfterAFailedLookupStaysCurrent)
         EXPECT_TRUE(window.versionDic.isEmpty());
     }
     // A window closed before its answer arrives is simply gone.
-    server.expect(versionRequest(),
+    server.expect(VersionLookupStandIn::expectation(),
                   StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json",
                                             R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})", {},
                                             150));

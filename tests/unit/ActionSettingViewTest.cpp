@@ -12,6 +12,7 @@
 #include "doubles/FakeOpenPanel.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/ActionDatabaseLock.h"
+#include "support/DesktopEntries.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "ui/controls/RQColor.h"
@@ -320,16 +321,13 @@ TEST_F(ActionPage, EachKindIsStoredAsEntered)
     EXPECT_EQ(page->actionDetailTF()->text(), QString());
 
     // An application chosen in the panel.
-    const QString apps = home.data() + QStringLiteral("/applications");
-    QDir().mkpath(apps);
-    QFile entry(apps + QStringLiteral("/org.vexo.Notes.desktop"));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Vexo Notes\nExec=true\n");
-    entry.close();
+    const QString notes =
+        DesktopEntries::write(home.data(), QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n");
+    ASSERT_FALSE(notes.isEmpty());
     click(page->applicationBtn());
     EXPECT_FALSE(page->actionDetailTF()->isEnabled());
     EXPECT_TRUE(page->selectAppBtn()->isVisible());
-    panel.choices << QUrl::fromLocalFile(entry.fileName());
+    panel.choices << QUrl::fromLocalFile(notes);
     click(page->selectAppBtn());
     EXPECT_EQ(panel.runs, 1);
     EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("Vexo Notes"));

@@ -12,6 +12,7 @@
 #include "support/MainQueueDrain.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
+#include "support/VoiceTranslationWindow.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
@@ -62,22 +63,9 @@ protected:
         else
             server.expect(e, reply);
     }
-    void openWindow(const QString& text)
-    {
-        controller->showTranslationWindowsWithText(text, true);
-        ASSERT_TRUE(
-            waitUntil([this] { return controller->vexoTranslationWindowController() != nullptr; }, 15000));
-    }
-    QString shownTranslation() const
-    {
-        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
-        return window ? window->translationTextTF()->text() : QStringLiteral("(no window)");
-    }
-    QString shownOrigin() const
-    {
-        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
-        return window ? window->originTextTF()->text() : QStringLiteral("(no window)");
-    }
+    void openWindow(const QString& text) { VoiceTranslationWindow::open(*controller, text); }
+    QString shownTranslation() const { return VoiceTranslationWindow::translation(*controller); }
+    QString shownOrigin() const { return VoiceTranslationWindow::origin(*controller); }
     void settle() { ASSERT_TRUE(drainMainQueue(*platform->mainQueue)); }
 
     FakeClipboard& clipboard() { return static_cast<FakeClipboard&>(*platform->clipboard); }

@@ -43,13 +43,7 @@ protected:
         EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join("\n").toStdString();
         EXPECT_EQ(server.pendingExchanges(), 0);
     }
-    static void settle(const Answer& answer)
-    {
-        EXPECT_TRUE(waitUntil([&]() { return answer.calls > 0; }));
-        EXPECT_TRUE(waitForQueued()); // a second answer already on its way would be counted
-        EXPECT_EQ(answer.calls, 1);
-        EXPECT_FALSE(answer.offMainThread);
-    }
+    static void settle(const Answer& answer) { answer.expectOneAnswer(); }
     void expectTranslation(const QString& content, qint64 source, qint64 target, const QString& sys,
                            const Server::Reply& reply)
     {

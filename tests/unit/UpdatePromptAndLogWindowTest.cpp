@@ -4,8 +4,10 @@
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
+#include "support/Screenshots.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
+#include "support/VersionLookupStandIn.h"
 #include "support/Wait.h"
 #include "ui/controls/RQUploadVersionClickView.h"
 #include "ui/windows/RQLogWindowController.h"
@@ -23,23 +25,12 @@
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString dir = QStringLiteral(VEXO_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // The version record as the landed lookup hands it over: the "data" of the reply.
 QVariantMap lookUpVersion(StandInHttpsServer& server, const QByteArray& reply)
 {
-    StandInHttpsServer::Expectation e;
-    e.method = "POST";
-    e.target = "/api/admin/product/Product/get_product_update?fr_id=7";
-    e.absent = {"Content-Type"};
-    e.body = QByteArray();
     server.expect(
-        e, StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json", reply));
+        VersionLookupStandIn::expectation(),
+        StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json", reply));
     int calls = 0;
     QVariant answer;
     RQCommonExecutor::getVersionDataWithEndpoint(RQAppVersion::versionEndpoint(),
@@ -190,7 +181,7 @@ TEST_F(UpdatePromptTest, WindowHoldsTheViewAndScreenshotsInBothLanguages)
         EXPECT_EQ(cancel, 1);
         spinFor(100);
         EXPECT_TRUE(window->grab().save(
-            QStringLiteral("%1/update-version-%2.png").arg(screenshotDir(), QLatin1String(language))));
+            QStringLiteral("%1/update-version-%2.png").arg(Screenshots::folder(), QLatin1String(language))));
         window->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(guard.isNull()) << "a closed prompt goes away";
@@ -227,7 +218,7 @@ TEST(LogWindowTest, ReloadShowsTheLogAndKeepsTheTextWithoutOne)
         ASSERT_TRUE(waitUntil([&] { return shown.isVisible(); }));
         spinFor(100);
         EXPECT_TRUE(shown.grab().save(
-            QStringLiteral("%1/log-window-%2.png").arg(screenshotDir(), QLatin1String(language))));
+            QStringLiteral("%1/log-window-%2.png").arg(Screenshots::folder(), QLatin1String(language))));
     }
     RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
     RQVexoLogManager::remove();

@@ -8,6 +8,7 @@
 #include "support/SystemLogRecorder.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/VersionLookupStandIn.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -26,16 +27,6 @@ const QString kFirstCheck = QStringLiteral("rq_checkFirstVersionTime");
 StandInHttpsServer::Reply answer(const QByteArray& body, int status = 200)
 {
     return StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, status, "application/json", body);
-}
-
-StandInHttpsServer::Expectation versionRequest()
-{
-    StandInHttpsServer::Expectation e;
-    e.method = "POST";
-    e.target = "/api/admin/product/Product/get_product_update?fr_id=7";
-    e.absent = {"Content-Type"};
-    e.body = QByteArray();
-    return e;
 }
 
 QByteArray offer(const char* version)
@@ -85,8 +76,8 @@ protected:
 
 TEST_F(VersionCheck, ANewerVersionOpensTheVersionWindow)
 {
-    server.expect(versionRequest(), answer(offer("2.0")));
-    server.expect(versionRequest(), answer(offer("2.0"))); // the window's own lookup
+    server.expect(VersionLookupStandIn::expectation(), answer(offer("2.0")));
+    server.expect(VersionLookupStandIn::expectation(), answer(offer("2.0"))); // the window's own lookup
     delegate->checkVersion();
     ASSERT_TRUE(waitUntil([&] { return delegate->versionWindow() != nullptr; }));
     RQVexoVersionWindowController* window = delegate->versionWindow();
@@ -127,7 +118,7 @@ TEST_F(VersionCheck, NoUpdateOpensNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QCoreApplication::setApplicationVersion(QString::fromLatin1(c.running));
-        server.expect(versionRequest(), answer(c.body, c.status));
+        server.expect(VersionLookupStandIn::expectation(), answer(c.body, c.status));
         delegate->checkVersion();
         ASSERT_TRUE(waitUntil([&] { return server.requests().size() == n + 1; }));
         ++n;
@@ -142,10 +133,10 @@ TEST_F(VersionCheck, NoUpdateOpensNothing)
 
 TEST_F(VersionCheck, ALaterAnnouncementReplacesTheOpenWindow)
 {
-    server.expect(versionRequest(), answer(offer("2.0")));
-    server.expect(versionRequest(), answer(offer("2.0")));
-    server.expect(versionRequest(), answer(offer("2.1")));
-    server.expect(versionRequest(), answer(offer("2.1")));
+    server.expect(VersionLookupStandIn::expectation(), answer(offer("2.0")));
+    server.expect(VersionLookupStandIn::expectation(), answer(offer("2.0")));
+    server.expect(VersionLookupStandIn::expectation(), answer(offer("2.1")));
+    server.expect(VersionLookupStandIn::expectation(), answer(offer("2.1")));
     delegate->checkVersion();
     ASSERT_TRUE(waitUntil([&] { return delegate->versionWindow() && server.requests().size() == 2; }));
     QPointer<RQVexoVersionWindowController> first = delegate->versionWindow();

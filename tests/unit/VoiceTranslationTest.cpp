@@ -19,6 +19,7 @@
 #include "support/MainQueueDrain.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestServiceSettings.h"
+#include "support/VoiceTranslationWindow.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
@@ -119,27 +120,14 @@ protected:
     }
 
     // The translation window of a run, as the recognised text opens it.
-    void openWindow(const QString& text)
-    {
-        controller->showTranslationWindowsWithText(text, true);
-        ASSERT_TRUE(
-            waitUntil([this] { return controller->vexoTranslationWindowController() != nullptr; }, 15000));
-    }
-    QString shownTranslation() const
-    {
-        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
-        return window ? window->translationTextTF()->text() : QStringLiteral("(no window)");
-    }
+    void openWindow(const QString& text) { VoiceTranslationWindow::open(*controller, text); }
+    QString shownTranslation() const { return VoiceTranslationWindow::translation(*controller); }
     bool translationArrived() const
     {
         RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
         return window && !window->translationTextTF()->text().isEmpty();
     }
-    QString shownOrigin() const
-    {
-        RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
-        return window ? window->originTextTF()->text() : QStringLiteral("(no window)");
-    }
+    QString shownOrigin() const { return VoiceTranslationWindow::origin(*controller); }
 
     // The target application takes what is on the clipboard, letting the next insertion go.
     void targetFetches()

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TestHome.h"
+#include "support/WordPickWindows.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoWorldTranslationView.h"
 #include "ui/windows/RQWorldTranslationTextWindow.h"
@@ -27,31 +28,6 @@
 #include <vector>
 
 namespace {
-
-QList<RQWorldTranslationWindow*> visibleIcons()
-{
-    QList<RQWorldTranslationWindow*> shown;
-    for (RQWorldTranslationWindow* icon : RQWorldTranslationWindow::allWindows())
-        if (icon->isVisible())
-            shown << icon;
-    return shown;
-}
-
-QList<RQWorldTranslationTextWindow*> visiblePanels()
-{
-    QList<RQWorldTranslationTextWindow*> shown;
-    for (RQWorldTranslationTextWindow* panel : RQWorldTranslationTextWindow::allWindows())
-        if (panel->isVisible())
-            shown << panel;
-    return shown;
-}
-
-void closeEverything()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<RQWorldTranslationWindow*>(w) || qobject_cast<RQWorldTranslationTextWindow*>(w))
-            delete w;
-}
 
 // One delegate on fakes, its monitors installed, word translation switched on.
 struct Rig
@@ -72,7 +48,7 @@ struct Rig
     ~Rig()
     {
         delegate.reset();
-        closeEverything();
+        WordPickWindows::closeAll();
     }
 
     std::unique_ptr<Platform> platform;
@@ -169,7 +145,7 @@ TEST_P(WordPick, MouseUpsThatEndASelection)
     EXPECT_TRUE(rig.primary->reads.isEmpty()) << "PRIMARY is read 0.2 s after the mouse-up, not before";
     rig.queue->advance(1);
     EXPECT_EQ(rig.primary->reads, c.expectReads);
-    const QList<RQWorldTranslationWindow*> icons = visibleIcons();
+    const QList<RQWorldTranslationWindow*> icons = WordPickWindows::visibleIcons();
     ASSERT_EQ(icons.size(), c.iconShown ? 1 : 0);
     if (c.iconShown) {
         EXPECT_EQ(icons.first()->geometry(), QRect(last.toPoint(), QSize(40, 40)));
@@ -298,24 +274,24 @@ TEST_F(WordPickTimes, TwoPicksTwoSecondsApart)
     Rig rig;
     pick(rig, QPointF(100, 100), QPointF(160, 100), 1000);
     rig.queue->advance(200);
-    ASSERT_EQ(visibleIcons().size(), 1);
-    QPointer<RQWorldTranslationWindow> first = visibleIcons().first();
+    ASSERT_EQ(WordPickWindows::visibleIcons().size(), 1);
+    QPointer<RQWorldTranslationWindow> first = WordPickWindows::visibleIcons().first();
 
     rig.queue->advance(1800);
     pick(rig, QPointF(400, 300), QPointF(400, 340), 3000);
     rig.queue->advance(0);
     EXPECT_TRUE(!first || !first->isVisible()) << "the second pick closes the first icon";
     rig.queue->advance(200);
-    ASSERT_EQ(visibleIcons().size(), 1);
-    EXPECT_EQ(visibleIcons().first()->geometry().topLeft(), QPoint(400, 340));
-    EXPECT_EQ(visibleIcons().first()->view()->selectedText(), QStringLiteral("word 3000"));
+    ASSERT_EQ(WordPickWindows::visibleIcons().size(), 1);
+    EXPECT_EQ(WordPickWindows::visibleIcons().first()->geometry().topLeft(), QPoint(400, 340));
+    EXPECT_EQ(WordPickWindows::visibleIcons().first()->view()->selectedText(), QStringLiteral("word 3000"));
 
     rig.queue->advance(2999); // 5.2 s after the first pick
-    EXPECT_EQ(visibleIcons().size(), 1);
+    EXPECT_EQ(WordPickWindows::visibleIcons().size(), 1);
     rig.queue->advance(1);
-    EXPECT_TRUE(visibleIcons().isEmpty()) << "hidden 3 s after it appeared";
+    EXPECT_TRUE(WordPickWindows::visibleIcons().isEmpty()) << "hidden 3 s after it appeared";
     rig.queue->advance(2000); // the second pick's own task finds nothing left
-    EXPECT_TRUE(visibleIcons().isEmpty());
+    EXPECT_TRUE(WordPickWindows::visibleIcons().isEmpty());
     EXPECT_EQ(rig.primary->reads, (QList<quint32>{1000, 3000}));
 }
 
@@ -327,11 +303,11 @@ TEST_F(WordPickTimes, TheIconShowsWhenTheTextArrives)
     rig.primary->holdAnswers = true;
     pick(rig, QPointF(100, 100), QPointF(160, 100), 1000);
     rig.queue->advance(400);
-    EXPECT_TRUE(visibleIcons().isEmpty());
+    EXPECT_TRUE(WordPickWindows::visibleIcons().isEmpty());
     QCursor::setPos(170, 105);
     rig.primary->answerAll();
-    ASSERT_EQ(visibleIcons().size(), 1);
-    EXPECT_EQ(visibleIcons().first()->geometry(), QRect(170, 105, 40, 40));
+    ASSERT_EQ(WordPickWindows::visibleIcons().size(), 1);
+    EXPECT_EQ(WordPickWindows::visibleIcons().first()->geometry(), QRect(170, 105, 40, 40));
     EXPECT_EQ(rig.queue->pendingDelays(), QList<qint64>{5000});
 }
 
@@ -342,7 +318,7 @@ protected:
     {
         UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("transformWordSwitchOn"));
     }
-    void TearDown() override { closeEverything(); }
+    void TearDown() override { WordPickWindows::closeAll(); }
 
     static void enter(QWidget* widget)
     {
@@ -387,7 +363,7 @@ TEST_F(WordIcon, APressWithThePointerInsideOpensOnePanelAndClosesTheIcon)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     leftPress(&other);
-    EXPECT_TRUE(visiblePanels().isEmpty());
+    EXPECT_TRUE(WordPickWindows::visiblePanels().isEmpty());
     EXPECT_TRUE(icon->isVisible());
     EXPECT_EQ(view->flag(), 0);
 
@@ -398,9 +374,9 @@ TEST_F(WordIcon, APressWithThePointerInsideOpensOnePanelAndClosesTheIcon)
     enter(view);
     QPointer<RQWorldTranslationWindow> guard(icon);
     leftPress(icon);
-    ASSERT_EQ(visiblePanels().size(), 1);
+    ASSERT_EQ(WordPickWindows::visiblePanels().size(), 1);
     EXPECT_TRUE(!guard || !guard->isVisible());
-    RQWorldTranslationTextWindow* panel = visiblePanels().first();
+    RQWorldTranslationTextWindow* panel = WordPickWindows::visiblePanels().first();
     EXPECT_EQ(panel->view()->originTF()->text(), QStringLiteral("hello"));
     // Lower-left 520 points from the right edge and 100 from the bottom.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -409,7 +385,7 @@ TEST_F(WordIcon, APressWithThePointerInsideOpensOnePanelAndClosesTheIcon)
 
     // A press on the panel itself opens nothing more.
     leftPress(panel);
-    EXPECT_EQ(visiblePanels().size(), 1);
+    EXPECT_EQ(WordPickWindows::visiblePanels().size(), 1);
 }
 
 TEST_F(WordIcon, AHiddenIconHearsNoPress)
@@ -426,7 +402,7 @@ TEST_F(WordIcon, AHiddenIconHearsNoPress)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     leftPress(&other);
-    EXPECT_TRUE(visiblePanels().isEmpty());
+    EXPECT_TRUE(WordPickWindows::visiblePanels().isEmpty());
 }
 
 // A second word translation while a panel shows: the new icon's click hides the old
@@ -440,8 +416,8 @@ TEST_F(WordIcon, ANewPanelReplacesTheOneShowing)
         enter(icon->view());
         leftPress(icon);
     }
-    ASSERT_EQ(visiblePanels().size(), 1);
-    EXPECT_EQ(visiblePanels().first()->view()->originTF()->text(), QStringLiteral("second"));
+    ASSERT_EQ(WordPickWindows::visiblePanels().size(), 1);
+    EXPECT_EQ(WordPickWindows::visiblePanels().first()->view()->originTF()->text(), QStringLiteral("second"));
     EXPECT_EQ(RQWorldTranslationTextWindow::allWindows().size(), 1) << "a hidden panel is released";
 }
 

@@ -11,6 +11,7 @@
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
+#include "support/WordLanguageDefaults.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/controls/RQVexoCustomButton.h"
 #include "ui/windows/RQVexoWorldTranslationView.h"
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(server.start());
         TestServiceSettings::write({{"kx/translate_host", server.hostSetting()}});
         UserDefaults::setSystemPreferredLanguages(QStringList{"ja-JP", "en-US"});
-        setLanguages(QStringLiteral("en_us"), QStringLiteral("0"));
+        WordLanguageDefaults::write(QStringLiteral("en_us"), QStringLiteral("0"));
     }
     void TearDown() override
     {
@@ -56,19 +57,6 @@ protected:
                 delete w;
         EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join("\n").toStdString();
         EXPECT_EQ(server.pendingExchanges(), 0);
-    }
-
-    static void setLanguages(const std::optional<QString>& source, const std::optional<QString>& target)
-    {
-        UserDefaults& d = UserDefaults::standardUserDefaults();
-        if (source)
-            d.setObject(*source, QStringLiteral("k_wordOriginalTranslationValue"));
-        else
-            d.removeObjectForKey(QStringLiteral("k_wordOriginalTranslationValue"));
-        if (target)
-            d.setObject(*target, QStringLiteral("k_wordTargetTranslationValue"));
-        else
-            d.removeObjectForKey(QStringLiteral("k_wordTargetTranslationValue"));
     }
 
     void expect(const QString& content, qint64 source, qint64 target, const Server::Reply& reply,
@@ -139,7 +127,7 @@ TEST_F(WordPanel, TheRequestCarriesTheWordTranslationLanguages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.value_or(QStringLiteral("absent")).toStdString());
-        setLanguages(c.source, c.target);
+        WordLanguageDefaults::write(c.source, c.target);
         const QString text = QStringLiteral("Hello, 世界 😀");
         expect(text, c.sourceTid, c.targetTid, KxTranslationStandIn::reply(8000, QStringLiteral("你好")));
         RQWorldTranslationTextWindow* panel = open(text);

@@ -12,7 +12,9 @@
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/TopLevelWindows.h"
 #include "support/Wait.h"
+#include "support/WordLanguageDefaults.h"
 #include "ui/controls/RQColor.h"
 #include "ui/controls/RQCustomButton.h"
 #include "ui/controls/RQFont.h"
@@ -52,24 +54,10 @@ using Server = StandInHttpsServer;
 
 const QString kFailed = QStringLiteral("翻译未成功");
 
-template <class T> QList<T*> visibleWindows()
-{
-    QList<T*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<T*>(w); window && window->isVisible())
-            shown << window;
-    }
-    return shown;
-}
-
 void closeEverything()
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<RQWorldTranslationTextWindow*>(w) ||
-            qobject_cast<RQVexoWorldTranslationWindowController*>(w) ||
-            qobject_cast<RQVexoWorldTranslationImageViewWindowController*>(w))
-            delete w;
-    }
+    TopLevelWindows::close<RQWorldTranslationTextWindow, RQVexoWorldTranslationWindowController,
+                           RQVexoWorldTranslationImageViewWindowController>();
 }
 
 void enter(QWidget* widget)
@@ -99,19 +87,6 @@ void leftClick(QWidget* window, const QPoint& at = QPoint(5, 5))
 void clickButton(QWidget* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-void setLanguages(const std::optional<QString>& source, const std::optional<QString>& target)
-{
-    UserDefaults& d = UserDefaults::standardUserDefaults();
-    if (source)
-        d.setObject(*source, QStringLiteral("k_wordOriginalTranslationValue"));
-    else
-        d.removeObjectForKey(QStringLiteral("k_wordOriginalTranslationValue"));
-    if (target)
-        d.setObject(*target, QStringLiteral("k_wordTargetTranslationValue"));
-    else
-        d.removeObjectForKey(QStringLiteral("k_wordTargetTranslationValue"));
 }
 
 // One of the two views that translate through iFlytek: how to open it on a text, and
@@ -152,7 +127,7 @@ protected:
         ASSERT_TRUE(server.start());
         TestServiceSettings::write({{QStringLiteral("iflytek/ots_host"), server.hostSetting()}});
         RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
-        setLanguages(QStringLiteral("en"), QStringLiteral("cn"));
+        WordLanguageDefaults::write(QStringLiteral("en"), QStringLiteral("cn"));
     }
     void TearDown() override
     {
@@ -220,7 +195,7 @@ TEST_F(WordTranslationWindows, TheSourceLanguageIsTheSettingsOrTheTextsGuess)
     for (const Form& form : kForms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << form.name << ": " << c.text.toStdString());
-            setLanguages(c.source, QStringLiteral("en"));
+            WordLanguageDefaults::write(c.source, QStringLiteral("en"));
             // The translation is shown as the service sent it, as plain text.
             const QString dst = QStringLiteral("<b>translated</b> & \"quoted\"");
             expect(c.sentFrom, QStringLiteral("en"), c.text, translated(c.text, dst));
@@ -240,7 +215,7 @@ TEST_F(WordTranslationWindows, AnEmptyTargetSendsNothing)
         for (const std::optional<QString>& target :
              {std::optional<QString>(), std::optional<QString>(QString())}) {
             SCOPED_TRACE(testing::Message() << form.name << (target ? " empty" : " absent"));
-            setLanguages(QStringLiteral("en"), target);
+            WordLanguageDefaults::write(QStringLiteral("en"), target);
             RQWorldTranslationTextWindow* window = form.open(queue);
             form.translate(window, QStringLiteral("hello"));
             EXPECT_FALSE(RQVexoWorldTranslationView::machineTranslationParam(QStringLiteral("hello")));
@@ -467,21 +442,21 @@ TEST_F(WordImageWindow, AnyClickOpensOneWindowControllerAndClosesTheImageWindow)
         EXPECT_EQ(image->size(), QSize(40, 40));
         EXPECT_TRUE(image->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_TRUE(image->testAttribute(Qt::WA_ShowWithoutActivating));
-        EXPECT_TRUE(visibleWindows<RQVexoWorldTranslationWindowController>().isEmpty());
+        EXPECT_TRUE(TopLevelWindows::visible<RQVexoWorldTranslationWindowController>().isEmpty());
         QPointer<RQVexoWorldTranslationImageViewWindowController> guard(image);
         leftClick(c.onImage ? static_cast<QWidget*>(image) : &other, c.at);
-        ASSERT_EQ(visibleWindows<RQVexoWorldTranslationWindowController>().size(), 1);
+        ASSERT_EQ(TopLevelWindows::visible<RQVexoWorldTranslationWindowController>().size(), 1);
         EXPECT_TRUE(!guard || !guard->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(guard.isNull()) << "a closed image window is released";
 
         // Further clicks, on the new window or elsewhere, open nothing more.
         RQVexoWorldTranslationWindowController* opened =
-            visibleWindows<RQVexoWorldTranslationWindowController>().first();
+            TopLevelWindows::visible<RQVexoWorldTranslationWindowController>().first();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
         leftClick(opened);
         leftClick(&other);
-        EXPECT_EQ(visibleWindows<RQVexoWorldTranslationWindowController>().size(), 1);
+        EXPECT_EQ(TopLevelWindows::visible<RQVexoWorldTranslationWindowController>().size(), 1);
         closeEverything();
     }
 }
@@ -502,7 +477,7 @@ TEST_F(WordImageWindow, AHiddenImageWindowHearsNoClick)
     image->hide();
     EXPECT_FALSE(image->hasPressMonitor());
     leftClick(&other);
-    EXPECT_TRUE(visibleWindows<RQVexoWorldTranslationWindowController>().isEmpty());
+    EXPECT_TRUE(TopLevelWindows::visible<RQVexoWorldTranslationWindowController>().isEmpty());
     delete image;
 }
 

@@ -1,0 +1,41 @@
+#include "support/FeatureRunTest.h"
+
+#include "support/FeatureKeyPress.h"
+#include "support/VisibleWindows.h"
+#include "support/Wait.h"
+
+void FeatureRunTest::startRig(const QString& text)
+{
+    s_rig = std::make_unique<PulseAudioRig>();
+    if (!s_rig->start())
+        s_rigError = s_rig->serverLog();
+    if (s_speech.isEmpty())
+        s_speech = PulseAudioRig::speech(text);
+}
+
+void FeatureRunTest::SetUp()
+{
+    ASSERT_TRUE(s_rigError.isEmpty()) << s_rigError.toStdString();
+    ASSERT_NO_FATAL_FAILURE(CloudAppTest::SetUp());
+    ASSERT_TRUE(target.isValid());
+    ASSERT_TRUE(keys.isValid());
+    ASSERT_TRUE(pointer.isValid());
+    ASSERT_TRUE(desktop.addBrowser());
+}
+
+QString FeatureRunTest::holdWhileSpeaking(quint8 keycode)
+{
+    return FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath());
+}
+
+bool FeatureRunTest::waitForMainWindow()
+{
+    return waitUntil([] { return !VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000);
+}
+
+void FeatureRunTest::clickInWindow(const QPoint& at)
+{
+    const QStringList ids = VisibleWindows::named(QStringLiteral("Vexo Mouse"));
+    ASSERT_FALSE(ids.isEmpty());
+    pointer.click(pointer.windowRect(ids.first().toUInt()).topLeft() + at);
+}

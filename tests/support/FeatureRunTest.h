@@ -1,0 +1,49 @@
+#pragma once
+
+#include "support/CloudAppTest.h"
+#include "support/PulseAudioRig.h"
+#include "support/RecordingDesktop.h"
+#include "support/X11PasteTarget.h"
+#include "support/XTestDriver.h"
+#include "support/XTestPointer.h"
+
+#include <QPoint>
+
+#include <QString>
+
+#include <memory>
+
+// A test of feature runs of the built application: one private sound server for the
+// whole suite, whose default source plays one speech clip during each recording, a
+// desktop that records what the application opens (with a browser), a window of
+// another X client to paste into and XTest to press the feature keys and to click.
+class FeatureRunTest : public CloudAppTest
+{
+protected:
+    // Starts the suite's sound server and makes the clip that `text` speaks; a suite
+    // with a clip of its own calls it from a SetUpTestSuite() of its own.
+    static void startRig(const QString& text);
+    // About two seconds of speech.
+    static void SetUpTestSuite() { startRig(QStringLiteral("what a fine day to talk to the mouse")); }
+    static void TearDownTestSuite() { s_rig.reset(); }
+
+    void SetUp() override;
+
+    // Where the application records.
+    QString recordingPath() const { return home.documents() + QStringLiteral("/vexo_mouse.pcm"); }
+    // One run of the feature key `keycode` while the clip plays; empty when it was
+    // started, recorded and finished (FeatureKeyPress::holdWhileSpeaking()).
+    QString holdWhileSpeaking(quint8 keycode);
+    // Waits until the main window ("Vexo Mouse") is on the screen.
+    bool waitForMainWindow();
+    // Clicks at `at` in the main window.
+    void clickInWindow(const QPoint& at);
+
+    static inline std::unique_ptr<PulseAudioRig> s_rig;
+    static inline QString s_rigError;
+
+    RecordingDesktop desktop{home};
+    X11PasteTarget target;
+    XTestDriver keys;
+    XTestPointer pointer;
+};
