@@ -259,7 +259,11 @@ TEST_F(KeyCaptureBesideAShortcut, TheNoticeHoldsItsWholeText)
         const auto* label = notice->findChild<QLabel*>(QStringLiteral("detailLabelTF"));
         const auto* button = notice->findChild<QPushButton*>(QStringLiteral("closeBtn"));
         ASSERT_TRUE(label && button);
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << code;
+        // A top-level window takes its new height once the X server has granted it; the
+        // layout follows that event.
+        EXPECT_TRUE(waitUntil([&] { return label->height() >= label->heightForWidth(label->width()); }))
+            << code << ": the text is " << label->heightForWidth(label->width()) << " high, its label "
+            << label->height();
         const QRect text(label->mapTo(notice, QPoint(0, 0)), label->size());
         const QRect ok(button->mapTo(notice, QPoint(0, 0)), button->size());
         EXPECT_TRUE(notice->rect().contains(text)) << code;
