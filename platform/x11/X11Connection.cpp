@@ -1,5 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
+#include <QSocketNotifier>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +43,38 @@ bool X11Connection::hasExtension(const char* name) const
     const bool present = reply && reply->present;
     std::free(reply);
     return present;
+}
+
+const xcb_query_extension_reply_t* X11Connection::extension(xcb_extension_t* ext) const
+{
+    if (!m_conn)
+        return nullptr;
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(m_conn, ext);
+    return data && data->present ? data : nullptr;
+}
+
+std::unique_ptr<QSocketNotifier> X11Connection::readNotifier(QObject* context,
+                                                             std::function<void()> onReadable) const
+{
+    auto notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_conn), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, context, std::move(onReadable));
+    return notifier;
+}
+
+bool X11Connection::isOpen(const X11Connection* conn)
+{
+    return conn && conn->isValid() && !xcb_connection_has_error(conn->get());
+}
+
+xcb_atom_t X11Connection::internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
 }
 
 namespace {

@@ -5,8 +5,13 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QObject;
+class QSocketNotifier;
 
 // A connection of our own to the X server of $DISPLAY, independent of the Qt
 // platform plugin, so that key capture and synthetic keys work whatever Qt draws on.
@@ -22,6 +27,17 @@ public:
     xcb_connection_t* get() const { return m_conn; }
     xcb_window_t root() const { return m_root; }
     bool hasExtension(const char* name) const;
+    // The server's data of an extension libxcb knows (cached by libxcb), or null where
+    // the server lacks it.
+    const xcb_query_extension_reply_t* extension(xcb_extension_t* ext) const;
+    // A notifier that calls `onReadable` (in `context`) whenever events wait on the
+    // connection.
+    std::unique_ptr<QSocketNotifier> readNotifier(QObject* context, std::function<void()> onReadable) const;
+
+    // Whether `conn` exists, is connected and the server has not broken it off.
+    static bool isOpen(const X11Connection* conn);
+    // The atom of `name` on `c`, made where it does not exist yet; XCB_NONE on failure.
+    static xcb_atom_t internAtom(xcb_connection_t* c, const char* name);
 
     // Key codes whose first keysyms include `keysym` under the current keyboard mapping.
     std::vector<xcb_keycode_t> keycodesForKeysym(xcb_keysym_t keysym) const;
