@@ -1,5 +1,6 @@
 #include "platform/x11/X11Connection.h"
 
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -45,20 +46,30 @@ bool X11Connection::hasExtension(const char* name) const
     return present;
 }
 
-const xcb_query_extension_reply_t* X11Connection::extension(xcb_extension_t* ext) const
-{
-    if (!m_conn)
-        return nullptr;
-    const xcb_query_extension_reply_t* data = xcb_get_extension_data(m_conn, ext);
-    return data && data->present ? data : nullptr;
-}
-
 std::unique_ptr<QSocketNotifier> X11Connection::readNotifier(QObject* context,
                                                              std::function<void()> onReadable) const
 {
     auto notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_conn), QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, context, std::move(onReadable));
     return notifier;
+}
+
+std::unique_ptr<X11Connection> X11Connection::openWith(xcb_extension_t* ext, const char* name,
+                                                       const QLoggingCategory& category,
+                                                       const xcb_query_extension_reply_t** data)
+{
+    *data = nullptr;
+    auto conn = std::make_unique<X11Connection>();
+    if (!conn->isValid())
+        return nullptr;
+    // libxcb keeps the server's answer for the connection's lifetime.
+    const xcb_query_extension_reply_t* reply = xcb_get_extension_data(conn->get(), ext);
+    if (!reply || !reply->present) {
+        qCWarning(category) << "the X server has no" << name << "extension";
+        return nullptr;
+    }
+    *data = reply;
+    return conn;
 }
 
 bool X11Connection::isOpen(const X11Connection* conn)

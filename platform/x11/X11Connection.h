@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QLoggingCategory;
 class QObject;
 class QSocketNotifier;
 
@@ -27,13 +28,16 @@ public:
     xcb_connection_t* get() const { return m_conn; }
     xcb_window_t root() const { return m_root; }
     bool hasExtension(const char* name) const;
-    // The server's data of an extension libxcb knows (cached by libxcb), or null where
-    // the server lacks it.
-    const xcb_query_extension_reply_t* extension(xcb_extension_t* ext) const;
     // A notifier that calls `onReadable` (in `context`) whenever events wait on the
     // connection.
     std::unique_ptr<QSocketNotifier> readNotifier(QObject* context, std::function<void()> onReadable) const;
 
+    // A new connection whose server has the extension `ext`, its data in `*data`; null when
+    // $DISPLAY cannot be reached, or when the server lacks the extension, which is told in
+    // `category` as "the X server has no `name` extension".
+    static std::unique_ptr<X11Connection> openWith(xcb_extension_t* ext, const char* name,
+                                                   const QLoggingCategory& category,
+                                                   const xcb_query_extension_reply_t** data);
     // Whether `conn` exists, is connected and the server has not broken it off.
     static bool isOpen(const X11Connection* conn);
     // The atom of `name` on `c`, made where it does not exist yet; XCB_NONE on failure.

@@ -40,15 +40,11 @@ bool X11GlobalMouseMonitor::connect()
     if (X11Connection::isOpen(m_conn.get()))
         return true;
     disconnect();
-    auto conn = std::make_unique<X11Connection>();
-    if (!conn->isValid())
+    const xcb_query_extension_reply_t* xi = nullptr;
+    auto conn = X11Connection::openWith(&xcb_input_id, "XInput", lcMouse(), &xi);
+    if (!conn)
         return false;
     xcb_connection_t* c = conn->get();
-    const xcb_query_extension_reply_t* xi = conn->extension(&xcb_input_id);
-    if (!xi) {
-        qCWarning(lcMouse) << "the X server has no XInput extension";
-        return false;
-    }
     auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
     const bool recent = version && (version->major_version > 2 ||
                                     (version->major_version == 2 && version->minor_version >= 2));

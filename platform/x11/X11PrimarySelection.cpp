@@ -28,15 +28,11 @@ bool X11PrimarySelection::connect()
     if (X11Connection::isOpen(m_conn.get()))
         return true;
     disconnect();
-    auto conn = std::make_unique<X11Connection>();
-    if (!conn->isValid())
+    const xcb_query_extension_reply_t* xfixes = nullptr;
+    auto conn = X11Connection::openWith(&xcb_xfixes_id, "XFIXES", lcPrimary(), &xfixes);
+    if (!conn)
         return false;
     xcb_connection_t* c = conn->get();
-    const xcb_query_extension_reply_t* xfixes = conn->extension(&xcb_xfixes_id);
-    if (!xfixes) {
-        qCWarning(lcPrimary) << "the X server has no XFIXES extension";
-        return false;
-    }
     std::free(xcb_xfixes_query_version_reply(
         c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     m_xfixesEvent = xfixes->first_event;
