@@ -228,11 +228,7 @@ std::optional<QString> PulseAudioConnection::defaultSourceName()
     if (!context)
         return std::nullopt;
     QString result;
-    auto callback = [](pa_context*, const pa_server_info* info, void* userdata) {
-        if (info && info->default_source_name)
-            *static_cast<QString*>(userdata) = QString::fromUtf8(info->default_source_name);
-    };
-    if (!runUntilDone(pa_context_get_server_info(context, callback, &result)) || result.isEmpty())
+    if (!runUntilDone(PulseAudioContext::requestDefaultSource(context, &result)) || result.isEmpty())
         return std::nullopt;
     return result;
 }
@@ -244,20 +240,7 @@ std::optional<PulseAudioContext::SourceInfo> PulseAudioConnection::sourceInfo(co
     if (!context)
         return std::nullopt;
     std::optional<PulseAudioContext::SourceInfo> result;
-    auto callback = [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
-        auto* out = static_cast<std::optional<PulseAudioContext::SourceInfo>*>(userdata);
-        if (eol || !info)
-            return;
-        PulseAudioContext::SourceInfo s;
-        s.name = QString::fromUtf8(info->name);
-        if (info->description)
-            s.description = QString::fromUtf8(info->description);
-        s.channels = info->sample_spec.channels;
-        s.volume = pa_cvolume_max(&info->volume);
-        *out = s;
-    };
-    const QByteArray utf8 = name.toUtf8();
-    if (!runUntilDone(pa_context_get_source_info_by_name(context, utf8.constData(), callback, &result)))
+    if (!runUntilDone(PulseAudioContext::requestSourceInfo(context, name, &result)))
         return std::nullopt;
     return result;
 }
@@ -270,14 +253,8 @@ bool PulseAudioConnection::setSourceVolume(const QString& name, int channels, un
     pa_context* context = readyContext();
     if (!context)
         return false;
-    pa_cvolume cv;
-    pa_cvolume_set(&cv, static_cast<unsigned>(channels), static_cast<pa_volume_t>(volume));
     bool ok = false;
-    auto callback = [](pa_context*, int success, void* userdata) {
-        *static_cast<bool*>(userdata) = success != 0;
-    };
-    const QByteArray utf8 = name.toUtf8();
-    if (!runUntilDone(pa_context_set_source_volume_by_name(context, utf8.constData(), &cv, callback, &ok)))
+    if (!runUntilDone(PulseAudioContext::requestSourceVolume(context, name, channels, volume, &ok)))
         return false;
     return ok;
 }

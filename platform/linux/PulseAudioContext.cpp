@@ -41,20 +41,27 @@ bool PulseAudioContext::connect()
     return false;
 }
 
+QString PulseAudioContext::failure() const
+{
+    const int code = m_context ? pa_context_errno(m_context) : PA_ERR_UNKNOWN;
+    return QString::fromUtf8(pa_strerror(code ? code : PA_ERR_TIMEOUT));
+}
+
+bool PulseAudioContext::run(const std::function<pa_operation*(pa_context*)>& start)
+{
+    return m_connected && runUntilDone(start(m_context));
+}
+
 bool PulseAudioContext::runUntilDone(pa_operation* op)
 {
     if (!op)
         return false;
     QDeadlineTimer deadline(m_timeoutMs);
-    bool done = false;
-    while (!deadline.hasExpired()) {
-        if (pa_operation_get_state(op) != PA_OPERATION_RUNNING) {
-            done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-            break;
-        }
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !deadline.hasExpired()) {
         if (pa_mainloop_iterate(m_loop, 0, nullptr) == 0)
             QThread::usleep(500);
     }
+    const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
     if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
         pa_operation_cancel(op);
     pa_operation_unref(op);
@@ -66,11 +73,7 @@ std::optional<QString> PulseAudioContext::serverDefaultSource()
     if (!m_connected)
         return std::nullopt;
     QString result;
-    auto callback = [](pa_context*, const pa_server_info* info, void* userdata) {
-        if (info && info->default_source_name)
-            *static_cast<QString*>(userdata) = QString::fromUtf8(info->default_source_name);
-    };
-    if (!runUntilDone(pa_context_get_server_info(m_context, callback, &result)))
+    if (!runUntilDone(requestDefaultSource(m_context, &result)))
         return std::nullopt;
     return result;
 }
@@ -146,6 +149,33 @@ std::optional<PulseAudioContext::SourceInfo> PulseAudioContext::sourceInfo(const
     if (!m_connected)
         return std::nullopt;
     std::optional<SourceInfo> result;
+    if (!runUntilDone(requestSourceInfo(m_context, name, &result)))
+        return std::nullopt;
+    return result;
+}
+
+bool PulseAudioContext::setSourceVolume(const QString& name, int channels, unsigned int volume)
+{
+    if (!m_connected || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX))
+        return false;
+    bool ok = false;
+    if (!runUntilDone(requestSourceVolume(m_context, name, channels, volume, &ok)))
+        return false;
+    return ok;
+}
+
+pa_operation* PulseAudioContext::requestDefaultSource(pa_context* context, QString* out)
+{
+    auto callback = [](pa_context*, const pa_server_info* info, void* userdata) {
+        if (info && info->default_source_name)
+            *static_cast<QString*>(userdata) = QString::fromUtf8(info->default_source_name);
+    };
+    return pa_context_get_server_info(context, callback, out);
+}
+
+pa_operation* PulseAudioContext::requestSourceInfo(pa_context* context, const QString& name,
+                                                   std::optional<SourceInfo>* out)
+{
     auto callback = [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
         auto* out = static_cast<std::optional<SourceInfo>*>(userdata);
         if (eol || !info)
@@ -158,24 +188,20 @@ std::optional<PulseAudioContext::SourceInfo> PulseAudioContext::sourceInfo(const
         s.volume = pa_cvolume_max(&info->volume);
         *out = s;
     };
+    // The name is copied into the request at once.
     const QByteArray utf8 = name.toUtf8();
-    if (!runUntilDone(pa_context_get_source_info_by_name(m_context, utf8.constData(), callback, &result)))
-        return std::nullopt;
-    return result;
+    return pa_context_get_source_info_by_name(context, utf8.constData(), callback, out);
 }
 
-bool PulseAudioContext::setSourceVolume(const QString& name, int channels, unsigned int volume)
+pa_operation* PulseAudioContext::requestSourceVolume(pa_context* context, const QString& name, int channels,
+                                                     unsigned int volume, bool* ok)
 {
-    if (!m_connected || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX))
-        return false;
     pa_cvolume cv;
     pa_cvolume_set(&cv, static_cast<unsigned>(channels), static_cast<pa_volume_t>(volume));
-    bool ok = false;
     auto callback = [](pa_context*, int success, void* userdata) {
         *static_cast<bool*>(userdata) = success != 0;
     };
+    // The name and the volume are copied into the request at once.
     const QByteArray utf8 = name.toUtf8();
-    if (!runUntilDone(pa_context_set_source_volume_by_name(m_context, utf8.constData(), &cv, callback, &ok)))
-        return false;
-    return ok;
+    return pa_context_set_source_volume_by_name(context, utf8.constData(), &cv, callback, ok);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct pa_mainloop;
@@ -37,6 +38,8 @@ public:
     };
 
     bool isConnected() const { return m_connected; }
+    // Why the connection could not be made, as the sound server's client library words it.
+    QString failure() const;
     // The name of the server's default source ("" when it has none); nothing when the
     // server does not answer.
     std::optional<QString> serverDefaultSource();
@@ -48,6 +51,18 @@ public:
     std::optional<SourceInfo> sourceInfo(const QString& name);
     // Sets every channel of the source to `volume` (a pa_volume_t).
     bool setSourceVolume(const QString& name, int channels, unsigned int volume);
+    // Issues the operation `start` makes on the connected context and waits for it;
+    // false when it failed or did not complete within the time-out.
+    bool run(const std::function<pa_operation*(pa_context*)>& start);
+
+    // The requests behind the queries above, for any connection to the server (this
+    // synchronous one and PulseAudioConnection). The answer lands in `out` (`ok`), which
+    // must outlive the operation; null when the request could not be made.
+    static pa_operation* requestDefaultSource(pa_context* context, QString* out);
+    static pa_operation* requestSourceInfo(pa_context* context, const QString& name,
+                                           std::optional<SourceInfo>* out);
+    static pa_operation* requestSourceVolume(pa_context* context, const QString& name, int channels,
+                                             unsigned int volume, bool* ok);
 
 private:
     bool connect();

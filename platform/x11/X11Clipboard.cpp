@@ -1,27 +1,11 @@
 #include "platform/x11/X11Clipboard.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
-
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent)
 {
@@ -29,9 +13,9 @@ X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent)
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return; // no X11 platform: nothing tells when the text was fetched
-    m_clipboard = internAtom(c, "CLIPBOARD");
-    m_targets = internAtom(c, "TARGETS");
-    m_timestamp = internAtom(c, "TIMESTAMP");
+    m_clipboard = X11Connection::internAtom(c, "CLIPBOARD");
+    m_targets = X11Connection::internAtom(c, "TARGETS");
+    m_timestamp = X11Connection::internAtom(c, "TIMESTAMP");
     if (m_clipboard == XCB_NONE)
         return;
     QCoreApplication::instance()->installNativeEventFilter(this);

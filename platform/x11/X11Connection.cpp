@@ -1,5 +1,8 @@
 #include "platform/x11/X11Connection.h"
 
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +44,48 @@ bool X11Connection::hasExtension(const char* name) const
     const bool present = reply && reply->present;
     std::free(reply);
     return present;
+}
+
+std::unique_ptr<QSocketNotifier> X11Connection::readNotifier(QObject* context,
+                                                             std::function<void()> onReadable) const
+{
+    auto notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_conn), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, context, std::move(onReadable));
+    return notifier;
+}
+
+std::unique_ptr<X11Connection> X11Connection::openWith(xcb_extension_t* ext, const char* name,
+                                                       const QLoggingCategory& category,
+                                                       const xcb_query_extension_reply_t** data)
+{
+    *data = nullptr;
+    auto conn = std::make_unique<X11Connection>();
+    if (!conn->isValid())
+        return nullptr;
+    // libxcb keeps the server's answer for the connection's lifetime.
+    const xcb_query_extension_reply_t* reply = xcb_get_extension_data(conn->get(), ext);
+    if (!reply || !reply->present) {
+        qCWarning(category) << "the X server has no" << name << "extension";
+        return nullptr;
+    }
+    *data = reply;
+    return conn;
+}
+
+bool X11Connection::isOpen(const X11Connection* conn)
+{
+    return conn && conn->isValid() && !xcb_connection_has_error(conn->get());
+}
+
+xcb_atom_t X11Connection::internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
 }
 
 X11Connection::KeyboardMapping X11Connection::keyboardMapping() const

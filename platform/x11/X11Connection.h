@@ -5,8 +5,14 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QLoggingCategory;
+class QObject;
+class QSocketNotifier;
 
 // A connection of our own to the X server of $DISPLAY, independent of the Qt
 // platform plugin, so that key capture and synthetic keys work whatever Qt draws on.
@@ -22,6 +28,20 @@ public:
     xcb_connection_t* get() const { return m_conn; }
     xcb_window_t root() const { return m_root; }
     bool hasExtension(const char* name) const;
+    // A notifier that calls `onReadable` (in `context`) whenever events wait on the
+    // connection.
+    std::unique_ptr<QSocketNotifier> readNotifier(QObject* context, std::function<void()> onReadable) const;
+
+    // A new connection whose server has the extension `ext`, its data in `*data`; null when
+    // $DISPLAY cannot be reached, or when the server lacks the extension, which is told in
+    // `category` as "the X server has no `name` extension".
+    static std::unique_ptr<X11Connection> openWith(xcb_extension_t* ext, const char* name,
+                                                   const QLoggingCategory& category,
+                                                   const xcb_query_extension_reply_t** data);
+    // Whether `conn` exists, is connected and the server has not broken it off.
+    static bool isOpen(const X11Connection* conn);
+    // The atom of `name` on `c`, made where it does not exist yet; XCB_NONE on failure.
+    static xcb_atom_t internAtom(xcb_connection_t* c, const char* name);
 
     // The keyboard mapping of the server: `perCode` keysyms for each key code from
     // `first` on, row after row; empty (perCode 0) when it cannot be read.

@@ -37,18 +37,14 @@ X11GlobalMouseMonitor::~X11GlobalMouseMonitor()
 
 bool X11GlobalMouseMonitor::connect()
 {
-    if (m_conn && !xcb_connection_has_error(m_conn->get()))
+    if (X11Connection::isOpen(m_conn.get()))
         return true;
     disconnect();
-    auto conn = std::make_unique<X11Connection>();
-    if (!conn->isValid())
+    const xcb_query_extension_reply_t* xi = nullptr;
+    auto conn = X11Connection::openWith(&xcb_input_id, "XInput", lcMouse(), &xi);
+    if (!conn)
         return false;
     xcb_connection_t* c = conn->get();
-    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
-    if (!xi || !xi->present) {
-        qCWarning(lcMouse) << "the X server has no XInput extension";
-        return false;
-    }
     auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
     const bool recent = version && (version->major_version > 2 ||
                                     (version->major_version == 2 && version->minor_version >= 2));
@@ -68,8 +64,7 @@ bool X11GlobalMouseMonitor::connect()
     }
     m_conn = std::move(conn);
     readPointerMapping();
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalMouseMonitor::readEvents);
+    m_notifier = m_conn->readNotifier(this, [this] { readEvents(); });
     return true;
 }
 
@@ -82,7 +77,7 @@ void X11GlobalMouseMonitor::disconnect()
 
 bool X11GlobalMouseMonitor::startWatching()
 {
-    if (m_conn && !xcb_connection_has_error(m_conn->get()))
+    if (X11Connection::isOpen(m_conn.get()))
         return true;
     if (!connect())
         return false;

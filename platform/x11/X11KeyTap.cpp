@@ -88,7 +88,7 @@ X11KeyTap::~X11KeyTap()
 
 bool X11KeyTap::connect()
 {
-    if (m_conn && m_conn->isValid() && !xcb_connection_has_error(m_conn->get()))
+    if (X11Connection::isOpen(m_conn.get()))
         return true;
     m_notifier.reset();
     m_grabbed.clear();
@@ -97,9 +97,7 @@ bool X11KeyTap::connect()
         m_conn.reset();
         return false;
     }
-    m_notifier =
-        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_conn->get()), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyTap::readEvents);
+    m_notifier = m_conn->readNotifier(this, [this] { readEvents(); });
     return true;
 }
 

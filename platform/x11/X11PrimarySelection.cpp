@@ -9,24 +9,8 @@
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcPrimary, "vexo.selection", QtInfoMsg)
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 X11PrimarySelection::X11PrimarySelection(QObject* parent) : PrimarySelection(parent)
 {
@@ -41,25 +25,22 @@ X11PrimarySelection::~X11PrimarySelection()
 
 bool X11PrimarySelection::connect()
 {
-    if (m_conn && !xcb_connection_has_error(m_conn->get()))
+    if (X11Connection::isOpen(m_conn.get()))
         return true;
     disconnect();
-    auto conn = std::make_unique<X11Connection>();
-    if (!conn->isValid())
+    const xcb_query_extension_reply_t* xfixes = nullptr;
+    auto conn = X11Connection::openWith(&xcb_xfixes_id, "XFIXES", lcPrimary(), &xfixes);
+    if (!conn)
         return false;
     xcb_connection_t* c = conn->get();
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present) {
-        qCWarning(lcPrimary) << "the X server has no XFIXES extension";
-        return false;
-    }
     std::free(xcb_xfixes_query_version_reply(
         c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     m_xfixesEvent = xfixes->first_event;
-    m_utf8 = internAtom(c, "UTF8_STRING");
-    m_incr = internAtom(c, "INCR");
+    m_utf8 = X11Connection::internAtom(c, "UTF8_STRING");
+    m_incr = X11Connection::internAtom(c, "INCR");
     for (int i = 0; i < 4; ++i)
-        m_properties[i] = internAtom(c, QByteArray("VEXO_PRIMARY_" + QByteArray::number(i)).constData());
+        m_properties[i] =
+            X11Connection::internAtom(c, QByteArray("VEXO_PRIMARY_" + QByteArray::number(i)).constData());
 
     m_window = xcb_generate_id(c);
     const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -73,8 +54,7 @@ bool X11PrimarySelection::connect()
     xcb_flush(c);
     m_conn = std::move(conn);
     m_changeSeen = false;
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11PrimarySelection::readEvents);
+    m_notifier = m_conn->readNotifier(this, [this] { readEvents(); });
     return true;
 }
 

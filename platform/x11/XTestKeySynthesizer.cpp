@@ -16,7 +16,7 @@ XTestKeySynthesizer::~XTestKeySynthesizer() = default;
 
 bool XTestKeySynthesizer::postControlShortcut(QChar key)
 {
-    if (!m_conn || !m_conn->isValid() || xcb_connection_has_error(m_conn->get()))
+    if (!X11Connection::isOpen(m_conn.get()))
         m_conn = std::make_unique<X11Connection>();
     if (!m_conn->isValid()) {
         qCWarning(lcSynth) << "no X11 display for synthetic keys";

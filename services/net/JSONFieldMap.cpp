@@ -148,6 +148,22 @@ void JSONFieldMap::text(const char* name, QString& field, Presence presence)
     }
 }
 
+template <class T, class Convert>
+void JSONFieldMap::decodeValue(const QString& key, T& field, const T& empty, Presence presence,
+                               const char* expected, Convert convert)
+{
+    QJsonValue member;
+    field = empty;
+    if (!begin(key, presence, member))
+        return;
+    const std::optional<T> value = convert(member);
+    if (!value) {
+        mismatch(key, presence, expected);
+        return;
+    }
+    field = *value;
+}
+
 void JSONFieldMap::int32(const char* name, int& field, Presence presence)
 {
     const QString key = QString::fromLatin1(name);
@@ -155,16 +171,14 @@ void JSONFieldMap::int32(const char* name, int& field, Presence presence)
         m_result.insert(key, field);
         return;
     }
-    QJsonValue member;
-    field = 0;
-    if (!begin(key, presence, member))
-        return;
-    const std::optional<qint64> value = integerFromValue(member);
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
-        mismatch(key, presence, "a 32-bit integer");
-        return;
-    }
-    field = int(*value);
+    decodeValue(key, field, 0, presence, "a 32-bit integer",
+                [](const QJsonValue& member) -> std::optional<int> {
+                    const std::optional<qint64> value = integerFromValue(member);
+                    if (!value || *value < std::numeric_limits<int>::min() ||
+                        *value > std::numeric_limits<int>::max())
+                        return std::nullopt;
+                    return int(*value);
+                });
 }
 
 void JSONFieldMap::integer(const char* name, qint64& field, Presence presence)
@@ -174,16 +188,7 @@ void JSONFieldMap::integer(const char* name, qint64& field, Presence presence)
         m_result.insert(key, field);
         return;
     }
-    QJsonValue member;
-    field = 0;
-    if (!begin(key, presence, member))
-        return;
-    const std::optional<qint64> value = integerFromValue(member);
-    if (!value) {
-        mismatch(key, presence, "an integer");
-        return;
-    }
-    field = *value;
+    decodeValue(key, field, qint64(0), presence, "an integer", integerFromValue);
 }
 
 void JSONFieldMap::real(const char* name, float& field, Presence presence)
@@ -193,16 +198,12 @@ void JSONFieldMap::real(const char* name, float& field, Presence presence)
         m_result.insert(key, jsonFromFloat(field));
         return;
     }
-    QJsonValue member;
-    field = 0;
-    if (!begin(key, presence, member))
-        return;
-    const std::optional<double> value = realFromValue(member);
-    if (!value) {
-        mismatch(key, presence, "a number");
-        return;
-    }
-    field = float(*value);
+    decodeValue(key, field, 0.0f, presence, "a number", [](const QJsonValue& member) -> std::optional<float> {
+        const std::optional<double> value = realFromValue(member);
+        if (!value)
+            return std::nullopt;
+        return float(*value);
+    });
 }
 
 void JSONFieldMap::flag(const char* name, bool& field, Presence presence)
@@ -212,27 +213,19 @@ void JSONFieldMap::flag(const char* name, bool& field, Presence presence)
         m_result.insert(key, field);
         return;
     }
-    QJsonValue member;
-    field = false;
-    if (!begin(key, presence, member))
-        return;
-    if (member.isBool()) {
-        field = member.toBool();
-        return;
-    }
-    if (member.isString()) {
-        const QString text = member.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("false")) {
-            field = text == QLatin1String("true");
-            return;
+    decodeValue(key, field, false, presence, "a flag", [](const QJsonValue& member) -> std::optional<bool> {
+        if (member.isBool())
+            return member.toBool();
+        if (member.isString()) {
+            const QString text = member.toString().trimmed().toLower();
+            if (text == QLatin1String("true") || text == QLatin1String("false"))
+                return text == QLatin1String("true");
         }
-    }
-    const std::optional<double> value = realFromValue(member);
-    if (!value) {
-        mismatch(key, presence, "a flag");
-        return;
-    }
-    field = *value != 0.0;
+        const std::optional<double> value = realFromValue(member);
+        if (!value)
+            return std::nullopt;
+        return *value != 0.0;
+    });
 }
 
 void JSONFieldMap::number(const char* name, QJsonValue& field, Presence presence)
@@ -243,27 +236,20 @@ void JSONFieldMap::number(const char* name, QJsonValue& field, Presence presence
             m_result.insert(key, field);
         return;
     }
-    QJsonValue member;
-    field = QJsonValue(QJsonValue::Undefined);
-    if (!begin(key, presence, member))
-        return;
-    if (member.isDouble()) {
-        field = member;
-        return;
-    }
-    if (member.isString()) {
-        bool ok = false;
-        const qint64 whole = member.toString().trimmed().toLongLong(&ok);
-        if (ok) {
-            field = QJsonValue(whole);
-            return;
-        }
-        if (const std::optional<double> real = numberFromText(member.toString())) {
-            field = QJsonValue(*real);
-            return;
-        }
-    }
-    mismatch(key, presence, "a number");
+    decodeValue(key, field, QJsonValue(QJsonValue::Undefined), presence, "a number",
+                [](const QJsonValue& member) -> std::optional<QJsonValue> {
+                    if (member.isDouble())
+                        return member;
+                    if (member.isString()) {
+                        bool ok = false;
+                        const qint64 whole = member.toString().trimmed().toLongLong(&ok);
+                        if (ok)
+                            return QJsonValue(whole);
+                        if (const std::optional<double> real = numberFromText(member.toString()))
+                            return QJsonValue(*real);
+                    }
+                    return std::nullopt;
+                });
 }
 
 void JSONFieldMap::list(const char* name, std::optional<QJsonArray>& field, Presence presence)

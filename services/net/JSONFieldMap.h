@@ -127,6 +127,11 @@ private:
     void mismatch(const QString& key, Presence presence, const char* expected);
     void failNested(const QString& key, Presence presence, const RQError& nested);
     QString memberPath(const QString& key) const;
+    // Decodes the member `key` into a plain field: the field is `empty` unless `convert`
+    // gives its value from the member; a member it gives nothing for is not `expected`.
+    template <class T, class Convert>
+    void decodeValue(const QString& key, T& field, const T& empty, Presence presence, const char* expected,
+                     Convert convert);
 
     bool m_encoding = true;
     QJsonObject m_source;

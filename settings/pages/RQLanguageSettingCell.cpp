@@ -2,10 +2,8 @@
 
 #include "ui_RQLanguageSettingCell.h"
 
-#include <QMouseEvent>
-
 RQLanguageSettingCell::RQLanguageSettingCell(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RQLanguageSettingCell>())
+    : RQClickableRow(parent), ui(std::make_unique<Ui::RQLanguageSettingCell>())
 {
     ui->setupUi(this);
     setCursor(Qt::PointingHandCursor);
@@ -21,20 +19,4 @@ QLabel* RQLanguageSettingCell::nameTF() const
 QWidget* RQLanguageSettingCell::bgView() const
 {
     return ui->bgView;
-}
-
-void RQLanguageSettingCell::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void RQLanguageSettingCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click)
-        Q_EMIT clicked();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/controls/RQClickableRow.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class QLabel;
 
 // A row of the interface-language popover: the language's caption. A click on it
 // reports the row.
-class RQLanguageSettingCell : public QWidget
+class RQLanguageSettingCell : public RQClickableRow
 {
     Q_OBJECT
 public:
@@ -22,14 +22,6 @@ public:
     QLabel* nameTF() const;
     QWidget* bgView() const;
 
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     std::unique_ptr<Ui::RQLanguageSettingCell> ui;
-    bool m_pressed = false;
 };

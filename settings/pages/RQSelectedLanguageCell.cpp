@@ -8,7 +8,7 @@
 const QColor RQSelectedLanguageCell::kHoverColor = QColor::fromRgbF(68 / 255.f, 130 / 255.f, 239 / 255.f);
 
 RQSelectedLanguageCell::RQSelectedLanguageCell(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RQSelectedLanguageCell>())
+    : RQClickableRow(parent), ui(std::make_unique<Ui::RQSelectedLanguageCell>())
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_Hover);
@@ -59,20 +59,4 @@ void RQSelectedLanguageCell::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     mouseExited();
-}
-
-void RQSelectedLanguageCell::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void RQSelectedLanguageCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click)
-        Q_EMIT clicked();
 }

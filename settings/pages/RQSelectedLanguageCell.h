@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/controls/RQClickableRow.h"
 #include <QColor>
-#include <QWidget>
 
 #include <memory>
 
@@ -14,7 +14,7 @@ class QLabel;
 // A row of the list pickers: its text, blue with the pointing hand while the pointer is
 // inside, else its background colour (white unless the picker greys it). A release
 // inside a press that began inside reports the row.
-class RQSelectedLanguageCell : public QWidget
+class RQSelectedLanguageCell : public RQClickableRow
 {
     Q_OBJECT
 public:
@@ -34,19 +34,13 @@ public:
     void mouseEntered();
     void mouseExited();
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<Ui::RQSelectedLanguageCell> ui;
     int m_flag = 0;
-    bool m_pressed = false;
     QColor m_background = Qt::white;
 };

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QPainterPath>
-#include <QWidget>
+#include "ui/controls/RQAssistantBubbleView.h"
 
 // The outlined speech bubble of the assistant's answer, its tail on the left edge.
-class RQAssistantLeftView : public QWidget
+class RQAssistantLeftView : public RQAssistantBubbleView
 {
     Q_OBJECT
 public:

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QPainterPath>
-#include <QWidget>
+#include "ui/controls/RQAssistantBubbleView.h"
 
 // The filled speech bubble of the user's request, its tail on the right edge.
-class RQAssistantRightView : public QWidget
+class RQAssistantRightView : public RQAssistantBubbleView
 {
     Q_OBJECT
 public:

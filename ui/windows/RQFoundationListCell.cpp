@@ -6,7 +6,7 @@
 #include <QPainter>
 
 RQFoundationListCell::RQFoundationListCell(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RQFoundationListCell>())
+    : RQClickableRow(parent), ui(std::make_unique<Ui::RQFoundationListCell>())
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_Hover);
@@ -37,20 +37,4 @@ void RQFoundationListCell::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     m_lit = false;
     update();
-}
-
-void RQFoundationListCell::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void RQFoundationListCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click)
-        Q_EMIT clicked();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/controls/RQClickableRow.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class QLabel;
 
 // A row of the status item's menu: its title, lit while the pointer is over it. A
 // click on it reports the row.
-class RQFoundationListCell : public QWidget
+class RQFoundationListCell : public RQClickableRow
 {
     Q_OBJECT
 public:
@@ -22,18 +22,12 @@ public:
     QLabel* titleLab() const;
     bool isLit() const { return m_lit; }
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<Ui::RQFoundationListCell> ui;
     bool m_lit = false;
-    bool m_pressed = false;
 };

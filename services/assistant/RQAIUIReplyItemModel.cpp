@@ -1,8 +1,8 @@
-#include "services/assistant/RQAIUIDataModel.h"
+#include "services/assistant/RQAIUIReplyItemModel.h"
 
 #include "services/net/JSONFieldMap.h"
 
-void RQAIUIDataModel::mapFields(JSONFieldMap& map)
+void RQAIUIReplyItemModel::mapFields(JSONFieldMap& map)
 {
     map.text("sub", sub);
     map.value("text", text, JSONFieldMap::Optional);
