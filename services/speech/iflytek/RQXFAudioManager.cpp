@@ -1,0 +1,67 @@
+#include "services/speech/iflytek/RQXFAudioManager.h"
+
+#include "services/speech/iflytek/RQDictationUploadDataResult.h"
+#include "services/speech/iflytek/RQDictationUploadResult.h"
+#include "services/speech/iflytek/RQXFSocketRock.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcXfAudio, "vexo.iat.stream")
+
+namespace {
+// The first frame 0.8 s after the start, the first sending step at 1.0 s; a step that has
+// caught up looks again after a frame's duration (8000 bytes of 16 kHz 16-bit mono).
+constexpr RQAudioStreamSender::Timing kTiming{RQXFAudioManager::kFrameSize, 800, 200, 250};
+} // namespace
+
+RQXFAudioManager* RQXFAudioManager::kx_RQXFAudioManager(AudioCapture& capture)
+{
+    static RQXFAudioManager* instance = new RQXFAudioManager(capture);
+    return instance;
+}
+
+RQXFAudioManager::RQXFAudioManager(AudioCapture& capture, QObject* parent) : QObject(parent)
+{
+    initKXAudioManager(capture);
+}
+
+void RQXFAudioManager::initKXAudioManager(AudioCapture& capture)
+{
+    m_captureAudio = RQAVCaptureAudio::initAVCapture(capture);
+    RQXFSocketRock* socket = RQXFSocketRock::xf_SocketRockManager();
+    m_sender =
+        std::make_unique<RQAudioStreamSender>(kTiming, *m_captureAudio, *socket, lcXfAudio(), true, this);
+    socket->setXf_SocketRockCallback(
+        [this](int flag, const QVariant& object) { dealReaultWithState(flag, object); });
+}
+
+void RQXFAudioManager::start(std::shared_ptr<RQDictationWebSocketParam> param)
+{
+    qCInfo(lcXfAudio) << "---xf start-----";
+    m_resultArray.clear();
+    RQXFSocketRock::xf_SocketRockManager()->connectWithDictationParam(std::move(param));
+    m_sender->begin();
+}
+
+void RQXFAudioManager::stop()
+{
+    qCInfo(lcXfAudio) << "---stop-----";
+    m_sender->finish();
+}
+
+void RQXFAudioManager::dealReaultWithState(int flag, const QVariant& object)
+{
+    m_resultArray.append(object);
+    const Callback callback = m_callback; // the callback may start the next stream
+    if (!callback)
+        return;
+    if (!m_isAllBack) {
+        callback(flag, object);
+        return;
+    }
+    const auto reply = object.value<std::shared_ptr<RQDictationUploadResult>>();
+    if (reply && reply->data && reply->data->status == 2)
+        callback(flag, QVariant(m_resultArray));
+    else if (flag != 0)
+        callback(flag, object); // a failure ends the stream: it is not kept back
+}

@@ -1,0 +1,70 @@
+#include "services/speech/kx/RQKXAudioManager.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "services/speech/kx/RQKXSocketRock.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcKxAudio, "vexo.kx.stream")
+
+namespace {
+// The first chunk 1.0 s after the start and the sending steps right after it; a step that
+// has caught up looks again after a chunk's duration (1024 bytes of 16 kHz 16-bit mono).
+constexpr RQAudioStreamSender::Timing kTiming{RQKXAudioManager::kFrameSize, 1000, 0, 32};
+} // namespace
+
+RQKXAudioManager* RQKXAudioManager::kx_KXAudioManager(AudioCapture& capture)
+{
+    static RQKXAudioManager* instance = new RQKXAudioManager(capture);
+    return instance;
+}
+
+RQKXAudioManager::RQKXAudioManager(AudioCapture& capture, QObject* parent) : QObject(parent)
+{
+    initKXAudioManager(capture);
+}
+
+void RQKXAudioManager::initKXAudioManager(AudioCapture& capture)
+{
+    m_captureAudio = RQAVCaptureAudio::initAVCapture(capture);
+    RQKXSocketRock* socket = RQKXSocketRock::kx_SocketRockManager();
+    m_sender =
+        std::make_unique<RQAudioStreamSender>(kTiming, *m_captureAudio, *socket, lcKxAudio(), false, this);
+    socket->setKx_SocketRockCallback(
+        [this](int flag, const QVariant& object) { dealReaultWithState(flag, object); });
+}
+
+void RQKXAudioManager::start(std::shared_ptr<RQKXWebSocketAuthenticationParam> param)
+{
+    qCInfo(lcKxAudio) << "---kx start-----";
+    m_resultArray.clear();
+    RQKXSocketRock::kx_SocketRockManager()->connectWithDictationParam(std::move(param));
+    m_sender->begin();
+}
+
+void RQKXAudioManager::stop()
+{
+    m_sender->finish();
+}
+
+void RQKXAudioManager::dealReaultWithState(int flag, const QVariant& object)
+{
+    if (flag != 0) {
+        NotificationCenter::defaultCenter().postNotificationName(
+            QStringLiteral("RQKXAudioManagerNSNotificationCenter"));
+        return;
+    }
+    const Callback callback = m_callback; // the callback may start the next stream
+    const auto reply = object.value<std::shared_ptr<RQKXWebSocketSendDataResult>>();
+    if (!callback || !reply)
+        return;
+    if (RQKXSocketRock::isCompleted(*reply)) {
+        m_resultArray.append(reply);
+        callback(0, QVariant::fromValue(m_resultArray));
+    } else if (!m_isAllBack) {
+        callback(0, QVariant::fromValue(reply));
+        m_resultArray.append(reply);
+    } else {
+        m_resultArray.append(reply);
+    }
+}
