@@ -14,6 +14,8 @@ RQAudioStreamSender::RQAudioStreamSender(const Timing& timing, RQAVCaptureAudio&
       m_logLengths(logLengths)
 {
     m_timer.setSingleShot(true);
+    // The first frame is due at its time, not up to 5 % early as a coarse timer may fire.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RQAudioStreamSender::onTimer);
 }
 

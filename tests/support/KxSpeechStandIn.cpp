@@ -101,10 +101,11 @@ void KxSpeechStandIn::checkFrame(int connection, const QString& text)
         const QByteArray audio = QByteArray::fromBase64(b64);
         if (audio.toBase64() != b64 || body.size() != 1)
             addViolation(QStringLiteral("audiobuffer is not standard one-line Base64"));
-        if (audio.isEmpty() || audio.size() > 7440)
+        if (audio.isEmpty() || audio.size() > chunkSize)
             addViolation(QStringLiteral("chunk of %1 bytes").arg(audio.size()));
         QList<int>& sizes = m_chunkSizes[connection];
-        if (!sizes.isEmpty() && sizes.last() != 7440)
+        const bool shortFirst = firstChunkMayBeShort && sizes.size() == 1;
+        if (!sizes.isEmpty() && sizes.last() != chunkSize && !shortFirst)
             addViolation(QStringLiteral("a chunk follows a short chunk"));
         sizes << int(audio.size());
         m_audio[connection] += audio;

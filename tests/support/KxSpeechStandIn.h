@@ -15,8 +15,9 @@ class RQKXWebSocketSendDataResult;
 // The KX speech-to-text socket (ws, or wss with TLS): each connection must start with
 // an authentication frame (cmd 27, state 0, a sign that verifies against the key and
 // secret, a salt of the current local time with the calendar year), then audio chunks
-// (cmd 26) of 7440 bytes with a shorter last one, in order and each once, then the stop
-// frame (state 1, signed afresh) and nothing after it. Replies are scripted.
+// (cmd 26) of `chunkSize` bytes with a shorter last one (and, streamed, a shorter first
+// one), in order and each once, then the stop frame (state 1, signed afresh) and nothing
+// after it. Replies are scripted.
 class KxSpeechStandIn : public StandInWebSocketServer
 {
     Q_OBJECT
@@ -30,6 +31,10 @@ public:
     QString lang = QStringLiteral("0");
     QString deviceId; // null: no deviceId member, "(null)" signed in its place
     QByteArray expectedAudio;
+    // The size of every chunk but the last (the streaming client sends 1024).
+    int chunkSize = 7440;
+    // The first chunk may be shorter too: a stream's first chunk is what was captured by then.
+    bool firstChunkMayBeShort = false;
     // Called after each valid frame with its kind: "auth", "audio" or "stop".
     std::function<void(int connection, const QString& kind)> replyTo;
 
