@@ -104,7 +104,7 @@ void KxSpeechStandIn::checkFrame(int connection, const QString& text)
         if (audio.isEmpty() || audio.size() > chunkSize)
             addViolation(QStringLiteral("chunk of %1 bytes").arg(audio.size()));
         QList<int>& sizes = m_chunkSizes[connection];
-        const bool shortFirst = firstChunkMayBeShort && sizes.size() == 1;
+        const bool shortFirst = streamed && sizes.size() == 1;
         if (!sizes.isEmpty() && sizes.last() != chunkSize && !shortFirst)
             addViolation(QStringLiteral("a chunk follows a short chunk"));
         sizes << int(audio.size());
@@ -135,7 +135,7 @@ QStringList KxSpeechStandIn::finalViolations() const
         for (const Frame& f : framesOf(it.key()))
             if (f.text.contains(QStringLiteral("\"cmd\":26")))
                 audio << f;
-        if (audio.size() > 2) {
+        if (audio.size() > 2 && !streamed) {
             const qint64 span = audio.last().atNs - audio.first().atNs;
             if (span < qint64(audio.size() - 1) * 5'000'000)
                 v << QStringLiteral("connection %1: %2 chunks within %3 ms")

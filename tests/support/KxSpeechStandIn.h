@@ -33,8 +33,10 @@ public:
     QByteArray expectedAudio;
     // The size of every chunk but the last (the streaming client sends 1024).
     int chunkSize = 7440;
-    // The first chunk may be shorter too: a stream's first chunk is what was captured by then.
-    bool firstChunkMayBeShort = false;
+    // Audio streamed while it is captured: the first chunk may be shorter too (what was
+    // captured by then), and the chunks follow the capture, a backlog at once, instead of
+    // the upload's grid of 0.01 s (the tests check the stream's times themselves).
+    bool streamed = false;
     // Called after each valid frame with its kind: "auth", "audio" or "stop".
     std::function<void(int connection, const QString& kind)> replyTo;
 
