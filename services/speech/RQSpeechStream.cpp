@@ -57,6 +57,14 @@ void RQSpeechStream::armReplyTimer()
         m_replyTimer.start(s_replyTimeoutMs);
 }
 
+void RQSpeechStream::later(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, [this, work = std::move(work), generation = m_generation] {
+        if (generation == m_generation)
+            work();
+    });
+}
+
 bool RQSpeechStream::end()
 {
     m_replyTimer.stop();

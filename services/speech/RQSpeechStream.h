@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class RQSpeechSocketConnection;
 
 // One stream of a streaming speech client on its socket connection. A stream begins with
@@ -28,6 +30,9 @@ public:
     // Ends the stream: the connection is cut off, so none of its events follow. True when
     // the stream was live until now (the owner then reports the end).
     bool end();
+
+    // Runs `work` on the main queue unless another stream has begun by then.
+    void later(std::function<void()> work);
 
     bool isLive() const { return m_live; }
     bool isOpen() const { return m_open; }

@@ -1,6 +1,7 @@
 #include "support/KxSpeechStandIn.h"
 
 #include "services/net/JSONRecord.h"
+#include "services/net/RQHttpManager.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 
 #include <QCryptographicHash>
@@ -145,6 +146,17 @@ QStringList KxSpeechStandIn::finalViolations() const
         }
     }
     return v;
+}
+
+StandInHttpsServer::Expectation KxSpeechStandIn::lookupRequest()
+{
+    StandInHttpsServer::Expectation e;
+    e.method = "GET";
+    e.target = "/websocket";
+    e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
+    e.absent = {"Authorization", "Cookie", "Content-Type"};
+    e.body = QByteArray();
+    return e;
 }
 
 QString KxSpeechStandIn::authReply(qint64 code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/StandInHttpsServer.h"
 #include "support/StandInWebSocketServer.h"
 
 #include <QByteArray>
@@ -61,6 +62,9 @@ public:
     QByteArray audioOf(int connection) const { return m_audio.value(connection); }
     QStringList kindsOf(int connection) const { return m_kinds.value(connection); }
     QStringList finalViolations() const;
+
+    // The address lookup that leads a client here, exactly as the client must send it.
+    static StandInHttpsServer::Expectation lookupRequest();
 
     static QString authReply(qint64 code);
     static QString recognitionReply(qint64 code, const QString& transcript, qint64 completed);

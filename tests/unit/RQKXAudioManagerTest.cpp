@@ -7,7 +7,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/net/RQHttpManager.h"
 #include "services/speech/RQSpeechStream.h"
 #include "services/speech/kx/RQKXSocketRock.h"
 #include "services/speech/kx/RQKXWebSocketAuthenticationBody.h"
@@ -106,16 +105,7 @@ protected:
                                                                speech.hostSetting().toUtf8() + ",127.0.0.1:1",
                                                                Server::Headers(), 0));
     }
-    static Server::Expectation lookupRequest()
-    {
-        Server::Expectation e;
-        e.method = "GET";
-        e.target = "/websocket";
-        e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
-        e.absent = {"Authorization", "Cookie", "Content-Type"};
-        e.body = QByteArray();
-        return e;
-    }
+    static Server::Expectation lookupRequest() { return KxSpeechStandIn::lookupRequest(); }
     static std::shared_ptr<RQKXWebSocketAuthenticationParam> authRecord()
     {
         auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();

@@ -93,16 +93,7 @@ protected:
             hosts.insert(QStringLiteral("kx/stt_scheme"), scheme);
         TestServiceSettings::write(hosts);
     }
-    static Server::Expectation lookupRequest()
-    {
-        Server::Expectation e;
-        e.method = "GET";
-        e.target = "/websocket";
-        e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
-        e.absent = {"Authorization", "Cookie", "Content-Type"};
-        e.body = QByteArray();
-        return e;
-    }
+    static Server::Expectation lookupRequest() { return KxSpeechStandIn::lookupRequest(); }
     void expectLookup(const QByteArray& answer, int status = 200, int delayMs = 0)
     {
         lookup.expect(lookupRequest(), Server::Reply(Server::Action::Answer, status, "text/plain", answer,

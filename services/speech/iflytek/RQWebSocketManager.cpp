@@ -95,9 +95,17 @@ QString RQWebSocketManager::createParams(const QJsonObject& dictionary)
     return pairs.join(QLatin1Char('&'));
 }
 
-QUrl RQWebSocketManager::signedUrl(RQDictationWebSocketParam& param, const ServiceSettings& settings,
-                                   const QString& host)
+std::optional<QUrl> RQWebSocketManager::signedUrl(RQDictationWebSocketParam& param,
+                                                  const ServiceSettings& settings, QString* missingHost)
 {
+    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
+    if (host.isEmpty()) {
+        *missingHost =
+            QStringLiteral("No dictation host: set %1 in %2")
+                .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
+        qCWarning(lcIat).noquote() << *missingHost;
+        return std::nullopt;
+    }
     const QString date = getTime();
     const QString signature = RQParamTools::hmacSHA256WithSecret(
         settings.credential(QStringLiteral("iflytek/api_secret")), signingText(host, date));
@@ -150,20 +158,16 @@ void RQWebSocketManager::openConnection()
 {
     m_connection.detach();
     m_connection.clearPending();
-    const ServiceSettings settings = ServiceSettings::load();
-    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
-    if (host.isEmpty()) {
-        const QString text =
-            QStringLiteral("No dictation host: set %1 in %2")
-                .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
-        qCWarning(lcIat).noquote() << text;
+    QString text;
+    const std::optional<QUrl> url = signedUrl(*m_dictationCurrentParam, ServiceSettings::load(), &text);
+    if (!url) {
         QTimer::singleShot(0, this, [this, text, generation = m_run.generation()] {
             if (generation == m_run.generation())
                 failConnection(RQError(RQError::Domain::Settings, 0, text));
         });
         return;
     }
-    m_connection.open(signedUrl(*m_dictationCurrentParam, settings, host), true, s_openTimeoutMs);
+    m_connection.open(*url, true, s_openTimeoutMs);
 }
 
 void RQWebSocketManager::closeWebSocket()

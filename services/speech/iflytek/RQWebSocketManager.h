@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RQDictationUploadParam;
 class ServiceSettings;
@@ -55,10 +56,11 @@ public:
     static QString getUTCFormateLocalDate(const QString& local);
     // The text that is signed for a host and date.
     static QString signingText(const QString& host, const QString& date);
-    // Signs `param` for `host` with the date of now (host, date, authorization), writes its
-    // host and date to the in-app log, and gives the connection's URL.
-    static QUrl signedUrl(RQDictationWebSocketParam& param, const ServiceSettings& settings,
-                          const QString& host);
+    // Signs `param` for the [iflytek] iat_host with the date of now (host, date,
+    // authorization), writes its host and date to the in-app log, and gives the connection's
+    // URL; nothing, with the text to fail with (also logged), when no host is set.
+    static std::optional<QUrl> signedUrl(RQDictationWebSocketParam& param, const ServiceSettings& settings,
+                                         QString* missingHost);
     // The first frame of a recording: common (application id), business (language of the
     // "dictationValue" setting, "iat", vad_eos 10000, dwa "wpgs", `ptt`), data status 0.
     static std::shared_ptr<RQDictationUploadParam> firstFrame(const QByteArray& audio, int ptt);

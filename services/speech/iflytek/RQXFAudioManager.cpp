@@ -20,33 +20,16 @@ RQXFAudioManager* RQXFAudioManager::kx_RQXFAudioManager(AudioCapture& capture)
     return instance;
 }
 
-RQXFAudioManager::RQXFAudioManager(AudioCapture& capture, QObject* parent) : QObject(parent)
+RQXFAudioManager::RQXFAudioManager(AudioCapture& capture, QObject* parent)
+    : RQStreamingAudioManager(capture, kTiming, *RQXFSocketRock::xf_SocketRockManager(), lcXfAudio(),
+                              {QStringLiteral("---xf start-----"), QStringLiteral("---stop-----")}, parent)
 {
-    initKXAudioManager(capture);
-}
-
-void RQXFAudioManager::initKXAudioManager(AudioCapture& capture)
-{
-    m_captureAudio = RQAVCaptureAudio::initAVCapture(capture);
-    RQXFSocketRock* socket = RQXFSocketRock::xf_SocketRockManager();
-    m_sender =
-        std::make_unique<RQAudioStreamSender>(kTiming, *m_captureAudio, *socket, lcXfAudio(), true, this);
-    socket->setXf_SocketRockCallback(
-        [this](int flag, const QVariant& object) { dealReaultWithState(flag, object); });
 }
 
 void RQXFAudioManager::start(std::shared_ptr<RQDictationWebSocketParam> param)
 {
-    qCInfo(lcXfAudio) << "---xf start-----";
     m_resultArray.clear();
-    RQXFSocketRock::xf_SocketRockManager()->connectWithDictationParam(std::move(param));
-    m_sender->begin();
-}
-
-void RQXFAudioManager::stop()
-{
-    qCInfo(lcXfAudio) << "---stop-----";
-    m_sender->finish();
+    begin([&param] { RQXFSocketRock::xf_SocketRockManager()->connectWithDictationParam(std::move(param)); });
 }
 
 void RQXFAudioManager::dealReaultWithState(int flag, const QVariant& object)

@@ -8,18 +8,14 @@
 #include "services/speech/iflytek/RQWebSocketManager.h"
 #include "services/support/RQVexoLogManager.h"
 
-#include <QAbstractSocket>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcXfStream, "vexo.iat.stream")
-
-int RQXFSocketRock::s_openTimeoutMs = 60000;
 
 RQXFSocketRock* RQXFSocketRock::xf_SocketRockManager()
 {
@@ -27,53 +23,19 @@ RQXFSocketRock* RQXFSocketRock::xf_SocketRockManager()
     return instance;
 }
 
-RQXFSocketRock::RQXFSocketRock(QObject* parent) : QObject(parent), m_stream(m_connection)
-{
-    connect(&m_connection, &RQSpeechSocketConnection::opened, this, &RQXFSocketRock::onOpened);
-    connect(&m_connection, &RQSpeechSocketConnection::textReceived, this, &RQXFSocketRock::onTextMessage);
-    connect(&m_connection, &RQSpeechSocketConnection::failed, this, &RQXFSocketRock::onFailed);
-    connect(&m_connection, &RQSpeechSocketConnection::closed, this, &RQXFSocketRock::onClosed);
-    connect(&m_connection, &RQSpeechSocketConnection::pongReceived, this,
-            [](const QByteArray& payload) {
-                qCInfo(lcXfStream).noquote()
-                    << QStringLiteral("didReceivePong----%1").arg(QString::fromUtf8(payload));
-            });
-    connect(&m_stream, &RQSpeechStream::replyTimedOut, this, [this] {
-        qCWarning(lcXfStream) << "no final reply from the dictation service";
-        finish(1, QVariant::fromValue(RQError(RQError::Domain::Transport, QAbstractSocket::SocketTimeoutError,
-                                              QStringLiteral("The dictation service sent no final reply"))));
-    });
-}
-
-void RQXFSocketRock::setOpenTimeoutForTesting(int milliseconds)
-{
-    s_openTimeoutMs = milliseconds;
-}
+RQXFSocketRock::RQXFSocketRock(QObject* parent) : RQStreamingSocket(lcXfStream(), parent) {}
 
 void RQXFSocketRock::connectWithDictationParam(std::shared_ptr<RQDictationWebSocketParam> param)
 {
     m_param = param ? std::move(param) : std::make_shared<RQDictationWebSocketParam>();
     m_stream.begin(); // the previous connection is cut off: none of its events arrive
     m_status = RQSocketStatusClosed;
-    const ServiceSettings settings = ServiceSettings::load();
-    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
-    if (host.isEmpty()) {
-        const QString text =
-            QStringLiteral("No dictation host: set %1 in %2")
-                .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
-        qCWarning(lcXfStream).noquote() << text;
-        QTimer::singleShot(0, this, [this, text, generation = m_stream.generation()] {
-            if (generation == m_stream.generation())
-                failStream(RQError(RQError::Domain::Settings, 0, text));
-        });
-        return;
-    }
-    m_connection.open(RQWebSocketManager::signedUrl(*m_param, settings, host), true, s_openTimeoutMs);
-}
-
-void RQXFSocketRock::closeWebSocket()
-{
-    m_stream.end();
+    QString text;
+    const std::optional<QUrl> url = RQWebSocketManager::signedUrl(*m_param, ServiceSettings::load(), &text);
+    if (url)
+        m_connection.open(*url, true, s_openTimeoutMs);
+    else
+        m_stream.later([this, text] { failStream(RQError(RQError::Domain::Settings, 0, text)); });
 }
 
 void RQXFSocketRock::sendFrame(const RQDictationUploadParam& frame)
@@ -104,20 +66,6 @@ void RQXFSocketRock::sendEnd(const QByteArray& audio)
     sendFrame(*frame);
     qCInfo(lcXfStream).noquote() << QStringLiteral("----end param --%1").arg(frame->toJSONString());
     m_stream.closingFrameSent();
-}
-
-void RQXFSocketRock::failStream(const RQError& error)
-{
-    finish(1, QVariant::fromValue(error));
-}
-
-void RQXFSocketRock::finish(int flag, const QVariant& object)
-{
-    if (!m_stream.end())
-        return;                           // the stream has ended already
-    const Callback callback = m_callback; // the callback may start the next stream
-    if (callback)
-        callback(flag, object);
 }
 
 void RQXFSocketRock::onOpened()
@@ -158,9 +106,7 @@ void RQXFSocketRock::onTextMessage(const QString& message)
         finish(0, QVariant::fromValue(reply)); // the final reply ends the stream
         return;
     }
-    const Callback callback = m_callback;
-    if (callback)
-        callback(0, QVariant::fromValue(reply));
+    deliver(0, QVariant::fromValue(reply));
 }
 
 void RQXFSocketRock::onFailed(const RQError& error)

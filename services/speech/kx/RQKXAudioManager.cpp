@@ -19,32 +19,16 @@ RQKXAudioManager* RQKXAudioManager::kx_KXAudioManager(AudioCapture& capture)
     return instance;
 }
 
-RQKXAudioManager::RQKXAudioManager(AudioCapture& capture, QObject* parent) : QObject(parent)
+RQKXAudioManager::RQKXAudioManager(AudioCapture& capture, QObject* parent)
+    : RQStreamingAudioManager(capture, kTiming, *RQKXSocketRock::kx_SocketRockManager(), lcKxAudio(),
+                              {QStringLiteral("---kx start-----"), QString()}, parent)
 {
-    initKXAudioManager(capture);
-}
-
-void RQKXAudioManager::initKXAudioManager(AudioCapture& capture)
-{
-    m_captureAudio = RQAVCaptureAudio::initAVCapture(capture);
-    RQKXSocketRock* socket = RQKXSocketRock::kx_SocketRockManager();
-    m_sender =
-        std::make_unique<RQAudioStreamSender>(kTiming, *m_captureAudio, *socket, lcKxAudio(), false, this);
-    socket->setKx_SocketRockCallback(
-        [this](int flag, const QVariant& object) { dealReaultWithState(flag, object); });
 }
 
 void RQKXAudioManager::start(std::shared_ptr<RQKXWebSocketAuthenticationParam> param)
 {
-    qCInfo(lcKxAudio) << "---kx start-----";
     m_resultArray.clear();
-    RQKXSocketRock::kx_SocketRockManager()->connectWithDictationParam(std::move(param));
-    m_sender->begin();
-}
-
-void RQKXAudioManager::stop()
-{
-    m_sender->finish();
+    begin([&param] { RQKXSocketRock::kx_SocketRockManager()->connectWithDictationParam(std::move(param)); });
 }
 
 void RQKXAudioManager::dealReaultWithState(int flag, const QVariant& object)

@@ -12,7 +12,6 @@
 #include "services/speech/kx/RQKXWebSocketSendDataBodyResult.h"
 #include "services/support/RQVexoLogManager.h"
 
-#include <QAbstractSocket>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -23,36 +22,13 @@
 
 Q_LOGGING_CATEGORY(lcKxStream, "vexo.kx.stream")
 
-int RQKXSocketRock::s_openTimeoutMs = 60000;
-
 RQKXSocketRock* RQKXSocketRock::kx_SocketRockManager()
 {
     static RQKXSocketRock* instance = new RQKXSocketRock();
     return instance;
 }
 
-RQKXSocketRock::RQKXSocketRock(QObject* parent) : QObject(parent), m_stream(m_connection)
-{
-    connect(&m_connection, &RQSpeechSocketConnection::opened, this, &RQKXSocketRock::onOpened);
-    connect(&m_connection, &RQSpeechSocketConnection::textReceived, this, &RQKXSocketRock::onTextMessage);
-    connect(&m_connection, &RQSpeechSocketConnection::failed, this, &RQKXSocketRock::onFailed);
-    connect(&m_connection, &RQSpeechSocketConnection::closed, this, &RQKXSocketRock::onClosed);
-    connect(&m_connection, &RQSpeechSocketConnection::pongReceived, this,
-            [](const QByteArray& payload) {
-                qCInfo(lcKxStream).noquote()
-                    << QStringLiteral("didReceivePong----%1").arg(QString::fromUtf8(payload));
-            });
-    connect(&m_stream, &RQSpeechStream::replyTimedOut, this, [this] {
-        qCWarning(lcKxStream) << "no final reply from the speech service";
-        failStream(RQError(RQError::Domain::Transport, QAbstractSocket::SocketTimeoutError,
-                           QStringLiteral("The speech service sent no final reply")));
-    });
-}
-
-void RQKXSocketRock::setOpenTimeoutForTesting(int milliseconds)
-{
-    s_openTimeoutMs = milliseconds;
-}
+RQKXSocketRock::RQKXSocketRock(QObject* parent) : RQStreamingSocket(lcKxStream(), parent) {}
 
 bool RQKXSocketRock::isCompleted(const RQKXWebSocketSendDataResult& reply)
 {
@@ -84,11 +60,6 @@ void RQKXSocketRock::connectWithDictationParam(std::shared_ptr<RQKXWebSocketAuth
         RQVexoLogManager::setLogWithLog(
             QStringLiteral("KXWebSocket ws地址-------%1").arg(addresses.join(QStringLiteral("//"))));
     });
-}
-
-void RQKXSocketRock::closeWebSocket()
-{
-    m_stream.end();
 }
 
 void RQKXSocketRock::sendAuthentication(std::shared_ptr<RQKXWebSocketAuthenticationParam> param,
@@ -135,20 +106,6 @@ void RQKXSocketRock::sendEnd(const QByteArray& audio)
     m_stream.closingFrameSent();
 }
 
-void RQKXSocketRock::failStream(const RQError& error)
-{
-    finish(1, QVariant::fromValue(error));
-}
-
-void RQKXSocketRock::finish(int flag, const QVariant& object)
-{
-    if (!m_stream.end())
-        return;                           // the stream has ended already
-    const Callback callback = m_callback; // the callback may start the next stream
-    if (callback)
-        callback(flag, object);
-}
-
 void RQKXSocketRock::onOpened()
 {
     qCInfo(lcKxStream) << "webSocketDidOpenqqqq";
@@ -190,9 +147,7 @@ void RQKXSocketRock::onTextMessage(const QString& message)
         finish(0, QVariant::fromValue(reply)); // the completing reply ends the stream
         return;
     }
-    const Callback callback = m_callback;
-    if (callback)
-        callback(0, QVariant::fromValue(reply));
+    deliver(0, QVariant::fromValue(reply));
 }
 
 void RQKXSocketRock::onFailed(const RQError& error)
