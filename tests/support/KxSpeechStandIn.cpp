@@ -2,6 +2,9 @@
 
 #include "services/net/JSONRecord.h"
 #include "services/net/RQHttpManager.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationBody.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationBodyParam.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationParam.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 
 #include <QCryptographicHash>
@@ -157,6 +160,16 @@ StandInHttpsServer::Expectation KxSpeechStandIn::lookupRequest()
     e.absent = {"Authorization", "Cookie", "Content-Type"};
     e.body = QByteArray();
     return e;
+}
+
+std::shared_ptr<RQKXWebSocketAuthenticationParam> KxSpeechStandIn::authenticationRecord(const QString& lang)
+{
+    auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();
+    param->body = std::make_shared<RQKXWebSocketAuthenticationBodyParam>();
+    param->body->body = std::make_shared<RQKXWebSocketAuthenticationBody>();
+    param->body->body->lang = lang;
+    param->body->body->messageId = QStringLiteral("1008");
+    return param;
 }
 
 QString KxSpeechStandIn::authReply(qint64 code)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class RQKXWebSocketAuthenticationParam;
 class RQKXWebSocketSendDataResult;
 
 // The KX speech-to-text socket (ws, or wss with TLS): each connection must start with
@@ -65,6 +66,9 @@ public:
 
     // The address lookup that leads a client here, exactly as the client must send it.
     static StandInHttpsServer::Expectation lookupRequest();
+
+    // The authentication record a caller hands the client: lang and messageId "1008" only.
+    static std::shared_ptr<RQKXWebSocketAuthenticationParam> authenticationRecord(const QString& lang);
 
     static QString authReply(qint64 code);
     static QString recognitionReply(qint64 code, const QString& transcript, qint64 completed);

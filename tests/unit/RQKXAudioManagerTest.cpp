@@ -108,12 +108,7 @@ protected:
     static Server::Expectation lookupRequest() { return KxSpeechStandIn::lookupRequest(); }
     static std::shared_ptr<RQKXWebSocketAuthenticationParam> authRecord()
     {
-        auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();
-        param->body = std::make_shared<RQKXWebSocketAuthenticationBodyParam>();
-        param->body->body = std::make_shared<RQKXWebSocketAuthenticationBody>();
-        param->body->body->lang = QStringLiteral("0");
-        param->body->body->messageId = QStringLiteral("1008");
-        return param;
+        return KxSpeechStandIn::authenticationRecord(QStringLiteral("0"));
     }
 
     // Starts a stream, plays `pcm` into the microphone in real time and stops once it has

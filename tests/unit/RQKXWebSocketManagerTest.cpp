@@ -107,12 +107,7 @@ protected:
     }
     static std::shared_ptr<RQKXWebSocketAuthenticationParam> authRecord()
     {
-        auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();
-        param->body = std::make_shared<RQKXWebSocketAuthenticationBodyParam>();
-        param->body->body = std::make_shared<RQKXWebSocketAuthenticationBody>();
-        param->body->body->lang = QStringLiteral("0");
-        param->body->body->messageId = QStringLiteral("1008");
-        return param;
+        return KxSpeechStandIn::authenticationRecord(QStringLiteral("0"));
     }
     static void connectRun() { manager()->connectWithDictationParam(authRecord()); }
     static bool authenticated() { return manager()->kx_socketStatus() == RQSocketStatusReply; }

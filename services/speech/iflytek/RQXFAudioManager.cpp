@@ -8,12 +8,6 @@
 
 Q_LOGGING_CATEGORY(lcXfAudio, "vexo.iat.stream")
 
-namespace {
-// The first frame 0.8 s after the start, the first sending step at 1.0 s; a step that has
-// caught up looks again after a frame's duration (8000 bytes of 16 kHz 16-bit mono).
-constexpr RQAudioStreamSender::Timing kTiming{RQXFAudioManager::kFrameSize, 800, 200, 250};
-} // namespace
-
 RQXFAudioManager* RQXFAudioManager::kx_RQXFAudioManager(AudioCapture& capture)
 {
     static RQXFAudioManager* instance = new RQXFAudioManager(capture);

@@ -20,6 +20,9 @@ class RQXFAudioManager : public RQStreamingAudioManager
     Q_OBJECT
 public:
     static constexpr int kFrameSize = 8000;
+    // The first frame 0.8 s after the start, the first sending step at 1.0 s; a step that has
+    // caught up looks again after a frame's duration (8000 bytes of 16 kHz 16-bit mono).
+    static constexpr RQAudioStreamSender::Timing kTiming{kFrameSize, 800, 200, 250};
 
     // The shared driver, made on first use on the given capture.
     static RQXFAudioManager* kx_RQXFAudioManager(AudioCapture& capture);

@@ -7,12 +7,6 @@
 
 Q_LOGGING_CATEGORY(lcKxAudio, "vexo.kx.stream")
 
-namespace {
-// The first chunk 1.0 s after the start and the sending steps right after it; a step that
-// has caught up looks again after a chunk's duration (1024 bytes of 16 kHz 16-bit mono).
-constexpr RQAudioStreamSender::Timing kTiming{RQKXAudioManager::kFrameSize, 1000, 0, 32};
-} // namespace
-
 RQKXAudioManager* RQKXAudioManager::kx_KXAudioManager(AudioCapture& capture)
 {
     static RQKXAudioManager* instance = new RQKXAudioManager(capture);

@@ -23,6 +23,9 @@ public:
     using Replies = QList<std::shared_ptr<RQKXWebSocketSendDataResult>>;
 
     static constexpr int kFrameSize = 1024;
+    // The first chunk 1.0 s after the start and the sending steps right after it; a step that
+    // has caught up looks again after a chunk's duration (1024 bytes of 16 kHz 16-bit mono).
+    static constexpr RQAudioStreamSender::Timing kTiming{kFrameSize, 1000, 0, 32};
 
     // The shared driver, made on first use on the given capture.
     static RQKXAudioManager* kx_KXAudioManager(AudioCapture& capture);
