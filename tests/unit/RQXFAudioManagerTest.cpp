@@ -188,29 +188,51 @@ TEST_F(RQXFAudioManagerTest, PunctuationSwitchSetsPttOfTheFirstFrame)
 
 TEST_F(RQXFAudioManagerTest, ARefusalCodeIsTheFlagAndEndsTheStreamOnce)
 {
-    // 10105: the service refuses the application id or the client's address.
+    // 10105: the service refuses the application id or the client's address; its refusal
+    // may carry a result or, as the service sends it, none.
+    const struct
+    {
+        Script::At at;
+        bool withResult;
+    } cases[] = {
+        {Script::At::FirstFrame, true}, {Script::At::ClosingFrame, true}, {Script::At::FirstFrame, false}};
     for (const bool allBack : {false, true}) {
-        for (const Script::At at : {Script::At::FirstFrame, Script::At::ClosingFrame}) {
+        for (const auto& c : cases) {
+            const std::string name = std::to_string(int(c.at)) + (c.withResult ? " result" : " bare") +
+                                     (allBack ? " all" : " each");
             rig.results.clear();
             driver()->setIsAllBack(allBack);
             IflytekDictationStandIn server;
             useServer(server);
             Script refusal;
-            refusal.at = at;
+            refusal.at = c.at;
             refusal.code = 10105;
             server.follow({refusal});
+            if (!c.withResult) {
+                server.replyTo = [&server](int connection, int status) {
+                    if (status != 0)
+                        return;
+                    server.sendText(
+                        connection,
+                        QStringLiteral(R"({"code":10105,"message":"illegal access","sid":"iat1"})"));
+                    server.closeConnection(connection);
+                };
+            }
             const Stream s = stream(server, StreamingDictationRig::speech().left(4 * 8000));
-            ASSERT_TRUE(waitUntil([&] { return !rig.results.isEmpty(); })) << allBack;
+            ASSERT_TRUE(waitUntil([&] { return !rig.results.isEmpty(); })) << name;
             // The service closes after its refusal: nothing more reaches the callback.
-            ASSERT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return server.closedByClient() == 1; })) << name;
             ASSERT_TRUE(waitForQueued());
-            ASSERT_EQ(rig.results.size(), 1) << allBack;
-            EXPECT_EQ(rig.results[0].flag, 10105);
-            EXPECT_EQ(server.violations(), QStringList());
-            if (at == Script::At::FirstFrame) {
+            ASSERT_EQ(rig.results.size(), 1) << name;
+            EXPECT_EQ(rig.results[0].flag, 10105) << name;
+            if (!c.withResult) {
+                EXPECT_EQ(rig.results[0].object.value<RQError>().code(), 10105) << name;
+            }
+            EXPECT_EQ(server.violations(), QStringList()) << name;
+            if (c.at == Script::At::FirstFrame) {
                 // Nothing after the refusal: the audio stops where it was refused.
-                EXPECT_EQ(server.statusesOf(0).count(2), 0);
-                EXPECT_LT(server.audioOf(0).size(), s.captured.size());
+                EXPECT_EQ(server.statusesOf(0).count(2), 0) << name;
+                EXPECT_LT(server.audioOf(0).size(), s.captured.size()) << name;
             }
         }
     }
