@@ -104,13 +104,8 @@ void CloudStandIns::expectKxSpeech(const QString& lang, const QStringList& trans
     if (!kx->start())
         kx->addViolation(QStringLiteral("the KX speech stand-in did not start"));
 
-    Server::Expectation e;
-    e.method = "GET";
-    e.target = "/websocket";
-    e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
-    e.absent = {"Authorization", "Cookie", "Content-Type"};
-    e.body = QByteArray();
-    lookup.expect(e, Server::Reply(Server::Action::Answer, 200, "text/plain", kx->hostSetting().toUtf8()));
+    lookup.expect(KxSpeechStandIn::lookupRequest(),
+                  Server::Reply(Server::Action::Answer, 200, "text/plain", kx->hostSetting().toUtf8()));
     kxSockets.push_back(std::move(socket));
 }
 

@@ -104,7 +104,7 @@ void IflytekDictationStandIn::checkFrame(int connection, const QString& text)
             addViolation(QStringLiteral("common member wrong"));
         QJsonObject business{{QStringLiteral("language"), expectedLanguage},
                              {QStringLiteral("domain"), "iat"},
-                             {QStringLiteral("ptt"), 1},
+                             {QStringLiteral("ptt"), expectedPtt},
                              {QStringLiteral("dwa"), "wpgs"},
                              {QStringLiteral("vad_eos"), 10000}};
         if (!expectedAccent.isEmpty())

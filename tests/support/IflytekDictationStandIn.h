@@ -13,7 +13,9 @@
 // from the raw request target (host, date, HMAC-SHA256 authorization), the Host header,
 // and every frame of a connection (first frame with common and business, then data-only
 // frames, sizes, statuses, nothing after the closing frame, the audio exactly once, the
-// pacing). Replies are scripted through `replyTo`.
+// pacing). Replies are scripted through `replyTo`. The streaming shape is the same: a
+// first frame of at most 8000 bytes (less when less was captured), middle frames of
+// exactly 8000 bytes, the rest in the closing frame.
 class IflytekDictationStandIn : public StandInWebSocketServer
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
     QString apiSecret;
     QString expectedLanguage = QStringLiteral("zh_cn");
     QString expectedAccent; // empty: no accent member
+    int expectedPtt = 1;    // the streaming client takes it from the punctuation switch
     // The recording each connection that sends audio must carry, exactly once.
     QByteArray expectedAudio;
     // Called with (connection, status) after each valid frame; the script answers.

@@ -1,6 +1,10 @@
 #include "support/KxSpeechStandIn.h"
 
 #include "services/net/JSONRecord.h"
+#include "services/net/RQHttpManager.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationBody.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationBodyParam.h"
+#include "services/speech/kx/RQKXWebSocketAuthenticationParam.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 
 #include <QCryptographicHash>
@@ -101,10 +105,11 @@ void KxSpeechStandIn::checkFrame(int connection, const QString& text)
         const QByteArray audio = QByteArray::fromBase64(b64);
         if (audio.toBase64() != b64 || body.size() != 1)
             addViolation(QStringLiteral("audiobuffer is not standard one-line Base64"));
-        if (audio.isEmpty() || audio.size() > 7440)
+        if (audio.isEmpty() || audio.size() > chunkSize)
             addViolation(QStringLiteral("chunk of %1 bytes").arg(audio.size()));
         QList<int>& sizes = m_chunkSizes[connection];
-        if (!sizes.isEmpty() && sizes.last() != 7440)
+        const bool shortFirst = streamed && sizes.size() == 1;
+        if (!sizes.isEmpty() && sizes.last() != chunkSize && !shortFirst)
             addViolation(QStringLiteral("a chunk follows a short chunk"));
         sizes << int(audio.size());
         m_audio[connection] += audio;
@@ -134,7 +139,7 @@ QStringList KxSpeechStandIn::finalViolations() const
         for (const Frame& f : framesOf(it.key()))
             if (f.text.contains(QStringLiteral("\"cmd\":26")))
                 audio << f;
-        if (audio.size() > 2) {
+        if (audio.size() > 2 && !streamed) {
             const qint64 span = audio.last().atNs - audio.first().atNs;
             if (span < qint64(audio.size() - 1) * 5'000'000)
                 v << QStringLiteral("connection %1: %2 chunks within %3 ms")
@@ -144,6 +149,27 @@ QStringList KxSpeechStandIn::finalViolations() const
         }
     }
     return v;
+}
+
+StandInHttpsServer::Expectation KxSpeechStandIn::lookupRequest()
+{
+    StandInHttpsServer::Expectation e;
+    e.method = "GET";
+    e.target = "/websocket";
+    e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
+    e.absent = {"Authorization", "Cookie", "Content-Type"};
+    e.body = QByteArray();
+    return e;
+}
+
+std::shared_ptr<RQKXWebSocketAuthenticationParam> KxSpeechStandIn::authenticationRecord(const QString& lang)
+{
+    auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();
+    param->body = std::make_shared<RQKXWebSocketAuthenticationBodyParam>();
+    param->body->body = std::make_shared<RQKXWebSocketAuthenticationBody>();
+    param->body->body->lang = lang;
+    param->body->body->messageId = QStringLiteral("1008");
+    return param;
 }
 
 QString KxSpeechStandIn::authReply(qint64 code)

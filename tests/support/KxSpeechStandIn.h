@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/StandInHttpsServer.h"
 #include "support/StandInWebSocketServer.h"
 
 #include <QByteArray>
@@ -10,13 +11,15 @@
 #include <functional>
 #include <memory>
 
+class RQKXWebSocketAuthenticationParam;
 class RQKXWebSocketSendDataResult;
 
 // The KX speech-to-text socket (ws, or wss with TLS): each connection must start with
 // an authentication frame (cmd 27, state 0, a sign that verifies against the key and
 // secret, a salt of the current local time with the calendar year), then audio chunks
-// (cmd 26) of 7440 bytes with a shorter last one, in order and each once, then the stop
-// frame (state 1, signed afresh) and nothing after it. Replies are scripted.
+// (cmd 26) of `chunkSize` bytes with a shorter last one (and, streamed, a shorter first
+// one), in order and each once, then the stop frame (state 1, signed afresh) and nothing
+// after it. Replies are scripted.
 class KxSpeechStandIn : public StandInWebSocketServer
 {
     Q_OBJECT
@@ -30,6 +33,12 @@ public:
     QString lang = QStringLiteral("0");
     QString deviceId; // null: no deviceId member, "(null)" signed in its place
     QByteArray expectedAudio;
+    // The size of every chunk but the last (the streaming client sends 1024).
+    int chunkSize = 7440;
+    // Audio streamed while it is captured: the first chunk may be shorter too (what was
+    // captured by then), and the chunks follow the capture, a backlog at once, instead of
+    // the upload's grid of 0.01 s (the tests check the stream's times themselves).
+    bool streamed = false;
     // Called after each valid frame with its kind: "auth", "audio" or "stop".
     std::function<void(int connection, const QString& kind)> replyTo;
 
@@ -54,6 +63,12 @@ public:
     QByteArray audioOf(int connection) const { return m_audio.value(connection); }
     QStringList kindsOf(int connection) const { return m_kinds.value(connection); }
     QStringList finalViolations() const;
+
+    // The address lookup that leads a client here, exactly as the client must send it.
+    static StandInHttpsServer::Expectation lookupRequest();
+
+    // The authentication record a caller hands the client: lang and messageId "1008" only.
+    static std::shared_ptr<RQKXWebSocketAuthenticationParam> authenticationRecord(const QString& lang);
 
     static QString authReply(qint64 code);
     static QString recognitionReply(qint64 code, const QString& transcript, qint64 completed);

@@ -93,16 +93,7 @@ protected:
             hosts.insert(QStringLiteral("kx/stt_scheme"), scheme);
         TestServiceSettings::write(hosts);
     }
-    static Server::Expectation lookupRequest()
-    {
-        Server::Expectation e;
-        e.method = "GET";
-        e.target = "/websocket";
-        e.headers = {{"User-Agent", RQHttpManager::userAgent().toUtf8()}};
-        e.absent = {"Authorization", "Cookie", "Content-Type"};
-        e.body = QByteArray();
-        return e;
-    }
+    static Server::Expectation lookupRequest() { return KxSpeechStandIn::lookupRequest(); }
     void expectLookup(const QByteArray& answer, int status = 200, int delayMs = 0)
     {
         lookup.expect(lookupRequest(), Server::Reply(Server::Action::Answer, status, "text/plain", answer,
@@ -116,12 +107,7 @@ protected:
     }
     static std::shared_ptr<RQKXWebSocketAuthenticationParam> authRecord()
     {
-        auto param = std::make_shared<RQKXWebSocketAuthenticationParam>();
-        param->body = std::make_shared<RQKXWebSocketAuthenticationBodyParam>();
-        param->body->body = std::make_shared<RQKXWebSocketAuthenticationBody>();
-        param->body->body->lang = QStringLiteral("0");
-        param->body->body->messageId = QStringLiteral("1008");
-        return param;
+        return KxSpeechStandIn::authenticationRecord(QStringLiteral("0"));
     }
     static void connectRun() { manager()->connectWithDictationParam(authRecord()); }
     static bool authenticated() { return manager()->kx_socketStatus() == RQSocketStatusReply; }

@@ -95,6 +95,42 @@ QString RQWebSocketManager::createParams(const QJsonObject& dictionary)
     return pairs.join(QLatin1Char('&'));
 }
 
+std::optional<QUrl> RQWebSocketManager::signedUrl(RQDictationWebSocketParam& param,
+                                                  const ServiceSettings& settings, QString* missingHost)
+{
+    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
+    if (host.isEmpty()) {
+        *missingHost =
+            QStringLiteral("No dictation host: set %1 in %2")
+                .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
+        qCWarning(lcIat).noquote() << *missingHost;
+        return std::nullopt;
+    }
+    const QString date = getTime();
+    const QString signature = RQParamTools::hmacSHA256WithSecret(
+        settings.credential(QStringLiteral("iflytek/api_secret")), signingText(host, date));
+    param.host = host;
+    param.date = date;
+    param.authorization = RQParamTools::base64EncodeString(
+        QStringLiteral("api_key=\"%1\", algorithm=\"hmac-sha256\", headers=\"host date request-line\", "
+                       "signature=\"%2\"")
+            .arg(settings.credential(QStringLiteral("iflytek/api_key")), signature));
+    QJsonObject query;
+    query.insert(QStringLiteral("host"), param.host);
+    query.insert(QStringLiteral("date"), param.date);
+    query.insert(QStringLiteral("authorization"), param.authorization);
+    const QString url = QStringLiteral("%1?%2").arg(
+        QStringLiteral("wss://") + host + QStringLiteral("/v2/iat"), createParams(query));
+    QJsonObject logged;
+    logged.insert(QStringLiteral("host"), param.host);
+    logged.insert(QStringLiteral("date"), param.date);
+    RQVexoLogManager::setLogWithLog(
+        QStringLiteral("XFWebSocket鉴权参数-------%1")
+            .arg(QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact))));
+
+    return QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
+}
+
 void RQWebSocketManager::connectWithDictationParam(std::shared_ptr<RQDictationWebSocketParam> param)
 {
     m_dictationCurrentParam = param ? std::move(param) : std::make_shared<RQDictationWebSocketParam>();
@@ -122,43 +158,16 @@ void RQWebSocketManager::openConnection()
 {
     m_connection.detach();
     m_connection.clearPending();
-    const ServiceSettings settings = ServiceSettings::load();
-    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
-    if (host.isEmpty()) {
-        const QString text =
-            QStringLiteral("No dictation host: set %1 in %2")
-                .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
-        qCWarning(lcIat).noquote() << text;
+    QString text;
+    const std::optional<QUrl> url = signedUrl(*m_dictationCurrentParam, ServiceSettings::load(), &text);
+    if (!url) {
         QTimer::singleShot(0, this, [this, text, generation = m_run.generation()] {
             if (generation == m_run.generation())
                 failConnection(RQError(RQError::Domain::Settings, 0, text));
         });
         return;
     }
-    const QString date = getTime();
-    const QString signature = RQParamTools::hmacSHA256WithSecret(
-        settings.credential(QStringLiteral("iflytek/api_secret")), signingText(host, date));
-    RQDictationWebSocketParam& param = *m_dictationCurrentParam;
-    param.host = host;
-    param.date = date;
-    param.authorization = RQParamTools::base64EncodeString(
-        QStringLiteral("api_key=\"%1\", algorithm=\"hmac-sha256\", headers=\"host date request-line\", "
-                       "signature=\"%2\"")
-            .arg(settings.credential(QStringLiteral("iflytek/api_key")), signature));
-    QJsonObject query;
-    query.insert(QStringLiteral("host"), param.host);
-    query.insert(QStringLiteral("date"), param.date);
-    query.insert(QStringLiteral("authorization"), param.authorization);
-    const QString url = QStringLiteral("%1?%2").arg(
-        QStringLiteral("wss://") + host + QStringLiteral("/v2/iat"), createParams(query));
-    QJsonObject logged;
-    logged.insert(QStringLiteral("host"), param.host);
-    logged.insert(QStringLiteral("date"), param.date);
-    RQVexoLogManager::setLogWithLog(
-        QStringLiteral("XFWebSocket鉴权参数-------%1")
-            .arg(QString::fromUtf8(QJsonDocument(logged).toJson(QJsonDocument::Compact))));
-
-    m_connection.open(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode), true, s_openTimeoutMs);
+    m_connection.open(*url, true, s_openTimeoutMs);
 }
 
 void RQWebSocketManager::closeWebSocket()
@@ -166,8 +175,7 @@ void RQWebSocketManager::closeWebSocket()
     m_run.close();
 }
 
-std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::dataFrame(int status,
-                                                                      const QByteArray& audio) const
+std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::dataFrame(int status, const QByteArray& audio)
 {
     auto frame = std::make_shared<RQDictationUploadParam>();
     frame->data = std::make_shared<RQDictationUploadDataParam>();
@@ -176,6 +184,34 @@ std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::dataFrame(int status
     frame->data->encoding = QStringLiteral("raw");
     frame->data->audio = RQParamTools::base64WithData(audio);
     return frame;
+}
+
+std::shared_ptr<RQDictationUploadParam> RQWebSocketManager::firstFrame(const QByteArray& audio, int ptt)
+{
+    auto frame = dataFrame(0, audio);
+    frame->common = std::make_shared<RQDictationUploadCommonParam>();
+    frame->common->app_id = ServiceSettings::load().credential(QStringLiteral("iflytek/app_id"));
+    frame->business = std::make_shared<RQDictationUploadBusinessParam>();
+    const QString dictation =
+        UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("dictationValue"));
+    if (dictation == QLatin1String("en_us")) {
+        frame->business->language = QStringLiteral("en_us");
+    } else {
+        frame->business->language = QStringLiteral("zh_cn");
+        frame->business->accent = dictation;
+    }
+    frame->business->domain = QStringLiteral("iat");
+    frame->business->vad_eos = 10000;
+    frame->business->dwa = QStringLiteral("wpgs");
+    frame->business->ptt = ptt;
+    return frame;
+}
+
+QString RQWebSocketManager::withoutCommon(const RQDictationUploadParam& frame)
+{
+    RQDictationUploadParam logged = frame;
+    logged.common.reset(); // the application id stays out of the log
+    return logged.toJSONString();
 }
 
 void RQWebSocketManager::sendFrame(const RQDictationUploadParam& frame)
@@ -201,31 +237,14 @@ void RQWebSocketManager::startSending()
     m_total = length / m_frameSize + (length % m_frameSize ? 1 : 0);
     m_resultArray.clear(); // a restart forgets the replies of the dropped connection
 
-    auto frame = dataFrame(0, m_sendData.left(m_frameSize));
-    frame->common = std::make_shared<RQDictationUploadCommonParam>();
-    frame->common->app_id = ServiceSettings::load().credential(QStringLiteral("iflytek/app_id"));
-    frame->business = std::make_shared<RQDictationUploadBusinessParam>();
-    const QString dictation =
-        UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("dictationValue"));
-    if (dictation == QLatin1String("en_us")) {
-        frame->business->language = QStringLiteral("en_us");
-    } else {
-        frame->business->language = QStringLiteral("zh_cn");
-        frame->business->accent = dictation;
-    }
-    frame->business->domain = QStringLiteral("iat");
-    frame->business->vad_eos = 10000;
-    frame->business->dwa = QStringLiteral("wpgs");
-    frame->business->ptt = 1;
+    const auto frame = firstFrame(m_sendData.left(m_frameSize), 1);
 
     // The frame goes out first: the log can wait, the service should not.
     sendFrame(*frame);
     m_run.sendingStarted();
     m_pacer.start();
-    RQDictationUploadParam logged = *frame;
-    logged.common.reset(); // the application id stays out of the log
     RQVexoLogManager::setLogWithLog(
-        QStringLiteral("XFWebSocket首帧参数-------%1").arg(logged.toJSONString()));
+        QStringLiteral("XFWebSocket首帧参数-------%1").arg(withoutCommon(*frame)));
 }
 
 void RQWebSocketManager::sendData()

@@ -14,11 +14,14 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RQDictationUploadParam;
+class ServiceSettings;
 
 // Client of iFlytek's dictation websocket (wss://<[iflytek] iat_host>/v2/iat). One shared
 // instance. connectWithDictationParam() signs and opens a connection at key-down;
@@ -53,6 +56,18 @@ public:
     static QString getUTCFormateLocalDate(const QString& local);
     // The text that is signed for a host and date.
     static QString signingText(const QString& host, const QString& date);
+    // Signs `param` for the [iflytek] iat_host with the date of now (host, date,
+    // authorization), writes its host and date to the in-app log, and gives the connection's
+    // URL; nothing, with the text to fail with (also logged), when no host is set.
+    static std::optional<QUrl> signedUrl(RQDictationWebSocketParam& param, const ServiceSettings& settings,
+                                         QString* missingHost);
+    // The first frame of a recording: common (application id), business (language of the
+    // "dictationValue" setting, "iat", vad_eos 10000, dwa "wpgs", `ptt`), data status 0.
+    static std::shared_ptr<RQDictationUploadParam> firstFrame(const QByteArray& audio, int ptt);
+    // A frame that holds only data with the status and audio.
+    static std::shared_ptr<RQDictationUploadParam> dataFrame(int status, const QByteArray& audio);
+    // The frame's text without its common member, for the logs.
+    static QString withoutCommon(const RQDictationUploadParam& frame);
 
     void sendFirstAudioData(const QByteArray& data, RQSocketResultBlock callBack);
     void sendMiddleAudioData(const QByteArray& data);
@@ -92,7 +107,6 @@ private:
     void sendData();
     void startSending();
     void sendFrame(const RQDictationUploadParam& frame);
-    std::shared_ptr<RQDictationUploadParam> dataFrame(int status, const QByteArray& audio) const;
     void failConnection(const RQError& error);
 
     void onConnected();

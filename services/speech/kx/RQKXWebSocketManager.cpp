@@ -131,18 +131,24 @@ void RQKXWebSocketManager::lookUpAndOpen()
     });
 }
 
+QUrl RQKXWebSocketManager::socketUrl(const QStringList& addresses, bool* tls)
+{
+    const QString configured = ServiceSettings::load().value(QStringLiteral("kx/stt_scheme")).toLower();
+    *tls = configured == QLatin1String("wss");
+    if (!configured.isEmpty() && !*tls && configured != QLatin1String("ws"))
+        qCWarning(lcKx).noquote() << "[kx] stt_scheme" << configured << "is neither ws nor wss; using ws";
+    return QUrl((*tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + addresses.first());
+}
+
 void RQKXWebSocketManager::openSocketWithUrl(const QStringList& addresses)
 {
     m_connection.detach();
-    const QString configured = ServiceSettings::load().value(QStringLiteral("kx/stt_scheme")).toLower();
-    const bool tls = configured == QLatin1String("wss");
-    if (!configured.isEmpty() && !tls && configured != QLatin1String("ws"))
-        qCWarning(lcKx).noquote() << "[kx] stt_scheme" << configured << "is neither ws nor wss; using ws";
-    const QString url = (tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + addresses.first();
-    qCInfo(lcKx).noquote() << QStringLiteral("----GET----%1-----").arg(url);
+    bool tls = false;
+    const QUrl url = socketUrl(addresses, &tls);
+    qCInfo(lcKx).noquote() << QStringLiteral("----GET----%1-----").arg(url.toString());
     // The close flag stays as the run has it: after a short press the stop frame may be
     // queued already, and a close must then end the run.
-    m_connection.open(QUrl(url), tls, s_openTimeoutMs);
+    m_connection.open(url, tls, s_openTimeoutMs);
 }
 
 void RQKXWebSocketManager::closewebsocket()
@@ -152,20 +158,21 @@ void RQKXWebSocketManager::closewebsocket()
     m_run.close();
 }
 
-void RQKXWebSocketManager::authenticationWithParam(long long state)
+std::shared_ptr<RQKXWebSocketSendDataParam> RQKXWebSocketManager::freshSendDataParam()
 {
-    m_currentSendDataParam = std::make_shared<RQKXWebSocketSendDataParam>();
-    m_currentSendDataParam->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
-    m_currentSendDataParam->cmd = 26;
-    m_currentSendDataParam->flags = 16;
-    m_currentSendDataParam->lrc = 0;
-    m_currentSendDataParam->sessionId = 0;
-    if (!m_run.isSending())
-        m_count = 0; // a recording under way keeps its place: no chunk goes out twice
+    auto record = std::make_shared<RQKXWebSocketSendDataParam>();
+    record->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
+    record->cmd = 26;
+    record->flags = 16;
+    record->lrc = 0;
+    record->sessionId = 0;
+    return record;
+}
 
-    qCInfo(lcKx).noquote()
-        << QStringLiteral("KXwebsocket提交参数--%1--").arg(masked(m_currentParam->toJSONString()));
-    RQKXWebSocketAuthenticationParam& param = *m_currentParam;
+QString RQKXWebSocketManager::signAuthentication(RQKXWebSocketAuthenticationParam& param,
+                                                 std::optional<qint64> state, const QLoggingCategory& log)
+{
+    qCInfo(log).noquote() << QStringLiteral("KXwebsocket提交参数--%1--").arg(masked(param.toJSONString()));
     param.cmd = 27;
     param.flags = 16;
     param.lrc = 0;
@@ -177,17 +184,28 @@ void RQKXWebSocketManager::authenticationWithParam(long long state)
     RQKXWebSocketAuthenticationBody& body = *param.body->body;
     const ServiceSettings settings = ServiceSettings::load();
     body.salt = getCurrentTimes();
-    qCInfo(lcKx).noquote() << QStringLiteral("date %1").arg(body.salt);
-    body.state = state;
+    qCInfo(log).noquote() << QStringLiteral("date %1").arg(body.salt);
+    if (state)
+        body.state = *state;
     body.appKey = settings.credential(QStringLiteral("kx/app_key"));
     body.deviceId = UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("MouseSerialNumber"));
-    qCInfo(lcKx).noquote() << QStringLiteral("---deviceIdStr----%1")
-                                  .arg(body.deviceId.isNull() ? QStringLiteral("(null)") : body.deviceId);
+    qCInfo(log).noquote() << QStringLiteral("---deviceIdStr----%1")
+                                 .arg(body.deviceId.isNull() ? QStringLiteral("(null)") : body.deviceId);
     body.encoding = QStringLiteral("1");
     body.sign = signFor(body.appKey, body.deviceId, body.encoding, body.lang, body.salt,
                         settings.credential(QStringLiteral("kx/secret")));
     const QString frame = param.toJSONString();
-    qCInfo(lcKx).noquote() << QStringLiteral("---kxWebSocket ---%1").arg(masked(frame));
+    qCInfo(log).noquote() << QStringLiteral("---kxWebSocket ---%1").arg(masked(frame));
+    return frame;
+}
+
+void RQKXWebSocketManager::authenticationWithParam(long long state)
+{
+    m_currentSendDataParam = freshSendDataParam();
+    if (!m_run.isSending())
+        m_count = 0; // a recording under way keeps its place: no chunk goes out twice
+
+    const QString frame = signAuthentication(*m_currentParam, state, lcKx());
     RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket鉴权参数-------%1").arg(masked(frame)));
     m_connection.send(frame); // a stop frame before the open event waits there, in order
 }
@@ -214,12 +232,8 @@ void RQKXWebSocketManager::sendChunk(const QByteArray& chunk, bool first)
 
 void RQKXWebSocketManager::startSending()
 {
-    if (!m_currentSendDataParam) {
-        m_currentSendDataParam = std::make_shared<RQKXWebSocketSendDataParam>();
-        m_currentSendDataParam->body = std::make_shared<RQKXWebSocketSendDataBodyParam>();
-        m_currentSendDataParam->cmd = 26;
-        m_currentSendDataParam->flags = 16;
-    }
+    if (!m_currentSendDataParam)
+        m_currentSendDataParam = freshSendDataParam();
     const int length = static_cast<int>(m_sendData.size());
     m_frameSize = length < kChunkSize ? length : kChunkSize;
     m_total = length / m_frameSize + (length % m_frameSize ? 1 : 0);

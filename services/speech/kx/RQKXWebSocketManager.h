@@ -15,8 +15,12 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
+
+class QLoggingCategory;
 
 // Client of the KX speech-to-text service. One shared instance, driven one run at a
 // time: connectWithDictationParam() looks the socket addresses up and opens a websocket
@@ -50,6 +54,16 @@ public:
                            const QString& lang, const QString& salt, const QString& secret);
     // The frame text with the appKey and sign values replaced by asterisks, for logs.
     static QString masked(const QString& frameJson);
+    // An empty audio frame record: cmd 26, flags 16, lrc 0, sessionId 0.
+    static std::shared_ptr<RQKXWebSocketSendDataParam> freshSendDataParam();
+    // Fills `param` as an authentication frame (cmd 27, flags 16, lrc 0, sessionId 100; salt
+    // of now, appKey, deviceId, encoding "1", sign, and `state` when given), writing its steps
+    // to `log` with the secret members masked; gives the frame's text.
+    static QString signAuthentication(RQKXWebSocketAuthenticationParam& param, std::optional<qint64> state,
+                                      const QLoggingCategory& log);
+    // The socket URL of the first looked-up address, in the scheme of [kx] stt_scheme (ws
+    // unless it says wss); `tls` tells which.
+    static QUrl socketUrl(const QStringList& addresses, bool* tls);
 
     static void setOpenTimeoutForTesting(int milliseconds);
 
