@@ -1,7 +1,6 @@
 #include "support/X11PasteTarget.h"
 
 #include "platform/x11/X11Connection.h"
-#include "support/X11Atom.h"
 
 #include <xcb/xcb.h>
 
@@ -14,9 +13,9 @@ X11PasteTarget::X11PasteTarget(int fetchDelayMs)
     if (!m_conn->isValid())
         return;
     xcb_connection_t* c = m_conn->get();
-    m_clipboard = X11Atom::intern(c, "CLIPBOARD");
-    m_utf8 = X11Atom::intern(c, "UTF8_STRING");
-    m_property = X11Atom::intern(c, "VEXO_PASTE_TARGET");
+    m_clipboard = X11Connection::internAtom(c, "CLIPBOARD");
+    m_utf8 = X11Connection::internAtom(c, "UTF8_STRING");
+    m_property = X11Connection::internAtom(c, "VEXO_PASTE_TARGET");
     const auto v = m_conn->keycodesForKeysym('v');
     if (!v.empty())
         m_vKey = v.front();

@@ -2,7 +2,6 @@
 
 #include "platform/x11/X11Connection.h"
 #include "support/Wait.h"
-#include "support/X11Atom.h"
 
 #include <QSocketNotifier>
 
@@ -23,12 +22,12 @@ X11SelectionOwner::X11SelectionOwner(const QRect& geometry)
     if (!m_conn->isValid())
         return;
     xcb_connection_t* c = m_conn->get();
-    m_clipboard = X11Atom::intern(c, "CLIPBOARD");
-    m_utf8 = X11Atom::intern(c, "UTF8_STRING");
-    m_targets = X11Atom::intern(c, "TARGETS");
-    m_timestamp = X11Atom::intern(c, "TIMESTAMP");
-    m_incr = X11Atom::intern(c, "INCR");
-    m_clock = X11Atom::intern(c, "VEXO_OWNER_CLOCK");
+    m_clipboard = X11Connection::internAtom(c, "CLIPBOARD");
+    m_utf8 = X11Connection::internAtom(c, "UTF8_STRING");
+    m_targets = X11Connection::internAtom(c, "TARGETS");
+    m_timestamp = X11Connection::internAtom(c, "TIMESTAMP");
+    m_incr = X11Connection::internAtom(c, "INCR");
+    m_clock = X11Connection::internAtom(c, "VEXO_OWNER_CLOCK");
     m_window = xcb_generate_id(c);
     const uint32_t values[] = {0xf4f4f4, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                              XCB_EVENT_MASK_BUTTON_1_MOTION | XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -97,8 +96,8 @@ void X11SelectionOwner::ownClipboard(const QByteArray& bytes)
 quint32 X11SelectionOwner::ownerOf(const char* selection) const
 {
     xcb_connection_t* c = m_conn->get();
-    const xcb_atom_t a =
-        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : X11Atom::intern(c, selection);
+    const xcb_atom_t a = std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY)
+                                                                : X11Connection::internAtom(c, selection);
     auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), nullptr);
     const quint32 owner = reply ? reply->owner : 0;
     std::free(reply);
@@ -111,10 +110,10 @@ std::optional<QByteArray> X11SelectionOwner::fetch(const char* selection, int ti
     if (!other.isValid())
         return std::nullopt;
     xcb_connection_t* c = other.get();
-    const xcb_atom_t a =
-        std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY) : X11Atom::intern(c, selection);
-    const xcb_atom_t utf8 = X11Atom::intern(c, "UTF8_STRING");
-    const xcb_atom_t property = X11Atom::intern(c, "VEXO_FETCHED");
+    const xcb_atom_t a = std::strcmp(selection, "PRIMARY") == 0 ? xcb_atom_t(XCB_ATOM_PRIMARY)
+                                                                : X11Connection::internAtom(c, selection);
+    const xcb_atom_t utf8 = X11Connection::internAtom(c, "UTF8_STRING");
+    const xcb_atom_t property = X11Connection::internAtom(c, "VEXO_FETCHED");
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, other.root(), -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);

@@ -1,7 +1,6 @@
 #include "support/XEmbedTrayHost.h"
 
 #include "platform/x11/X11Connection.h"
-#include "support/X11Atom.h"
 
 #include <xcb/xcb.h>
 
@@ -57,10 +56,10 @@ bool XEmbedTrayHost::start()
         return false;
     xcb_connection_t* c = m_conn->get();
     const xcb_atom_t selection =
-        X11Atom::intern(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber()));
-    const xcb_atom_t managerAtom = X11Atom::intern(c, "MANAGER");
-    m_opcode = X11Atom::intern(c, "_NET_SYSTEM_TRAY_OPCODE");
-    m_xembed = X11Atom::intern(c, "_XEMBED");
+        X11Connection::internAtom(c, ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber())).constData());
+    const xcb_atom_t managerAtom = X11Connection::internAtom(c, "MANAGER");
+    m_opcode = X11Connection::internAtom(c, "_NET_SYSTEM_TRAY_OPCODE");
+    m_xembed = X11Connection::internAtom(c, "_XEMBED");
     if (!selection || !managerAtom || !m_opcode || !m_xembed)
         return false;
 
@@ -77,8 +76,8 @@ bool XEmbedTrayHost::start()
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     const quint32 horizontal = 0;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_manager,
-                        X11Atom::intern(c, "_NET_SYSTEM_TRAY_ORIENTATION"), XCB_ATOM_CARDINAL, 32, 1,
-                        &horizontal);
+                        X11Connection::internAtom(c, "_NET_SYSTEM_TRAY_ORIENTATION"), XCB_ATOM_CARDINAL, 32,
+                        1, &horizontal);
     xcb_set_selection_owner(c, m_manager, selection, XCB_CURRENT_TIME);
     owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool mine = owner && owner->owner == m_manager;
