@@ -130,15 +130,25 @@ void RQVexoMainViewController::viewDidLoad()
                        [this](const Notification&) { serialNumberChange(); });
 }
 
+void RQVexoMainViewController::showBackground(const QString& name)
+{
+    m_backgroundImageName = name;
+    // Drawn for the screen's pixel density: a window-sized image is megabytes, and the
+    // window lives, hidden, as long as the application.
+    const qreal ratio = ui->bgImageView->devicePixelRatioF();
+    QPixmap image = NamedImage::pixmap(name, (QSizeF(ui->bgImageView->size()) * ratio).toSize());
+    image.setDevicePixelRatio(ratio);
+    ui->bgImageView->setPixmap(image);
+    qCInfo(lcMain).noquote() << "background" << name;
+}
+
 void RQVexoMainViewController::initialize()
 {
     // The background chosen in the title-colour popover.
     QString background = UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ColorSettingBg"));
     if (background.isEmpty())
         background = QStringLiteral("bgImage-1");
-    m_backgroundImageName = background;
-    ui->bgImageView->setPixmap(NamedImage::pixmap(background, ui->bgImageView->size() * 2));
-    qCInfo(lcMain).noquote() << "background" << background;
+    showBackground(background);
 
     styleTab(ui->appBtn, "ai_item_nor", "ai_item", "foundation_app_adapt_btnTitle");
     styleTab(ui->languageBtn, "language_item_nor", "language_item", "foundation_app_languageSetting_Title");
@@ -1048,9 +1058,7 @@ void RQVexoMainViewController::showPopView()
     popover->setTitleColorSettingBlock([self](const QString& imageName) {
         if (!self)
             return;
-        self->m_backgroundImageName = imageName;
-        self->ui->bgImageView->setPixmap(NamedImage::pixmap(imageName, self->ui->bgImageView->size() * 2));
-        qCInfo(lcMain).noquote() << "background" << imageName;
+        self->showBackground(imageName);
     });
     presentViewControllerAsPopover(popover, QRect(ui->titleColorBtn->mapFrom(this, QPoint(0, 0)), size()),
                                    ui->titleColorBtn, RQPopoverPresenter::kPreferredEdgeMaxY,

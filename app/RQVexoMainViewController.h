@@ -308,6 +308,8 @@ public:
 private:
     // ---- The main window ----
     void setUpWindow();
+    // Shows the named background image in the window.
+    void showBackground(const QString& name);
     void styleTab(RQMainCustomButton* tab, const char* normalImage, const char* selectedImage,
                   const char* titleKey);
     void showOnly(QWidget* page, RQMainCustomButton* selectedTab);

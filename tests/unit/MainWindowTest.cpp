@@ -96,7 +96,11 @@ TEST_F(MainWindow, StartsOnTheLanguagePageOverTheFirstBackground)
                                                    QStringLiteral("ColorSettingBg"));
     RQVexoMainViewController& again = make();
     EXPECT_EQ(again.backgroundImageName(), QStringLiteral("bgImage-4"));
-    EXPECT_FALSE(again.bgImageView()->pixmap().isNull());
+    const QPixmap background = again.bgImageView()->pixmap();
+    EXPECT_FALSE(background.isNull());
+    // Drawn for the screen's pixel density, not larger: the hidden window keeps it all along.
+    EXPECT_EQ(background.deviceIndependentSize().toSize(), again.bgImageView()->size());
+    EXPECT_EQ(background.devicePixelRatio(), again.bgImageView()->devicePixelRatioF());
 }
 
 TEST_F(MainWindow, HeaderCodesShowTheirPages)
