@@ -182,26 +182,13 @@ QString IflytekDictationStandIn::reply(int code, int status, const QString& word
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
-void IflytekDictationStandIn::endConnection(int connection, bool abort)
-{
-    if (!abort) {
-        closeConnection(connection);
-        return;
-    }
-    // A moment later, so that what was sent before is on the wire (an abort discards what
-    // is still buffered).
-    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
-}
-
 void IflytekDictationStandIn::follow(const QList<ConnectionScript>& scripts)
 {
     const auto scriptOf = [scripts](int connection) {
         return scripts.value(qMin(connection, int(scripts.size()) - 1));
     };
     onOpen = [this, scriptOf](int connection) {
-        const ConnectionScript script = scriptOf(connection);
-        if (script.idleCloseMs > 0)
-            QTimer::singleShot(script.idleCloseMs, this, [this, connection] { closeConnection(connection); });
+        closeWhenIdle(connection, scriptOf(connection).idleCloseMs);
     };
     replyTo = [this, scriptOf](int connection, int status) {
         const ConnectionScript script = scriptOf(connection);

@@ -49,8 +49,6 @@ public:
     };
     // Connection n follows scripts[n], the last script every later connection.
     void follow(const QList<ConnectionScript>& scripts);
-    // Closes a connection with the close handshake, or drops it.
-    void endConnection(int connection, bool abort);
 
     // Per-connection audio, statuses and frame times, for the tests.
     QByteArray audioOf(int connection) const { return m_audio.value(connection); }

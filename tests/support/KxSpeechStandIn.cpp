@@ -219,26 +219,13 @@ KxSpeechStandIn::recognitionRecord(const QString& transcript, const QString& con
         recognitionFrame(0, transcript, completed ? 1 : 0, confidence));
 }
 
-void KxSpeechStandIn::endConnection(int connection, bool abort)
-{
-    if (!abort) {
-        closeConnection(connection);
-        return;
-    }
-    // A moment later, so that what was sent before is on the wire (an abort discards what
-    // is still buffered).
-    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
-}
-
 void KxSpeechStandIn::follow(const QList<ConnectionScript>& scripts)
 {
     const auto scriptOf = [scripts](int connection) {
         return scripts.value(qMin(connection, int(scripts.size()) - 1));
     };
     onOpen = [this, scriptOf](int connection) {
-        const ConnectionScript script = scriptOf(connection);
-        if (script.idleCloseMs > 0)
-            QTimer::singleShot(script.idleCloseMs, this, [this, connection] { closeConnection(connection); });
+        closeWhenIdle(connection, scriptOf(connection).idleCloseMs);
     };
     replyTo = [this, scriptOf](int connection, const QString& kind) {
         const ConnectionScript script = scriptOf(connection);

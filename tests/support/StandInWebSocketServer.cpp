@@ -154,3 +154,20 @@ void StandInWebSocketServer::abortConnection(int connection)
     if (connection >= 0 && connection < m_sockets.size() && m_sockets[connection])
         m_sockets[connection]->abort();
 }
+
+void StandInWebSocketServer::endConnection(int connection, bool abort)
+{
+    if (!abort) {
+        closeConnection(connection);
+        return;
+    }
+    // A moment later, so that what was sent before is on the wire (an abort discards what
+    // is still buffered).
+    QTimer::singleShot(50, this, [this, connection] { abortConnection(connection); });
+}
+
+void StandInWebSocketServer::closeWhenIdle(int connection, int ms)
+{
+    if (ms > 0)
+        QTimer::singleShot(ms, this, [this, connection] { closeConnection(connection); });
+}

@@ -54,6 +54,10 @@ public:
     void sendText(int connection, const QString& text);
     void closeConnection(int connection, int code = 1000, const QString& reason = QString());
     void abortConnection(int connection);
+    // Closes a connection with the close handshake, or drops it.
+    void endConnection(int connection, bool abort);
+    // Closes a connection `ms` after now; nothing for 0.
+    void closeWhenIdle(int connection, int ms);
 
     void addViolation(const QString& text) { m_violations << text; }
     QStringList violations() const { return m_violations; }

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Server = StandInHttpsServer;
@@ -111,17 +113,24 @@ protected:
     }
     static void connectRun() { manager()->connectWithDictationParam(authRecord()); }
     static bool authenticated() { return manager()->kx_socketStatus() == RQSocketStatusReply; }
+    // Accepts the authentication; the stop frame of a connection, when given, is answered
+    // by `atStop`.
+    static void acceptThen(KxSpeechStandIn& speech, std::function<void(int connection)> atStop = {})
+    {
+        speech.replyTo = [&speech, atStop](int connection, const QString& kind) {
+            if (kind == QLatin1String("auth"))
+                speech.sendText(connection, KxSpeechStandIn::authReply(8000));
+            if (kind == QLatin1String("stop") && atStop)
+                atStop(connection);
+        };
+    }
     // Accepts the authentication and answers the stop frame with a partial and a completing reply.
     static void answerNormally(KxSpeechStandIn& speech)
     {
-        speech.replyTo = [&speech](int connection, const QString& kind) {
-            if (kind == QLatin1String("auth"))
-                speech.sendText(connection, KxSpeechStandIn::authReply(8000));
-            if (kind == QLatin1String("stop")) {
-                speech.sendText(connection, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你"), 2));
-                speech.sendText(connection, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你好"), 1));
-            }
-        };
+        acceptThen(speech, [&speech](int connection) {
+            speech.sendText(connection, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你"), 2));
+            speech.sendText(connection, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你好"), 1));
+        });
     }
     RQSocketResultBlock recorder()
     {
@@ -340,15 +349,11 @@ TEST_F(RQKXWebSocketManagerTest, RecognitionErrorCodesReachTheCallbackAndNotifyO
     KxSpeechStandIn speech;
     useSpeech(speech);
     speech.expectedAudio = recording(100);
-    speech.replyTo = [&speech](int connection, const QString& kind) {
-        if (kind == QLatin1String("auth"))
-            speech.sendText(connection, KxSpeechStandIn::authReply(8000));
-        if (kind == QLatin1String("stop")) {
-            speech.sendText(connection, QStringLiteral("not json"));
-            speech.sendText(connection, KxSpeechStandIn::recognitionReply(12, QStringLiteral("a"), 0));
-            speech.sendText(connection, KxSpeechStandIn::recognitionReply(13, QStringLiteral("b"), 1));
-        }
-    };
+    acceptThen(speech, [&speech](int connection) {
+        speech.sendText(connection, QStringLiteral("not json"));
+        speech.sendText(connection, KxSpeechStandIn::recognitionReply(12, QStringLiteral("a"), 0));
+        speech.sendText(connection, KxSpeechStandIn::recognitionReply(13, QStringLiteral("b"), 1));
+    });
     expectLookup(speech.hostSetting().toUtf8());
     connectRun();
     ASSERT_TRUE(waitUntil(authenticated, 15000));
@@ -473,12 +478,7 @@ TEST_F(RQKXWebSocketManagerTest, ShortPressWithALateLookupKeepsTheCloseFlag)
     KxSpeechStandIn speech;
     useSpeech(speech);
     speech.expectedAudio = recording(100);
-    speech.replyTo = [&speech](int connection, const QString& kind) {
-        if (kind == QLatin1String("auth"))
-            speech.sendText(connection, KxSpeechStandIn::authReply(8000));
-        if (kind == QLatin1String("stop"))
-            speech.closeConnection(connection);
-    };
+    acceptThen(speech, [&speech](int connection) { speech.closeConnection(connection); });
     expectLookup(speech.hostSetting().toUtf8(), 200, 500);
     connectRun();
     manager()->sendMessage(speech.expectedAudio, recorder());
@@ -507,10 +507,7 @@ TEST_F(RQKXWebSocketManagerTest, ClosewebsocketEndsTheRunForGood)
         KxSpeechStandIn speech;
         useSpeech(speech);
         speech.expectedAudio = recording(kLongRecording);
-        speech.replyTo = [&speech](int connection, const QString& kind) {
-            if (kind == QLatin1String("auth"))
-                speech.sendText(connection, KxSpeechStandIn::authReply(8000));
-        };
+        acceptThen(speech);
         expectLookup(speech.hostSetting().toUtf8(), 200, moment == Moment::LookingUp ? 300 : 0);
         const qsizetype lookupsBefore = lookup.requests().size();
         connectRun();
