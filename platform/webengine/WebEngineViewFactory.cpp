@@ -21,8 +21,15 @@ namespace {
 class PolicyPage : public QWebEnginePage
 {
 public:
-    PolicyPage(QWebEngineProfile* profile, const WebViewPolicy& policy, QObject* parent)
-        : QWebEnginePage(profile, parent), m_policy(policy)
+    enum class Kind {
+        Shown,
+        // The page of a new window the shown page asked for: it loads nothing, and the
+        // address of its first navigation goes to the browser.
+        NewWindow
+    };
+
+    PolicyPage(QWebEngineProfile* profile, const WebViewPolicy& policy, Kind kind, QObject* parent)
+        : QWebEnginePage(profile, parent), m_policy(policy), m_kind(kind)
     {
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl& origin, QWebEnginePage::Feature feature) {
@@ -49,6 +56,17 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        if (m_kind == Kind::NewWindow) {
+            // Refused before anything is fetched: the window has nothing else to show.
+            if (isMainFrame && !m_handedOn) {
+                m_handedOn = true;
+                qCInfo(lcWebEngine).noquote() << "new window refused:" << url.toDisplayString();
+                if (m_policy.openExternally)
+                    m_policy.openExternally(url);
+                deleteLater();
+            }
+            return false;
+        }
         if (!isMainFrame)
             return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("data") ||
                    url.scheme() == QLatin1String("about");
@@ -62,17 +80,8 @@ protected:
 
     QWebEnginePage* createWindow(WebWindowType) override
     {
-        // A page of its own catches the address the new window would show.
-        auto* catcher = new QWebEnginePage(profile(), this);
-        const WebViewPolicy policy = m_policy;
-        connect(catcher, &QWebEnginePage::urlChanged, catcher, [catcher, policy](const QUrl& url) {
-            if (url.isEmpty())
-                return;
-            if (policy.openExternally)
-                policy.openExternally(url);
-            catcher->deleteLater();
-        });
-        return catcher;
+        // A page that is never shown catches the address the new window would load.
+        return new PolicyPage(profile(), m_policy, Kind::NewWindow, this);
     }
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override
@@ -81,6 +90,8 @@ protected:
 
 private:
     WebViewPolicy m_policy;
+    Kind m_kind;
+    bool m_handedOn = false;
 };
 
 class EngineWebView : public WebView
@@ -89,7 +100,7 @@ public:
     EngineWebView(QWidget* host, QWebEngineProfile* profile, const WebViewPolicy& policy)
     {
         m_view = new QWebEngineView(host);
-        m_page = new PolicyPage(profile, policy, m_view);
+        m_page = new PolicyPage(profile, policy, PolicyPage::Kind::Shown, m_view);
         m_view->setPage(m_page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
         // The view lives and dies with its widget.

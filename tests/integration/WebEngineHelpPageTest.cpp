@@ -100,3 +100,73 @@ TEST_F(WebEngineHelpPage, AServerOutsideTheTrustGetsNoRequest)
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(workspace.requests.isEmpty());
 }
+
+TEST_F(WebEngineHelpPage, ANewWindowLoadsNothingAndItsAddressGoesToTheBrowser)
+{
+    TestHome home;
+    HelpPageStandIn server;
+    ASSERT_TRUE(server.start());
+    // The server the new windows ask for, on the same trusted certificate: a page of the
+    // engine that accepted it would reach it. It expects nothing.
+    HelpPageStandIn other;
+    ASSERT_TRUE(other.start());
+    const QByteArray origin = "https://" + other.hostSetting().toLatin1();
+    TestServiceSettings::write({{QStringLiteral("product/product_page_host"), server.hostSetting()}});
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    server.expectPage("/product_eng.html", origin);
+
+    FakeWorkspace workspace;
+    RQVexoHelpView help;
+    help.setWebViews(&module(), &workspace);
+    help.resize(860, 460);
+    help.show();
+    ASSERT_NE(help.webView(), nullptr);
+    WebView* view = help.webView();
+    QWidget* input = view->widget()->focusProxy() ? view->widget()->focusProxy() : view->widget();
+    // The page may still be drawing: click the link off it until the browser is asked,
+    // then every click lands.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 40));
+            return waitUntil([&] { return !workspace.requests.isEmpty(); }, 1000);
+        },
+        30000))
+        << server.violations().join(u'\n').toStdString();
+    input = view->widget()->focusProxy() ? view->widget()->focusProxy() : view->widget();
+
+    const struct
+    {
+        const char* window;
+        int row;
+        QByteArray address;
+    } windows[] = {{"link into a new window", 1, HelpPageStandIn::newWindowLink(origin)},
+                   {"window.open()", 2, HelpPageStandIn::openedWindow(origin)}};
+    for (const auto& w : windows) {
+        workspace.requests.clear();
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 120 * w.row + 60));
+        EXPECT_TRUE(waitUntil([&] { return !workspace.requests.isEmpty(); })) << w.window;
+        // Proves that no second request follows within the time.
+        spinFor(500);
+        EXPECT_EQ(workspace.requests,
+                  QStringList{QStringLiteral("openURL ") + QString::fromLatin1(w.address)})
+            << w.window;
+    }
+
+    // A window of another scheme is not handed on. The new window that follows it shows
+    // that its click was handled.
+    workspace.requests.clear();
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 120 * 3 + 40));
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 120 * 1 + 60));
+    EXPECT_TRUE(waitUntil([&] { return !workspace.requests.isEmpty(); }));
+    // Proves that no request for the other scheme comes late.
+    spinFor(500);
+    EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("openURL ") +
+                                              QString::fromLatin1(HelpPageStandIn::newWindowLink(origin))});
+
+    // The help page stays, and the other server is never reached.
+    EXPECT_EQ(view->url(), QUrl(QStringLiteral("https://%1/product_eng.html").arg(server.hostSetting())));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
+    EXPECT_EQ(other.connections(), 0);
+    EXPECT_TRUE(other.requests().isEmpty()) << other.violations().join(u'\n').toStdString();
+}

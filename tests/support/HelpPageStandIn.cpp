@@ -8,26 +8,35 @@ HelpPageStandIn::HelpPageStandIn(TestCertificates::Server certificate) : StandIn
                   "Purpose", "Sec-Purpose"});
 }
 
-QByteArray HelpPageStandIn::page()
+QByteArray HelpPageStandIn::page(const QByteArray& origin)
 {
+    QByteArray windows;
+    if (!origin.isEmpty())
+        windows = "<a id=\"blank\" target=\"_blank\" href=\"" + newWindowLink(origin) +
+                  "\">New window</a>"
+                  "<a id=\"open\" href=\"#\" onclick=\"window.open('" +
+                  openedWindow(origin) +
+                  "');return false\">Opened window</a>"
+                  "<a id=\"scheme\" href=\"#\" onclick=\"window.open('" +
+                  QByteArray(openedOtherScheme) + "');return false\">Other scheme</a>";
     return QByteArrayLiteral(
                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
                "<title>Vexo Mouse help</title><style>body{margin:0;font-family:sans-serif}"
                "a{display:block;height:120px;line-height:120px;padding-left:24px;background:#2A99FF;color:"
                "white;"
                "font-size:28px}</style></head><body><a id=\"away\" href=\"") +
-           QByteArray(externalLink) +
-           QByteArrayLiteral("\">Buy a mouse</a><h1>Vexo Mouse</h1><p>Hold F19 and speak.</p></body></html>");
+           QByteArray(externalLink) + QByteArrayLiteral("\">Buy a mouse</a>") + windows +
+           QByteArrayLiteral("<h1>Vexo Mouse</h1><p>Hold F19 and speak.</p></body></html>");
 }
 
-void HelpPageStandIn::expectPage(const QByteArray& path)
+void HelpPageStandIn::expectPage(const QByteArray& path, const QByteArray& origin)
 {
     Expectation e;
     e.method = "GET";
     e.target = path;
     e.absent = {"Cookie", "Authorization", "Content-Length"};
     e.body = QByteArray();
-    expect(e, Reply(Action::Answer, 200, "text/html; charset=utf-8", page()));
+    expect(e, Reply(Action::Answer, 200, "text/html; charset=utf-8", page(origin)));
 }
 
 int HelpPageStandIn::requestsFor(const QByteArray& path) const
