@@ -4,7 +4,10 @@
 
 #include <QLoggingCategory>
 
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
 #include <xcb/xkb.h>
+#undef explicit
 #include <xcb/xtest.h>
 
 #include <cstdlib>

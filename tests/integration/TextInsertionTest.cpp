@@ -259,8 +259,9 @@ TEST(TextInsertion, ArrivesOnceWhateverTheLayoutsAndLocks)
             EXPECT_EQ(target.strayKeys(), QStringList()) << name;
             EXPECT_TRUE(KeyboardLayout::state() == before) << name;
             // A spare key code goes back to carrying nothing after the chord.
-            if (!carried)
+            if (!carried) {
                 EXPECT_TRUE(waitUntil([] { return !anyKeyCarries('v'); })) << name;
+            }
         }
     }
     ASSERT_TRUE(KeyboardLayout::lockMods(0));

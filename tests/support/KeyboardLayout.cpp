@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QStringList>
 
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
 #include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 #include <memory>

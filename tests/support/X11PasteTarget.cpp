@@ -54,10 +54,10 @@ void X11PasteTarget::create(const QByteArray& wmClass)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             uint32_t(wmClass.size()), wmClass.constData());
     if (m_focus == Focus::Child) {
-        // Its key events reach the client window, which selects them.
+        // A widget's window of the client's own, which takes the keys.
         m_focusWindow = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_focusWindow, m_window, 10, 10, 100, 50, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
         xcb_map_window(c, m_focusWindow);
     }
     if (m_focus == Focus::Client)
@@ -66,6 +66,13 @@ void X11PasteTarget::create(const QByteArray& wmClass)
     if (m_focus == Focus::Frame)
         xcb_map_window(c, m_focusWindow);
     focus();
+}
+
+X11PasteTarget::~X11PasteTarget() = default;
+
+bool X11PasteTarget::isValid() const
+{
+    return m_conn->isValid() && m_window && m_clipboard && m_utf8 && m_perCode > 0;
 }
 
 void X11PasteTarget::focus()
