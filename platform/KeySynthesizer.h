@@ -15,4 +15,8 @@ public:
 
     // Control + `key` ('v' pastes, 'c' copies); false when nothing could be posted.
     virtual bool postControlShortcut(QChar key) = 0;
+    // The keystroke that pastes the clipboard in the window that has the keyboard focus:
+    // Control-V, or Control+Shift+V in a terminal emulator (where Control-V reaches the
+    // program in the terminal instead); false when nothing could be posted.
+    virtual bool postPaste() = 0;
 };

@@ -42,13 +42,13 @@ void TextInserter::next()
         return;
     const QString text = m_queue.dequeue();
     m_clipboard.setText(text);
-    const bool pasted = m_keys.postControlShortcut(QChar(u'v'));
+    const bool pasted = m_keys.postPaste();
     if (pasted) {
         // Held until the target has taken the text.
         m_waiting = true;
         m_timeout.start();
     } else {
-        qCWarning(lcInsert) << "Control-V could not be posted; the text stays on the clipboard";
+        qCWarning(lcInsert) << "the paste keystroke could not be posted; the text stays on the clipboard";
         if (!m_queue.isEmpty())
             schedule();
     }

@@ -9,9 +9,9 @@ class Clipboard;
 class KeySynthesizer;
 
 // Inserts texts into the application in front, one after another: the text goes to
-// the clipboard, then Control-V is posted. On X11 the target fetches the clipboard
-// only when it handles the keystroke, so the next text waits until the previous one
-// has been fetched (or until the fetch timeout passes); no text is lost or reordered.
+// the clipboard, then the paste keystroke of the focused window is posted. On X11 the target fetches the
+// clipboard only when it handles the keystroke, so the next text waits until the previous one has been
+// fetched (or until the fetch timeout passes); no text is lost or reordered.
 class TextInserter : public QObject
 {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     bool isIdle() const { return m_queue.isEmpty() && !m_waiting && !m_scheduled; }
 
 Q_SIGNALS:
-    // One text is on the clipboard; `pasted` tells whether Control-V could be posted.
+    // One text is on the clipboard; `pasted` tells whether the paste could be posted.
     void inserted(const QString& text, bool pasted);
 
 private:

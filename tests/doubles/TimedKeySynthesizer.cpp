@@ -12,3 +12,9 @@ bool TimedKeySynthesizer::postControlShortcut(QChar key)
     m_asked << std::chrono::steady_clock::now();
     return m_inner->postControlShortcut(key);
 }
+
+bool TimedKeySynthesizer::postPaste()
+{
+    m_asked << std::chrono::steady_clock::now();
+    return m_inner->postPaste();
+}

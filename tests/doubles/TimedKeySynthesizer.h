@@ -17,6 +17,7 @@ public:
     ~TimedKeySynthesizer() override;
 
     bool postControlShortcut(QChar key) override;
+    bool postPaste() override;
 
     // When each shortcut was asked for, in order.
     QList<std::chrono::steady_clock::time_point> asked() const { return m_asked; }

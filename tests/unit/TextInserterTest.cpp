@@ -95,3 +95,14 @@ TEST(TextInserter, AKeystrokeThatCannotBePostedLeavesTheTextAndGoesOn)
     EXPECT_FALSE(inserted.at(0).at(1).toBool());
     EXPECT_EQ(rig.clipboard.content, QStringLiteral("b"));
 }
+
+TEST(TextInserter, TheTextIsPastedWithTheKeystrokeOfTheFocusedWindow)
+{
+    Rig rig;
+    // The platform tells a terminal emulator in front.
+    rig.keys.pasteChord = QStringLiteral("Control+Shift+v");
+    rig.inserter.insertText(QStringLiteral("ls"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }));
+    EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+Shift+v")});
+    EXPECT_EQ(rig.clipboard.content, QStringLiteral("ls"));
+}

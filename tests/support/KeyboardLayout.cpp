@@ -1,0 +1,81 @@
+#include "support/KeyboardLayout.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QProcess>
+#include <QStringList>
+
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// A connection on which the XKB extension is in use; null when it cannot be.
+std::unique_ptr<X11Connection> xkbConnection()
+{
+    auto conn = std::make_unique<X11Connection>();
+    if (!conn->isValid())
+        return nullptr;
+    xcb_connection_t* c = conn->get();
+    auto* reply = xcb_xkb_use_extension_reply(
+        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+    const bool supported = reply && reply->supported;
+    std::free(reply);
+    return supported ? std::move(conn) : nullptr;
+}
+
+bool latchLock(bool affectGroup, int group, quint8 affectMods, quint8 mods)
+{
+    auto conn = xkbConnection();
+    if (!conn)
+        return false;
+    xcb_connection_t* c = conn->get();
+    auto cookie = xcb_xkb_latch_lock_state_checked(c, XCB_XKB_ID_USE_CORE_KBD, affectMods, mods, affectGroup,
+                                                   uint8_t(group), 0, 0, 0);
+    xcb_generic_error_t* err = xcb_request_check(c, cookie);
+    std::free(err);
+    return !err;
+}
+
+} // namespace
+
+bool KeyboardLayout::set(const QString& layouts, const QString& variant)
+{
+    QStringList args{QStringLiteral("-layout"), layouts};
+    if (!variant.isEmpty())
+        args << QStringLiteral("-variant") << variant;
+    QProcess p;
+    p.start(QStringLiteral("setxkbmap"), args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool KeyboardLayout::lockGroup(int group)
+{
+    return latchLock(true, group, 0, 0);
+}
+
+bool KeyboardLayout::lockMods(quint8 mods)
+{
+    return latchLock(false, 0, 0xff, mods);
+}
+
+KeyboardLayout::State KeyboardLayout::state()
+{
+    State s;
+    auto conn = xkbConnection();
+    if (!conn)
+        return s;
+    xcb_connection_t* c = conn->get();
+    auto* reply = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+    if (reply) {
+        s.group = reply->group;
+        s.lockedMods = reply->lockedMods;
+    }
+    std::free(reply);
+    return s;
+}
