@@ -144,9 +144,10 @@ void RQVexoMainViewController::showBackground(const QString& name)
 
 void RQVexoMainViewController::initialize()
 {
-    // The background chosen in the title-colour popover.
+    // The background chosen in the title-colour popover; the first one when none was
+    // chosen or the stored name is of no image.
     QString background = UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ColorSettingBg"));
-    if (background.isEmpty())
+    if (NamedImage::path(background).isEmpty())
         background = QStringLiteral("bgImage-1");
     showBackground(background);
 
@@ -1146,6 +1147,9 @@ void RQVexoMainViewController::mainPage()
 void RQVexoMainViewController::IPChange()
 {
     otherSettingView()->reloadTableView();
+    // The answer may have rewritten the language pairs: the language page shows them,
+    // on screen or not.
+    vexoLanguageSettingView()->reloadDefault();
 }
 
 void RQVexoMainViewController::helpEnter()

@@ -6,6 +6,15 @@ namespace {
 
 const QString kLanguageKey = QStringLiteral("LocalLanguageKey");
 
+// The codes the application has texts for; any other stored code counts as none.
+bool isInterfaceLanguage(const QString& code)
+{
+    static const QStringList codes = {QStringLiteral("en"), QStringLiteral("zh-Hans"),
+                                      QStringLiteral("zh-Hant"), QStringLiteral("zh-HK"),
+                                      QStringLiteral("ja")};
+    return codes.contains(code);
+}
+
 std::shared_ptr<const LanguageBundle>& currentBundle()
 {
     static std::shared_ptr<const LanguageBundle> bundle;
@@ -36,7 +45,7 @@ void RQChangeLanguage::initUserLanguage()
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     QString code = defaults.stringForKey(kLanguageKey);
-    if (code.isEmpty()) {
+    if (!isInterfaceLanguage(code)) {
         const QStringList preferred = defaults.stringArrayForKey(QStringLiteral("AppleLanguages"));
         code = languageCodeForPreferredLanguage(preferred.value(0));
         defaults.setObject(code, kLanguageKey);

@@ -72,15 +72,27 @@ protected:
 TEST_F(Windows, AboutShowsTheVersionTitleAndChosenBackground)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
-    for (const QVariant& stored : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("bgImage-3"))}) {
+    const struct
+    {
+        QVariant stored;
+        QString shown;
+    } cases[] = {{QVariant(), QStringLiteral("bgImage-1")},
+                 {QVariant(QString()), QStringLiteral("bgImage-1")},
+                 {QVariant(QStringLiteral("bgImage-3")), QStringLiteral("bgImage-3")},
+                 // Names of no image: the first background, the stored name kept.
+                 {QVariant(QStringLiteral("bgImage-9")), QStringLiteral("bgImage-1")},
+                 {QVariant(QStringLiteral("../images/bgImage-2")), QStringLiteral("bgImage-1")}};
+    for (const auto& [stored, shown] : cases) {
         UserDefaults::standardUserDefaults().setObject(stored, QStringLiteral("ColorSettingBg"));
         auto* about = new RQVexoAboutWindowController();
         QPointer<RQVexoAboutWindowController> guard(about);
         EXPECT_EQ(about->versionLabelTF()->text(), QStringLiteral("Version 1.4.2"));
         EXPECT_EQ(about->aboutTitleTF()->text(), text("foundation_app_list_TitleString"));
         EXPECT_NE(about->aboutTitleTF()->text(), QStringLiteral("foundation_app_list_TitleString"));
-        EXPECT_EQ(about->backgroundImageName(),
-                  stored.toString().isEmpty() ? QStringLiteral("bgImage-1") : stored.toString());
+        EXPECT_EQ(about->backgroundImageName(), shown);
+        EXPECT_FALSE(about->bgImageView()->pixmap().isNull());
+        EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("ColorSettingBg")),
+                  stored);
         EXPECT_TRUE(about->bgImageView()->hasScaledContents());
         about->show();
         about->close();

@@ -142,10 +142,41 @@ TEST(RQChangeLanguage, CodeWithoutFolderYieldsNoBundleAndNoTexts)
             << code;
         EXPECT_TRUE(RQChangeLanguage::localizedString(QStringLiteral("no_such_key")).isNull()) << code;
     }
-    // A later start with such a stored code keeps it and still has no bundle.
+    // A later start does not keep such a stored code: it takes the system's language.
     RQChangeLanguage::reset();
     RQChangeLanguage::initUserLanguage();
-    EXPECT_EQ(RQChangeLanguage::bundle(), nullptr);
+    EXPECT_EQ(RQChangeLanguage::userLanguage(), QStringLiteral("en"));
+    ASSERT_NE(RQChangeLanguage::bundle(), nullptr);
+}
+
+// A stored code that is none of the five counts as none at a start: the code is derived
+// from the system's language, stored on disk, and its texts are there.
+TEST(RQChangeLanguage, AStartReplacesAStoredCodeWithoutTexts)
+{
+    for (const char* stored : {"42", "fr", "EN", "zh-TW", "../en", " ja", "zh-Hans-CN"}) {
+        TestHome home;
+        UserDefaults::standardUserDefaults().setObject(QString::fromUtf8(stored), kLanguageKey);
+        setSystemLanguages({QStringLiteral("ja-JP")});
+        RQChangeLanguage::initUserLanguage();
+        EXPECT_EQ(RQChangeLanguage::userLanguage(), QStringLiteral("ja")) << stored;
+        EXPECT_EQ(storedCodeOnDisk(), QStringLiteral("ja")) << stored;
+        ASSERT_NE(RQChangeLanguage::bundle(), nullptr) << stored;
+        EXPECT_EQ(RQChangeLanguage::localizedString(QStringLiteral("other_app_version_sure")),
+                  LanguageBundle::bundleForLanguage(QStringLiteral("ja"))
+                      ->localizedStringForKey(QStringLiteral("other_app_version_sure"), QString(),
+                                              QStringLiteral("InfoPlist")))
+            << stored;
+    }
+    // Each of the five is kept.
+    for (const QString& code : kCodes) {
+        TestHome home;
+        UserDefaults::standardUserDefaults().setObject(code, kLanguageKey);
+        setSystemLanguages({QStringLiteral("ja-JP")});
+        RQChangeLanguage::initUserLanguage();
+        EXPECT_EQ(RQChangeLanguage::userLanguage(), code);
+        ASSERT_NE(RQChangeLanguage::bundle(), nullptr) << qPrintable(code);
+        EXPECT_EQ(RQChangeLanguage::bundle()->languageCode(), code);
+    }
 }
 
 TEST(RQChangeLanguage, LooksUpTextsOfTheCurrentLanguage)

@@ -40,7 +40,8 @@ void RQVexoAboutWindowController::windowDidLoad()
     ui->versionLabelTF->setText(QStringLiteral("Version %1").arg(RQAppVersion::shortVersionString()));
 
     QString name = UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ColorSettingBg"));
-    if (name.isEmpty())
+    // The first background when none was chosen or the stored name is of no image.
+    if (NamedImage::path(name).isEmpty())
         name = QStringLiteral("bgImage-1");
     m_backgroundImageName = name;
     // Scaled to the window on both axes; the label scales its contents.

@@ -1,0 +1,256 @@
+// The main window as a start leaves it, on the private X server: the real start-up of
+// the application delegate (fake platform services, the country lookup a loopback
+// stand-in), then clicks through XTest as a user makes them. What the window shows is
+// checked against what the user defaults hold.
+#include "app/AppDelegate.h"
+#include "app/RQVexoMainViewController.h"
+#include "platform/Platform.h"
+#include "platform/foundation/LanguageBundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "services/support/RQChangeLanguage.h"
+#include "settings/RQLanguagePairDefaults.h"
+#include "settings/pages/RQLanguageSettingsViewController.h"
+#include "settings/pages/RQVexoLanguageSettingView.h"
+#include "settings/pages/RQVexoTableRowView.h"
+#include "support/LaterStartDefaults.h"
+#include "support/StandInHttpsServer.h"
+#include "support/TestHome.h"
+#include "support/TestServiceSettings.h"
+#include "support/Wait.h"
+#include "support/XTestPointer.h"
+#include "ui/controls/RQMainCustomButton.h"
+#include "ui/windows/Popover.h"
+#include "ui/windows/RQFoundationListViewController.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const RQLanguagePairRow& r, std::ostream* os)
+{
+    *os << "{" << r.dictation.display.toStdString() << ", " << r.translationTarget.display.toStdString()
+        << ", " << r.wordSource.display.toStdString() << ", " << r.wordTarget.display.toStdString() << "}";
+}
+
+namespace {
+
+StandInHttpsServer::Expectation countryRequest()
+{
+    StandInHttpsServer::Expectation e;
+    e.method = "POST";
+    e.target = "/lumo-biz-app/ips/getIpInfo";
+    e.headers = {{"Content-Type", "application/json"}};
+    e.body = QByteArray(R"({"sys":"qpz","sysVer":"1.0.0","ver":"1.0"})");
+    return e;
+}
+
+StandInHttpsServer::Reply countryAnswer(const QByteArray& code)
+{
+    return StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json",
+                                     R"({"body":{"countryCode":")" + code +
+                                         R"(","lat":31.23,"lon":121.47},"code":0,"msg":"success"})");
+}
+
+QString textOf(const QString& language, const char* key)
+{
+    const auto bundle = LanguageBundle::bundleForLanguage(language);
+    return bundle ? bundle->localizedStringForKey(QString::fromLatin1(key), QString(),
+                                                  QStringLiteral("InfoPlist"))
+                  : QString();
+}
+
+class MainWindowStart : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(pointer.isValid()); }
+    void TearDown() override
+    {
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserDefaults::setSystemPreferredLanguages(std::nullopt);
+    }
+
+    // The start-up of the application on a system whose first language is `system`,
+    // until its main window is on screen.
+    void start(const QString& system)
+    {
+        UserDefaults::setSystemPreferredLanguages(QStringList{system});
+        platform = Platform::createFake();
+        delegate = std::make_unique<AppDelegate>(*platform);
+        delegate->applicationDidFinishLaunching();
+        QWidget* window = delegate->window();
+        ASSERT_TRUE(
+            waitUntil([&] { return window->isVisible() && window->windowHandle()->isExposed(); }, 20000));
+        window->activateWindow();
+        main = delegate->mainViewController();
+        ASSERT_NE(main, nullptr);
+    }
+
+    // A click through the X server at the middle of `w`; waits until the event loop
+    // has handled it (`done`).
+    void click(QWidget* w, const std::function<bool()>& done)
+    {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        pointer.click(w->mapToGlobal(w->rect().center()));
+        ASSERT_TRUE(waitUntil(done)) << "after a click on " << w->objectName().toStdString();
+    }
+
+    // Opens the interface-language popover with its title-bar button.
+    RQLanguageSettingsViewController* openInterfaceLanguages()
+    {
+        RQLanguageSettingsViewController* content = nullptr;
+        click(main->titleLanguageBtn(), [&] {
+            Popover* popover = main->presentedPopover();
+            content = popover && popover->isVisible()
+                          ? qobject_cast<RQLanguageSettingsViewController*>(popover->contentWidget())
+                          : nullptr;
+            return content != nullptr;
+        });
+        return content;
+    }
+
+    // What the language page's five buttons show, as a row of displays.
+    RQLanguagePairRow shown() const
+    {
+        RQVexoLanguageSettingView* page = main->vexoLanguageSettingView();
+        EXPECT_EQ(page->translationOriginalLanguageBtn()->text(), page->dictationLanguageBtn()->text())
+            << "the voice-translation source shows the dictation language";
+        return {{page->dictationLanguageBtn()->text(), {}},
+                {page->translationTargetLanguageBtn()->text(), {}},
+                {page->worldTranslationOriginalLanguageBtn()->text(), {}},
+                {page->worldTranslationTargetLanguageBtn()->text(), {}}};
+    }
+    // The displays of a row of pairs.
+    static RQLanguagePairRow displays(RQLanguagePairRow r)
+    {
+        for (RQLanguagePair* pair : {&r.dictation, &r.translationTarget, &r.wordSource, &r.wordTarget})
+            pair->value.clear();
+        return r;
+    }
+
+    TestHome home;
+    XTestPointer pointer;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<AppDelegate> delegate;
+    RQVexoMainViewController* main = nullptr;
+};
+
+} // namespace
+
+// The pairs rewritten by anything but the page itself show on the page at once, on
+// screen or not: the country answer of a first start, an interface-language choice, and
+// a country answer that arrives while another page is shown.
+TEST_F(MainWindowStart, TheLanguagePageShowsThePairsOthersStore)
+{
+    StandInHttpsServer country;
+    ASSERT_TRUE(country.start());
+    TestServiceSettings::write({{QStringLiteral("product/country_host"), country.hostSetting()}});
+    country.expect(countryRequest(), countryAnswer("US"));
+
+    // The first start in the US: the first-run pairs, then the country's.
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+    const RQLanguagePairRow abroad = RQLanguagePairDefaults::countryResetRow(false, QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return RQLanguagePairDefaults::storedRow() == abroad; }, 20000))
+        << "the country answer did not reset the pairs";
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_TRUE(main->vexoLanguageSettingView()->isVisible());
+    EXPECT_EQ(shown(), displays(abroad)) << "on screen after the country answer";
+
+    // Traditional Chinese chosen in the title bar.
+    RQLanguageSettingsViewController* languages = openInterfaceLanguages();
+    ASSERT_NE(languages, nullptr);
+    const RQLanguagePairRow traditional = RQLanguagePairDefaults::interfaceLanguageResetRow(false, "zh-HK");
+    click(languages->rowViewAt(1), [&] { return RQLanguagePairDefaults::storedRow() == traditional; });
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_TRUE(main->vexoLanguageSettingView()->isVisible());
+    EXPECT_EQ(shown(), displays(traditional)) << "after the interface-language choice";
+
+    // The other-settings page in front when the country changes to China.
+    click(main->otherBtn(), [&] { return !main->vexoLanguageSettingView()->isVisible(); });
+    country.expect(countryRequest(), countryAnswer("CN"));
+    delegate->checkCountry();
+    const RQLanguagePairRow china = RQLanguagePairDefaults::countryResetRow(true, QStringLiteral("zh-HK"));
+    ASSERT_TRUE(waitUntil([&] { return RQLanguagePairDefaults::storedRow() == china; }, 20000))
+        << "the second country answer did not reset the pairs";
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_FALSE(main->vexoLanguageSettingView()->isVisible());
+    EXPECT_EQ(shown(), displays(china)) << "hidden, after the country answer";
+    click(main->languageBtn(), [&] { return main->vexoLanguageSettingView()->isVisible(); });
+    EXPECT_EQ(shown(), displays(china)) << "back on the language page";
+
+    EXPECT_EQ(country.requests().size(), 2);
+    EXPECT_TRUE(country.violations().isEmpty()) << country.violations().join(u'\n').toStdString();
+}
+
+// Values in the user defaults that name nothing the application has: an interface
+// language that is none of its five counts as none, so the start chooses the system's;
+// a background that names no image shows the first one. A name it has is kept.
+TEST_F(MainWindowStart, StoredValuesThatNameNothingFallBack)
+{
+    const struct
+    {
+        const char* storedLanguage;
+        const char* system;
+        const char* language; // the interface language of the start
+        int markedRow;        // of the interface-language popover
+        const char* storedBackground;
+        const char* background;
+    } cases[] = {
+        {"42", "ja-JP", "ja", 3, "bgImage-9", "bgImage-1"},
+        {"EN", "zh-Hans-CN", "zh-Hans", 0, "../images/bgImage-2", "bgImage-1"},
+        {"fr", "en-GB", "en", 2, "ai_color_nor.svg", "bgImage-1"},
+        {"zh-HK", "en-US", "zh-HK", 1, "bgImage-4", "bgImage-4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedLanguage);
+        TestHome later;
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QString::fromLatin1(c.storedLanguage), QStringLiteral("LocalLanguageKey"));
+        d.setObject(QString::fromLatin1(c.storedBackground), QStringLiteral("ColorSettingBg"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        ASSERT_NO_FATAL_FAILURE(start(QString::fromLatin1(c.system)));
+        const QString language = QString::fromLatin1(c.language);
+
+        EXPECT_EQ(d.stringForKey(QStringLiteral("LocalLanguageKey")), language);
+        // The titles of the tabs and the page, and the rows of the status item's menu.
+        EXPECT_EQ(main->languageBtn()->title(), textOf(language, "foundation_app_languageSetting_Title"));
+        EXPECT_EQ(main->otherBtn()->title(), textOf(language, "foundation_app_otherSetting_btnTitle"));
+        EXPECT_FALSE(main->languageBtn()->title().isEmpty());
+        auto* pageTitle = main->vexoLanguageSettingView()->findChild<QLabel*>(QStringLiteral("viewTitleTF"));
+        ASSERT_NE(pageTitle, nullptr);
+        EXPECT_EQ(pageTitle->text(), textOf(language, "foundation_app_languageSetting_btnTitle"));
+        auto* menu = qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_FALSE(menu->dataArray().isEmpty());
+        for (const QString& row : menu->dataArray())
+            EXPECT_FALSE(row.isEmpty()) << "an empty menu row";
+
+        // The popover lists the four languages and marks the one of the start.
+        RQLanguageSettingsViewController* languages = openInterfaceLanguages();
+        ASSERT_NE(languages, nullptr);
+        for (const QString& caption : languages->dataArray())
+            EXPECT_FALSE(caption.isEmpty()) << "an empty row of the popover";
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(languages->rowViewAt(row)->isSel(), row == c.markedRow) << "row " << row;
+
+        // The background, with the stored value left as it was.
+        EXPECT_EQ(main->backgroundImageName(), QString::fromLatin1(c.background));
+        EXPECT_FALSE(main->bgImageView()->pixmap().isNull());
+        EXPECT_EQ(d.stringForKey(QStringLiteral("ColorSettingBg")), QString::fromLatin1(c.storedBackground));
+
+        main->presentedPopover()->close();
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
