@@ -24,6 +24,7 @@
 #include <QCursor>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -380,8 +381,30 @@ void AppDelegate::showTranslationWindows()
     });
 }
 
-void AppDelegate::selectionRead(const QString& text)
+QString AppDelegate::wordPickText(const QString& text)
 {
+    if (text.size() <= kWordPickMaximumLength)
+        return text;
+    // A character that reaches past the bound (a letter with its marks, an emoji with
+    // its modifiers, a surrogate pair) is left out whole. What follows it is needed to
+    // tell where it ends; a longer run than this is cut between code points.
+    constexpr qsizetype kLookAhead = 64;
+    const QString head = text.left(kWordPickMaximumLength + kLookAhead);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    characters.setPosition(kWordPickMaximumLength);
+    qsizetype end = characters.isAtBoundary() ? kWordPickMaximumLength : characters.toPreviousBoundary();
+    if (end <= kWordPickMaximumLength - kLookAhead) {
+        end = kWordPickMaximumLength;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+    }
+    return text.left(end);
+}
+
+void AppDelegate::selectionRead(const QString& selected)
+{
+    // A long selection (a page, a terminal's scrollback) is translated by its beginning.
+    const QString text = wordPickText(selected);
     qCDebug(lcWordPick).noquote()
         << QStringLiteral("--------复制---%1").arg(text.isNull() ? QStringLiteral("(null)") : text);
     if (text.isEmpty())

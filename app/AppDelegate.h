@@ -86,6 +86,12 @@ public:
     void closewordwindowsub();
     void windowDidClose();
     bool isWorldTranslationWindow = false;
+    // The longest text a word pick keeps, in UTF-16 units.
+    static constexpr qsizetype kWordPickMaximumLength = 5000;
+    // What a word pick keeps of the selected `text`: all of it up to
+    // kWordPickMaximumLength, else its beginning cut before the character that would not
+    // fit whole.
+    static QString wordPickText(const QString& text);
 
 private:
     void leftMouseUp(const MouseEvent& event);

@@ -14,6 +14,9 @@ public:
     using Callback = std::function<void(const QString& text)>;
 
     static constexpr int kAnswerTimeoutMs = 1000;
+    // A read stops after this many bytes of the owner's answer: a longer selection gives
+    // its beginning, in whole characters.
+    static constexpr qsizetype kMaximumBytes = 1024 * 1024;
 
     using QObject::QObject;
     ~PrimarySelection() override = default;
@@ -22,6 +25,7 @@ public:
     // blocking the event loop. The callback runs exactly once, always from the event
     // loop after this returns: with the text, or with nothing when PRIMARY has no
     // owner, was not set at or after the server time `since` (0: at any time while it
-    // was watched), or no answer came within a second.
+    // was watched), or no answer came within a second. A text longer than
+    // kMaximumBytes is answered with its first kMaximumBytes at most.
     virtual void readText(quint32 since, Callback callback) = 0;
 };

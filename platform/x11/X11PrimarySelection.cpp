@@ -8,6 +8,7 @@
 
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcPrimary, "vexo.selection", QtInfoMsg)
@@ -144,22 +145,52 @@ bool X11PrimarySelection::wasSetSince(quint32 since) const
     return m_changeSeen && qint32(m_changedAt - since) >= 0;
 }
 
-bool X11PrimarySelection::takeProperty(xcb_atom_t property, QByteArray* data, xcb_atom_t* type)
+bool X11PrimarySelection::takeProperty(xcb_atom_t property, qsizetype limit, QByteArray* data,
+                                       xcb_atom_t* type)
 {
     xcb_connection_t* c = m_conn->get();
+    // The length is counted in 32-bit units.
+    const uint32_t units = uint32_t((std::max<qsizetype>(limit, 4) + 3) / 4);
     auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);
+        c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr);
     if (!reply)
         return false;
+    // The server deletes a property only once it has been read to its end.
+    if (reply->bytes_after > 0)
+        xcb_delete_property(c, m_window, property);
     *type = reply->type;
     const int length = xcb_get_property_value_length(reply);
     if (reply->format == 8 || length == 0)
-        *data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
+        *data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                           std::min<qsizetype>(length, limit));
     else
         data->clear();
     const bool ok = reply->format == 8 || reply->type == m_incr || length == 0;
     std::free(reply);
     return ok;
+}
+
+void X11PrimarySelection::finishWithData(bool cut)
+{
+    QByteArray data = m_data;
+    if (cut && m_dataType != XCB_ATOM_STRING) {
+        // A UTF-8 sequence the bound cut short is dropped, not shown as a broken one: back
+        // over its continuation bytes to the byte that begins it.
+        qsizetype lead = data.size() - 1;
+        while (lead > 0 && lead > data.size() - 4 && (uchar(data.at(lead)) & 0xc0) == 0x80)
+            --lead;
+        if (lead >= 0) {
+            const uchar first = uchar(data.at(lead));
+            const qsizetype length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+            if (data.size() - lead < length)
+                data.truncate(lead);
+        }
+    }
+    if (cut)
+        qCInfo(lcPrimary) << "the selection is longer than" << kMaximumBytes
+                          << "bytes; its beginning is read";
+    const QString text = m_dataType == XCB_ATOM_STRING ? QString::fromLatin1(data) : QString::fromUtf8(data);
+    finish(m_requests.first().id, wasSetSince(m_requests.first().since) ? text : QString());
 }
 
 void X11PrimarySelection::readEvents()
@@ -227,7 +258,7 @@ void X11PrimarySelection::selectionNotified(const xcb_selection_notify_event_t* 
     }
     QByteArray data;
     xcb_atom_t dataType = XCB_NONE;
-    if (!takeProperty(m_property, &data, &dataType)) {
+    if (!takeProperty(m_property, kMaximumBytes + 1, &data, &dataType)) {
         finish(id, QString());
         return;
     }
@@ -237,11 +268,9 @@ void X11PrimarySelection::selectionNotified(const xcb_selection_notify_event_t* 
         xcb_flush(m_conn->get());
         return;
     }
-    m_data = data;
     m_dataType = dataType;
-    const QString text =
-        dataType == XCB_ATOM_STRING ? QString::fromLatin1(m_data) : QString::fromUtf8(m_data);
-    finish(id, wasSetSince(m_requests.first().since) ? text : QString());
+    m_data = data.left(kMaximumBytes);
+    finishWithData(data.size() > kMaximumBytes);
 }
 
 void X11PrimarySelection::propertyNotified(const xcb_property_notify_event_t* event)
@@ -258,7 +287,8 @@ void X11PrimarySelection::propertyNotified(const xcb_property_notify_event_t* ev
     const quint64 id = m_requests.first().id;
     QByteArray piece;
     xcb_atom_t pieceType = XCB_NONE;
-    if (!takeProperty(m_property, &piece, &pieceType)) {
+    // One byte more than the bound tells that the text goes on.
+    if (!takeProperty(m_property, kMaximumBytes + 1 - m_data.size(), &piece, &pieceType)) {
         finish(id, QString());
         return;
     }
@@ -266,9 +296,13 @@ void X11PrimarySelection::propertyNotified(const xcb_property_notify_event_t* ev
     if (!piece.isEmpty()) {
         m_data += piece;
         m_dataType = pieceType;
+        if (m_data.size() <= kMaximumBytes)
+            return;
+        // The rest is not asked for: the transfer is given up, and its later pieces are
+        // taken and dropped so that the owner can finish.
+        m_data.truncate(kMaximumBytes);
+        finishWithData(true);
         return;
     }
-    const QString text =
-        m_dataType == XCB_ATOM_STRING ? QString::fromLatin1(m_data) : QString::fromUtf8(m_data);
-    finish(id, wasSetSince(m_requests.first().since) ? text : QString());
+    finishWithData(false);
 }

@@ -17,8 +17,9 @@ class X11Connection;
 // the server time of the change), so a read knows whether the selection was set after
 // a given moment. The text is fetched as UTF8_STRING, else STRING, into a property of
 // a hidden window of this connection, in increments when the owner sends INCR; the
-// replies come through the event loop, so a slow owner never holds it up. One read at
-// a time; later ones wait their turn, each within its own second.
+// replies come through the event loop, so a slow owner never holds it up. Reading stops
+// at kMaximumBytes. One read at a time; later ones wait their turn, each within its own
+// second.
 class X11PrimarySelection : public PrimarySelection
 {
     Q_OBJECT
@@ -49,8 +50,11 @@ private:
     // Ends the read `id` with `text` (null: nothing) and starts the next one.
     void finish(quint64 id, const QString& text);
     bool wasSetSince(quint32 since) const;
-    // Reads and deletes `property` of the hidden window.
-    bool takeProperty(xcb_atom_t property, QByteArray* data, xcb_atom_t* type);
+    // Reads at most `limit` bytes of `property` of the hidden window and deletes it.
+    bool takeProperty(xcb_atom_t property, qsizetype limit, QByteArray* data, xcb_atom_t* type);
+    // Ends the read under way with the bytes taken so far; `cut`: they stopped at the
+    // bound, maybe inside a character.
+    void finishWithData(bool cut);
 
     std::unique_ptr<X11Connection> m_conn;
     std::unique_ptr<QSocketNotifier> m_notifier;

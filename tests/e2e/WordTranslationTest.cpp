@@ -2,10 +2,12 @@
 // switch on, a drag that selects a word in the window of another client (which takes
 // PRIMARY as a terminal does), the translate icon at the pointer, its click and the
 // panel with the translation of the KX stand-in; the clipboard, which yet another
-// client owns, keeps its owner and its bytes throughout.
+// client owns, keeps its owner and its bytes throughout. A selection of megabytes is
+// translated by its beginning and leaves the application free for the feature keys.
 #include "platform/foundation/UserDefaults.h"
 #include "platform/x11/X11Connection.h"
 #include "support/CloudAppTest.h"
+#include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
@@ -19,8 +21,17 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <ostream>
+
+// Texts in failure messages as they read.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
+
+constexpr quint8 kDictationKey = 197; // F19, feature key 80
 
 // The mapped top-level windows of the X server with their geometry.
 QList<QRect> mappedWindows()
@@ -55,6 +66,41 @@ xcb_window_t windowUnderPointer()
     return child;
 }
 
+QString at(const QPoint& p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+}
+
+// A drag in `terminal` as a user makes it: the application sees each step before the
+// next.
+void dragLeft(AppProcess& app, XTestDriver& driver, const X11SelectionOwner& terminal, const QPoint& from,
+              const QPoint& to)
+{
+    driver.movePointer(from.x(), from.y());
+    ASSERT_EQ(windowUnderPointer(), terminal.window()) << "the drag would not land in the other client";
+    driver.pressButton(1);
+    ASSERT_TRUE(app.waitForLine(
+        [&](const QString& l) {
+            return l.startsWith(QStringLiteral("vexo.mouse: left down ") + at(from) + u' ');
+        },
+        10000))
+        << "the press was not seen";
+    for (const QPoint& p : {from + (to - from) / 2, to}) {
+        driver.movePointer(p.x(), p.y());
+        ASSERT_TRUE(app.waitForLine(
+            [&](const QString& l) {
+                return l.startsWith(QStringLiteral("vexo.mouse: left dragged ") + at(p) + u' ');
+            },
+            10000));
+    }
+    driver.releaseButton(1);
+    ASSERT_TRUE(app.waitForLine(
+        [&](const QString& l) {
+            return l.startsWith(QStringLiteral("vexo.mouse: left up ") + at(to) + u' ');
+        },
+        10000));
+}
+
 class WordTranslation : public CloudAppTest
 {
 protected:
@@ -85,34 +131,9 @@ protected:
         return app.waitForLine([&](const QString& l) { return l == line; }, timeoutMs);
     }
 
-    static QString at(const QPoint& p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
-
-    // A drag as a user makes it: the application sees each step before the next.
     void dragLeft(const QPoint& from, const QPoint& to)
     {
-        driver.movePointer(from.x(), from.y());
-        ASSERT_EQ(windowUnderPointer(), terminal.window()) << "the drag would not land in the other client";
-        driver.pressButton(1);
-        ASSERT_TRUE(app.waitForLine(
-            [&](const QString& l) {
-                return l.startsWith(QStringLiteral("vexo.mouse: left down ") + at(from) + u' ');
-            },
-            10000))
-            << "the press was not seen";
-        for (const QPoint& p : {from + (to - from) / 2, to}) {
-            driver.movePointer(p.x(), p.y());
-            ASSERT_TRUE(app.waitForLine(
-                [&](const QString& l) {
-                    return l.startsWith(QStringLiteral("vexo.mouse: left dragged ") + at(p) + u' ');
-                },
-                10000));
-        }
-        driver.releaseButton(1);
-        ASSERT_TRUE(app.waitForLine(
-            [&](const QString& l) {
-                return l.startsWith(QStringLiteral("vexo.mouse: left up ") + at(to) + u' ');
-            },
-            10000));
+        ASSERT_NO_FATAL_FAILURE(::dragLeft(app, driver, terminal, from, to));
     }
 
     XTestDriver driver;
@@ -182,6 +203,84 @@ TEST_F(WordTranslation, TheSelectionReachesNoLogLineByDefault)
     ASSERT_TRUE(waitUntil(
         [&] { return app.logEntries().contains(QStringLiteral("KX取词翻译最终结果--译文")); }, 10000));
     EXPECT_FALSE(app.output().contains(QStringLiteral("a private selection")));
+}
+
+// A word pick beside a dictation, with the sound server of the feature runs.
+class LongSelection : public FeatureRunTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FeatureRunTest::SetUp());
+        ASSERT_TRUE(terminal.isValid());
+    }
+
+    X11SelectionOwner terminal{QRect(1160, 600, 270, 280)};
+};
+
+// A terminal's scrollback of 3 MB selected: the panel and the translation request get its
+// first 5,000 characters and nothing more of it reaches a log; the dictation key held
+// right after the icon's click records for the whole hold and its text is typed.
+TEST_F(LongSelection, TheDictationKeyHeldRightAfterTheIconsClickRecordsAndInserts)
+{
+    QString scrollback;
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < 3 * 1024 * 1024; ++i) {
+        const QString line =
+            QStringLiteral("line %1: make -j2 all — 词语 ok\n").arg(i, 6, 10, QLatin1Char('0'));
+        scrollback += line;
+        bytes += line.toUtf8().size();
+    }
+    const QString kept = scrollback.left(5000);
+    const QString beyond = QStringLiteral("line 000300:");
+    ASSERT_FALSE(kept.contains(beyond));
+    ASSERT_TRUE(scrollback.contains(beyond));
+    terminal.setText(scrollback);
+    cloud.expectTranslation(kept, 3, 0, QStringLiteral("译文"), QStringLiteral("osx"));
+    cloud.expectKxSpeech(QStringLiteral("3"), {QStringLiteral("what a"), QStringLiteral("what a fine day")});
+
+    LaterStartDefaults::write("US");
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setBool(true, QStringLiteral("transformWordSwitchOn"));
+    d.setObject(QStringLiteral("en_us"), QStringLiteral("k_wordOriginalTranslationValue"));
+    d.setObject(QStringLiteral("0"), QStringLiteral("k_wordTargetTranslationValue"));
+    d.setObject(QStringLiteral("en_us"), QStringLiteral("dictationValue"));
+    d.setObject(QStringLiteral("English(US)"), QStringLiteral("dictationString"));
+    d.setObject(QStringLiteral("0"), QStringLiteral("translationTargetValue"));
+    d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+    ASSERT_NO_FATAL_FAILURE(startApp(
+        "US", QStringLiteral(
+                  "vexo.run.debug=true\nvexo.app.info=true\nvexo.word.debug=true\nvexo.mouse.debug=true")));
+    target.focus();
+
+    const QPoint from(1180, 650), to(1250, 660);
+    ASSERT_NO_FATAL_FAILURE(dragLeft(app, keys, terminal, from, to));
+    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
+        << "no icon";
+
+    // The pointer enters the icon before the press, in the order the server tells; the
+    // key goes down once the panel has taken the text.
+    const int before = int(app.lines().size());
+    keys.movePointer(to.x() + 20, to.y() + 20);
+    keys.pressButton(1);
+    keys.releaseButton(1);
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l.startsWith(QStringLiteral("vexo.word: 粘贴的文字：")); }, 20000,
+        before))
+        << "the panel did not take the selection";
+    ASSERT_EQ(holdWhileSpeaking(kDictationKey), QString());
+    EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty(); }, 20000)) << "nothing was typed";
+    EXPECT_EQ(target.received(), QStringList{QStringLiteral("what a fine day")});
+    EXPECT_EQ(cloud.recordingsReceived(), 1);
+
+    // The panel's trace line runs over the lines of the text it shows.
+    const QString panel = QStringLiteral("vexo.word: panel: ") + kept + QStringLiteral(" | 译文\n");
+    EXPECT_TRUE(waitUntil([&] { return app.output().contains(panel); }, 20000))
+        << "the panel did not show the beginning and its translation";
+    EXPECT_EQ(cloud.translation.requests().size(), 1);
+    for (const QString& entry : app.logEntries())
+        EXPECT_FALSE(entry.contains(beyond)) << "the in-app log holds more of the selection";
+    EXPECT_FALSE(app.output().contains(beyond));
 }
 
 } // namespace

@@ -193,13 +193,19 @@ TEST_F(WordPickOnX, TheIconsClickOpensThePanelInPlace)
 }
 
 // PRIMARY read by the platform: both text types, pieces, and every way of getting
-// nothing, each answered once.
+// nothing, each answered once. A text of 3 MB is read up to the bound of 1 MB, in whole
+// characters, and a transfer in pieces given up there still reaches its end.
 TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
 {
     X11PrimarySelection primary;
     QString incremental;
     for (int i = 0; i < 6000; ++i)
         incremental += QStringLiteral("词语 %1 ").arg(i);
+    // 3 bytes each in UTF-8: the bound falls after the first byte of the 349,526th.
+    static_assert(PrimarySelection::kMaximumBytes == 3 * 349525 + 1);
+    const QString large(1'000'000, u'词');
+    const QString largeKept(349525, u'词');
+    const QString latin1(3'000'000, QChar(0xe9));
     struct Case
     {
         const char* what;
@@ -207,6 +213,7 @@ TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
         QString text;
         enum { SetBefore, SetAtSince, Cleared, Unbounded } when;
         QString expected;
+        int pieceBytes = 4096;
     };
     const Case cases[] = {
         {"UTF-8", X11SelectionOwner::Answer::Utf8, QStringLiteral("Grüße, 世界 😀"), Case::SetAtSince,
@@ -214,6 +221,11 @@ TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
         {"STRING only", X11SelectionOwner::Answer::StringOnly, QStringLiteral("café crème"), Case::SetAtSince,
          QStringLiteral("café crème")},
         {"in pieces", X11SelectionOwner::Answer::Incremental, incremental, Case::SetAtSince, incremental},
+        {"3 MB at once", X11SelectionOwner::Answer::Utf8, large, Case::SetAtSince, largeKept},
+        {"3 MB in pieces", X11SelectionOwner::Answer::Incremental, large, Case::SetAtSince, largeKept,
+         100000},
+        {"3 MB of STRING", X11SelectionOwner::Answer::StringOnly, latin1, Case::SetAtSince,
+         latin1.left(PrimarySelection::kMaximumBytes)},
         {"any time", X11SelectionOwner::Answer::Utf8, QStringLiteral("older"), Case::Unbounded,
          QStringLiteral("older")},
         {"set before the mouse-down", X11SelectionOwner::Answer::Utf8, QStringLiteral("older"),
@@ -225,6 +237,7 @@ TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         owner.setAnswer(c.answer);
+        owner.setPieceBytes(c.pieceBytes);
         owner.setText(c.text);
         quint32 since = 0;
         const quint32 set = owner.selectNow();
@@ -254,7 +267,11 @@ TEST_F(WordPickOnX, PrimaryAnswersWithTheTextOrNothing)
         const qint64 took = clock.elapsed();
         spinFor(1200);
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(answer.value_or(QStringLiteral("?")), c.expected);
+        EXPECT_EQ(answer.value_or(QStringLiteral("?")).size(), c.expected.size());
+        EXPECT_TRUE(answer.value_or(QStringLiteral("?")) == c.expected)
+            << answer.value_or(QStringLiteral("?")).left(80).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !owner.isTransferring(); }, 10000))
+            << "the transfer was left half-done";
         EXPECT_EQ(answer->isNull(), c.expected.isNull());
         if (c.answer == X11SelectionOwner::Answer::Never) {
             EXPECT_GE(took, 900) << "gave up before its second";

@@ -10,12 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-constexpr int kPieceBytes = 4096;
-
-} // namespace
-
 X11SelectionOwner::X11SelectionOwner(const QRect& geometry)
     : m_conn(std::make_unique<X11Connection>()), m_geometry(geometry)
 {
@@ -275,7 +269,7 @@ void X11SelectionOwner::answerRequest(const void* raw)
 void X11SelectionOwner::sendPiece()
 {
     xcb_connection_t* c = m_conn->get();
-    const QByteArray piece = m_incrData.mid(m_incrSent, kPieceBytes);
+    const QByteArray piece = m_incrData.mid(m_incrSent, m_pieceBytes);
     m_incrSent += piece.size();
     // The last piece is empty.
     if (piece.isEmpty())

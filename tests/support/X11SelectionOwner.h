@@ -32,6 +32,10 @@ public:
     // The text a drag selects, and how requests for it are answered.
     void setText(const QString& text) { m_text = text; }
     void setAnswer(Answer answer) { m_answer = answer; }
+    // The size of the INCR pieces (4096 bytes unless set).
+    void setPieceBytes(int bytes) { m_pieceBytes = bytes; }
+    // An INCR transfer is under way: its last (empty) piece is not sent yet.
+    bool isTransferring() const { return !m_incrDone; }
     // Takes PRIMARY now, as a drag's release would; answers the server time it used.
     quint32 selectNow();
     // Gives PRIMARY up (no owner at all).
@@ -72,6 +76,7 @@ private:
     quint32 m_clock = 0;
     QString m_text;
     Answer m_answer = Answer::Utf8;
+    int m_pieceBytes = 4096;
     QByteArray m_clipboardBytes;
     bool m_ownsPrimary = false;
     bool m_ownsClipboard = false;

@@ -153,6 +153,61 @@ TEST(RQSmallViewsTest, LineLimitedFieldCutsAtItsLimitAndKeepsTheText)
     EXPECT_EQ(RQLineLimitedTextField::layoutHeight(QString(), font, 200), 0);
 }
 
+// A long text in a limited field measures and draws exactly as its first lines do: the
+// field lays out only what it shows.
+TEST(RQSmallViewsTest, LineLimitedFieldShowsALongTextAsItsFirstLines)
+{
+    const QFont font = RQFont::systemFontOfSize(14);
+    auto repeated = [](const QString& piece) {
+        QString text;
+        while (text.size() < 3'000'000)
+            text += piece;
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"one paragraph of words", repeated(QStringLiteral("word "))},
+        {"lines of a terminal", repeated(QStringLiteral("$ make -j2 all\n"))},
+        {"one word", repeated(QStringLiteral("x"))},
+        {"Chinese", repeated(QStringLiteral("最近的地铁站在哪里？"))},
+        {"empty lines", repeated(QStringLiteral("\n"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RQLineLimitedTextField whole, first;
+        for (RQLineLimitedTextField* field : {&whole, &first}) {
+            field->setFont(font);
+            field->setMaximumNumberOfLines(4);
+            field->resize(200, 92);
+        }
+        whole.setText(c.text);
+        first.setText(c.text.left(2000));
+        EXPECT_EQ(whole.text(), c.text);
+        EXPECT_EQ(whole.heightForWidth(200), first.heightForWidth(200));
+        EXPECT_EQ(whole.sizeHint(), first.sizeHint());
+        EXPECT_EQ(RQLineLimitedTextField::layoutHeight(c.text, font, 200, 4),
+                  RQLineLimitedTextField::layoutHeight(c.text.left(2000), font, 200, 4));
+        EXPECT_TRUE(whole.grab().toImage() == first.grab().toImage()) << "drawn otherwise";
+    }
+}
+
+// The text is drawn as it stands, so a text that looks like markup is measured as drawn.
+TEST(RQSmallViewsTest, LineLimitedFieldMeasuresMarkupAsDrawn)
+{
+    const QFont font = RQFont::systemFontOfSize(14);
+    // Short enough to stay on one line however the hint is tried.
+    const QString markup = QStringLiteral("<b>a</b> &amp;");
+    RQLineLimitedTextField field;
+    field.setFont(font);
+    field.setMaximumNumberOfLines(4);
+    field.setText(markup);
+    EXPECT_GE(field.sizeHint().width(), std::floor(QFontMetricsF(font).horizontalAdvance(markup)));
+    EXPECT_EQ(field.heightForWidth(400), int(RQLineLimitedTextField::layoutHeight(markup, font, 400, 4)));
+}
+
 TEST(RQSmallViewsTest, TitleBarAndAddButtonPaintTheirFills)
 {
     RQTitleView title;

@@ -311,6 +311,50 @@ TEST_F(WordPickTimes, TheIconShowsWhenTheTextArrives)
     EXPECT_EQ(rig.queue->pendingDelays(), QList<qint64>{5000});
 }
 
+// A long selection (a page, a terminal's scrollback) is kept by its first 5,000 UTF-16
+// units; a character that would not fit whole is left out, never cut in two.
+TEST_F(WordPickTimes, ALongSelectionKeepsItsBeginningInWholeCharacters)
+{
+    const QString emoji = QStringLiteral("😀");                // 2 units
+    const QString accented = QStringLiteral("e\u0301");       // a letter and its mark
+    const QString family = QStringLiteral("👨\u200D👩\u200D👧"); // 8 units, one character
+    QString scrollback;
+    for (int i = 0; scrollback.size() < 3'000'000; ++i)
+        scrollback += QStringLiteral("line %1: make -j2 all 词语\n").arg(i, 6, 10, QLatin1Char('0'));
+    const struct
+    {
+        const char* what;
+        QString selected;
+        QString kept;
+    } cases[] = {
+        {"a word", QStringLiteral("selected words"), QStringLiteral("selected words")},
+        {"exactly the bound", QString(5000, u'a'), QString(5000, u'a')},
+        {"one unit more", QString(5001, u'a'), QString(5000, u'a')},
+        {"a long scrollback", scrollback, scrollback.left(5000)},
+        {"a surrogate pair across the bound", QString(4999, u'a') + emoji + u'b', QString(4999, u'a')},
+        {"a pair that ends at the bound", QString(4998, u'a') + emoji + u'b', QString(4998, u'a') + emoji},
+        {"a letter and its mark across the bound", QString(4999, u'a') + accented + u'b',
+         QString(4999, u'a')},
+        {"an emoji sequence across the bound", QString(4995, u'a') + family + u'b', QString(4995, u'a')},
+    };
+    ASSERT_FALSE(scrollback.at(4999).isHighSurrogate());
+    Rig rig;
+    quint32 time = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.primary->select(c.selected, time + 30);
+        rig.mouse->press(QPointF(100, 100), time);
+        rig.mouse->drag(QPointF(160, 100), time + 20);
+        rig.mouse->release(QPointF(160, 100), time + 40);
+        rig.queue->advance(200);
+        ASSERT_EQ(WordPickWindows::visibleIcons().size(), 1);
+        const QString kept = WordPickWindows::visibleIcons().first()->view()->selectedText();
+        EXPECT_EQ(kept.size(), c.kept.size());
+        EXPECT_TRUE(kept == c.kept);
+        time += 1000;
+    }
+}
+
 class WordIcon : public ::testing::Test
 {
 protected:
