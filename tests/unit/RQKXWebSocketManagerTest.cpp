@@ -627,7 +627,7 @@ TEST_F(RQKXWebSocketManagerTest, WhatTheServiceSendsAfterTheCompletedReplyIsDrop
         manager()->setAllBackWithAllBack(c.allBack);
         manager()->sendMessage(speech.expectedAudio, recorder());
         // The client closes the connection on which the service goes on talking.
-        ASSERT_TRUE(waitUntil([&] { return speech.closedByClient() == 1; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return speech.closedByClient() == 1; }, 15000));
         spinFor(300); // nothing further
         ASSERT_EQ(flags, QList<int>({1}));
         const KXReplies replies = objects[0].value<KXReplies>();

@@ -563,7 +563,7 @@ TEST_F(RQWebSocketManagerTest, WhatTheServiceSendsAfterTheFinalReplyIsDroppedWit
         ASSERT_TRUE(waitUntil(opened, 15000));
         manager()->sendMessage(server.expectedAudio, recorder());
         // The client closes the connection on which the service goes on talking.
-        ASSERT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }, 15000));
         spinFor(300); // nothing further
         ASSERT_EQ(outcome.flags, QList<int>({1}));
         EXPECT_EQ(wordOf(outcome.objects[0]), QStringLiteral("好"));
