@@ -87,6 +87,33 @@ QString described(const QString& text)
     return text.isNull() ? QStringLiteral("(null)") : text;
 }
 
+// The result callback of one run: passes the replies on until the run's end, a failure
+// (flag 0) or what `isFinal` calls its final reply. Whatever comes after that is dropped,
+// so a run inserts one text or shows one failure, whatever the service sends.
+RQSocketResultBlock untilTheRunEnds(bool (*isFinal)(const QVariant&), RQSocketResultBlock pass)
+{
+    auto ended = std::make_shared<bool>(false);
+    return [ended, isFinal, pass = std::move(pass)](int flag, const QVariant& object) {
+        if (*ended) {
+            qCDebug(lcRun) << "dropped a result after the end of the run, flag" << flag;
+            return;
+        }
+        *ended = flag != 1 || isFinal(object);
+        pass(flag, object);
+    };
+}
+
+bool isFinalIflytekReply(const QVariant& object)
+{
+    const auto reply = object.value<std::shared_ptr<RQDictationUploadResult>>();
+    return reply && RQDictationAssembly::isLastReply(reply);
+}
+
+bool isCompletedKXList(const QVariant& object)
+{
+    return object.metaType() == QMetaType::fromType<KXReplies>();
+}
+
 } // namespace
 
 RQVexoMainViewController::RQVexoMainViewController(Platform& platform, QWidget* parent)
@@ -440,10 +467,11 @@ void RQVexoMainViewController::dictationWithAudioPath(const QString& path)
     RQWebSocketManager* manager = RQWebSocketManager::webSocketManager();
     manager->setAllBackWithAllBack(false);
     QPointer<RQVexoMainViewController> self(this);
-    manager->sendMessage(audio, [self](int flag, const QVariant& object) {
-        if (self)
-            self->dictationCallback(flag, object);
-    });
+    manager->sendMessage(audio,
+                         untilTheRunEnds(isFinalIflytekReply, [self](int flag, const QVariant& object) {
+                             if (self)
+                                 self->dictationCallback(flag, object);
+                         }));
     // In the same step, after the first frame has gone out: the service need not wait
     // for the window.
     closeRecordingWindow();
@@ -511,10 +539,11 @@ void RQVexoMainViewController::kx_dictationWithAudioPath(const QString& path)
         RQKXWebSocketManager* manager = RQKXWebSocketManager::kx_webSocketManager();
         manager->setAllBackWithAllBack(false);
         QPointer<RQVexoMainViewController> self(this);
-        manager->sendMessage(audio, [self](int flag, const QVariant& object) {
-            if (self)
-                self->kx_dictationCallback(flag, object);
-        });
+        manager->sendMessage(audio,
+                             untilTheRunEnds(isCompletedKXList, [self](int flag, const QVariant& object) {
+                                 if (self)
+                                     self->kx_dictationCallback(flag, object);
+                             }));
     } else {
         closeRecordingWindow();
     }
@@ -762,10 +791,10 @@ void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
     RQKXWebSocketManager* manager = RQKXWebSocketManager::kx_webSocketManager();
     manager->setAllBackWithAllBack(true);
     QPointer<RQVexoMainViewController> self(this);
-    manager->sendMessage(audio, [self](int flag, const QVariant& object) {
-        if (self)
-            self->kx_assistantCallback(flag, object);
-    });
+    manager->sendMessage(audio, untilTheRunEnds(isCompletedKXList, [self](int flag, const QVariant& object) {
+                             if (self)
+                                 self->kx_assistantCallback(flag, object);
+                         }));
 }
 
 void RQVexoMainViewController::kx_assistantCallback(int flag, const QVariant& object)

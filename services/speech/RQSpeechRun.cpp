@@ -138,6 +138,16 @@ void RQSpeechRun::complete()
     Q_EMIT completed();
 }
 
+bool RQSpeechRun::takeReply()
+{
+    if (!m_ended)
+        return true;
+    // Only a completed run still has its connection: the service goes on talking.
+    m_connection.detach();
+    m_connection.clearPending();
+    return false;
+}
+
 void RQSpeechRun::close()
 {
     end();

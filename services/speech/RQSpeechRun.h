@@ -15,7 +15,8 @@ class RQSpeechSocketConnection;
 // The lifecycle of one speech run on its socket, the same for both speech services. A
 // run begins with the connect of a key press and ends once: with its final reply
 // (completed), with a failure handed to its result callback (failed), or closed for good
-// by its owner. Nothing of a run happens after its end.
+// by its owner. Nothing of a run happens after its end: a reply that still comes on its
+// connection is dropped, and the connection closed.
 //
 // A close by the service while the run still has audio to send (the close flag clear)
 // reconnects, at most kMaxReconnects times in the whole run: replies give none back.
@@ -64,6 +65,10 @@ public:
     void fail(const RQError& error);
     // The final reply arrived: the run has its result.
     void complete();
+    // A reply arrived on the run's connection. False once the run has ended (its final
+    // reply came, it failed or it was closed): the reply is not delivered, and the
+    // connection is cut off, so nothing more of it arrives.
+    bool takeReply();
     // The owner closes the run's connection for good: no frame, reconnect or callback
     // follows.
     void close();

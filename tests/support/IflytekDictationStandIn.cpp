@@ -205,6 +205,8 @@ void IflytekDictationStandIn::follow(const QList<ConnectionScript>& scripts)
                 const bool last = !script.close && i + 1 == script.words.size();
                 sendText(connection, reply(0, last ? 2 : 1, script.words.at(i), int(i + 1)));
             }
+            for (const QString& text : script.afterFinal)
+                sendText(connection, text);
             if (script.close)
                 endConnection(connection, script.abort);
         };

@@ -38,14 +38,15 @@ public:
     struct ConnectionScript
     {
         enum class At { FirstFrame, ClosingFrame };
-        At at = At::ClosingFrame; // the frame the service answers
-        int code = 0;             // other than 0: one error reply refusing the run, then a close
-        QStringList words;        // one appended segment each, the last one final ...
-        bool close = false;       // ... unless the service closes after them instead
-        bool abort = false;       // closes by dropping the connection (no close handshake)
-        int delayMs = 0;          // the answer comes this long after the frame
-        bool stall = false;       // the service never answers
-        int idleCloseMs = 0;      // the service closes a connection this long after its open
+        At at = At::ClosingFrame;    // the frame the service answers
+        int code = 0;                // other than 0: one error reply refusing the run, then a close
+        QStringList words;           // one appended segment each, the last one final ...
+        bool close = false;          // ... unless the service closes after them instead
+        bool abort = false;          // closes by dropping the connection (no close handshake)
+        int delayMs = 0;             // the answer comes this long after the frame
+        bool stall = false;          // the service never answers
+        int idleCloseMs = 0;         // the service closes a connection this long after its open
+        QStringList afterFinal = {}; // replies the service sends after its final one anyway
     };
     // Connection n follows scripts[n], the last script every later connection.
     void follow(const QList<ConnectionScript>& scripts);

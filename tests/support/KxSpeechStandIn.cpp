@@ -245,6 +245,8 @@ void KxSpeechStandIn::follow(const QList<ConnectionScript>& scripts)
                 const bool last = !script.close && i + 1 == script.transcripts.size();
                 sendText(connection, recognitionReply(0, script.transcripts.at(i), last ? 1 : 0));
             }
+            for (const QString& text : script.afterFinal)
+                sendText(connection, text);
             if (script.close)
                 endConnection(connection, script.abort);
         };

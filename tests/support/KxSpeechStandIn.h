@@ -46,14 +46,15 @@ public:
     struct ConnectionScript
     {
         enum class At { FirstChunk, Stop };
-        qint64 authCode = 8000;  // other than 8000: the authentication is refused, then a close
-        At at = At::Stop;        // the frame the service answers with its results
-        QStringList transcripts; // one partial result each, the last one completing ...
-        bool close = false;      // ... unless the service closes after them instead
-        bool abort = false;      // closes by dropping the connection (no close handshake)
-        int delayMs = 0;         // the results come this long after the frame
-        bool stall = false;      // the service answers nothing after the authentication
-        int idleCloseMs = 0;     // the service closes a connection this long after its open
+        qint64 authCode = 8000;      // other than 8000: the authentication is refused, then a close
+        At at = At::Stop;            // the frame the service answers with its results
+        QStringList transcripts;     // one partial result each, the last one completing ...
+        bool close = false;          // ... unless the service closes after them instead
+        bool abort = false;          // closes by dropping the connection (no close handshake)
+        int delayMs = 0;             // the results come this long after the frame
+        bool stall = false;          // the service answers nothing after the authentication
+        int idleCloseMs = 0;         // the service closes a connection this long after its open
+        QStringList afterFinal = {}; // replies the service sends after its completing one anyway
     };
     // Connection n follows scripts[n], the last script every later connection.
     void follow(const QList<ConnectionScript>& scripts);

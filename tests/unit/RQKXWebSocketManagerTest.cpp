@@ -583,3 +583,66 @@ TEST_F(RQKXWebSocketManagerTest, KeyShowsAsAsterisksAndNoSecretOrSignReachesALog
     for (const QString& secret : forbidden)
         EXPECT_FALSE(logs.contains(secret)) << secret.toStdString();
 }
+
+TEST_F(RQKXWebSocketManagerTest, WhatTheServiceSendsAfterTheCompletedReplyIsDroppedWithOneLogLine)
+{
+    const QString secondFinal = KxSpeechStandIn::recognitionReply(0, QStringLiteral("second"), 1);
+    const QString partial = KxSpeechStandIn::recognitionReply(0, QStringLiteral("second"), 0);
+    const QString coded = KxSpeechStandIn::recognitionReply(40001, QString(), 1);
+    const QString refused = KxSpeechStandIn::authReply(8001);
+    const struct
+    {
+        const char* what;
+        bool allBack;
+        QStringList after;
+    } cases[] = {
+        {"a second completed reply", false, {secondFinal}},
+        {"a second completed reply, only the list delivered", true, {secondFinal}},
+        {"a partial reply", false, {partial}},
+        {"a coded reply", false, {coded}},
+        {"a refused authentication", false, {refused}},
+        {"text that is not JSON", false, {QStringLiteral("not json")}},
+        {"all of them", false, {partial, secondFinal, coded, refused}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        flags.clear();
+        objects.clear();
+        errorNotes = 0;
+        codeNotes.clear();
+        RQVexoLogManager::remove();
+        StderrCapture stderrCapture;
+        KxSpeechStandIn speech;
+        useSpeech(speech);
+        speech.expectedAudio = recording(100);
+        const QStringList after = c.after;
+        acceptThen(speech, [&speech, after](int connection) {
+            speech.sendText(connection, KxSpeechStandIn::recognitionReply(0, QStringLiteral("你好"), 1));
+            for (const QString& text : after)
+                speech.sendText(connection, text);
+        });
+        expectLookup(speech.hostSetting().toUtf8());
+        connectRun();
+        ASSERT_TRUE(waitUntil(authenticated, 15000));
+        manager()->setAllBackWithAllBack(c.allBack);
+        manager()->sendMessage(speech.expectedAudio, recorder());
+        // The client closes the connection on which the service goes on talking.
+        EXPECT_TRUE(waitUntil([&] { return speech.closedByClient() == 1; }, 15000));
+        spinFor(300); // nothing further
+        ASSERT_EQ(flags, QList<int>({1}));
+        const KXReplies replies = objects[0].value<KXReplies>();
+        ASSERT_EQ(replies.size(), 1);
+        EXPECT_EQ(transcriptOf(replies[0]), QStringLiteral("你好"));
+        EXPECT_EQ(errorNotes, 0);
+        EXPECT_TRUE(codeNotes.isEmpty());
+        EXPECT_TRUE(manager()->run().hasEnded());
+        EXPECT_EQ(RQVexoLogManager::getLog().value_or(QString()).count(
+                      QStringLiteral("KXWebSocket reply after the end of the run dropped")),
+                  1);
+        EXPECT_EQ(QString::fromUtf8(stderrCapture.text())
+                      .count(QStringLiteral("KXWebSocket after the end of the run, dropped")),
+                  1);
+        EXPECT_EQ(speech.openedConnections(), 1);
+        EXPECT_EQ(speech.finalViolations(), QStringList());
+    }
+}

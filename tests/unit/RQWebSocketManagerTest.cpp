@@ -522,3 +522,61 @@ TEST_F(RQWebSocketManagerTest, NoCredentialOrAuthorizationInAnyLog)
     for (const QString& secret : forbidden)
         EXPECT_FALSE(logs.contains(secret)) << secret.toStdString();
 }
+
+TEST_F(RQWebSocketManagerTest, WhatTheServiceSendsAfterTheFinalReplyIsDroppedWithOneLogLine)
+{
+    const QString secondFinal = IflytekDictationStandIn::reply(0, 2, QStringLiteral("second"), 2);
+    const QString partial = IflytekDictationStandIn::reply(0, 1, QStringLiteral("second"), 2);
+    const QString coded = IflytekDictationStandIn::reply(10165, 2, QString());
+    const QString undecodable = QStringLiteral("{\"code\":0}");
+    const QString errorReply =
+        QStringLiteral(R"({"code":10165,"message":"invalid handle","sid":"iat000e0001"})");
+    const struct
+    {
+        const char* what;
+        QStringList after;
+    } cases[] = {
+        {"a second final reply", {secondFinal}},
+        {"a partial reply", {partial}},
+        {"a coded reply", {coded}},
+        {"an error reply without a result", {errorReply}},
+        {"an undecodable reply", {undecodable}},
+        {"all of them", {partial, secondFinal, coded, undecodable, errorReply}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcome = Outcome();
+        RQVexoLogManager::remove();
+        StderrCapture stderrCapture;
+        IflytekDictationStandIn server;
+        useServer(server);
+        server.expectedAudio = recording(100);
+        const QStringList after = c.after;
+        server.replyTo = [&server, after](int connection, int status) {
+            if (status != 2)
+                return;
+            server.sendText(connection, IflytekDictationStandIn::reply(0, 2, QStringLiteral("好")));
+            for (const QString& text : after)
+                server.sendText(connection, text);
+        };
+        connectRun();
+        ASSERT_TRUE(waitUntil(opened, 15000));
+        manager()->sendMessage(server.expectedAudio, recorder());
+        // The client closes the connection on which the service goes on talking.
+        EXPECT_TRUE(waitUntil([&] { return server.closedByClient() == 1; }, 15000));
+        spinFor(300); // nothing further
+        ASSERT_EQ(outcome.flags, QList<int>({1}));
+        EXPECT_EQ(wordOf(outcome.objects[0]), QStringLiteral("好"));
+        EXPECT_EQ(outcome.errorNotes, 0);
+        EXPECT_TRUE(outcome.codeNotes.isEmpty());
+        EXPECT_TRUE(manager()->run().hasEnded());
+        EXPECT_EQ(RQVexoLogManager::getLog().value_or(QString()).count(
+                      QStringLiteral("XFWebSocket reply after the end of the run dropped")),
+                  1);
+        EXPECT_EQ(QString::fromUtf8(stderrCapture.text())
+                      .count(QStringLiteral("didReceiveMessage after the end of the run, dropped")),
+                  1);
+        EXPECT_EQ(server.openedConnections(), 1);
+        EXPECT_EQ(server.finalViolations(), QStringList());
+    }
+}

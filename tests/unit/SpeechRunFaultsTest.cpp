@@ -9,12 +9,15 @@
 #include "doubles/FakeClipboard.h"
 #include "doubles/FakeKeySynthesizer.h"
 #include "doubles/FakeMainQueue.h"
+#include "doubles/FakeWorkspace.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/net/RQHttpManager.h"
+#include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/iflytek/RQWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketManager.h"
+#include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/IflytekDictationStandIn.h"
@@ -25,6 +28,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -59,8 +63,9 @@ QByteArray recording(int size)
     return data;
 }
 
-// The failure windows the coordinator shows, from its run trace.
+// The failure windows and the dictation windows the coordinator shows, from its run trace.
 int g_failureWindows = 0;
+QStringList g_dictationWindows;
 QtMessageHandler g_previous = nullptr;
 
 void traceHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -68,6 +73,9 @@ void traceHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     if (context.category && qstrcmp(context.category, "vexo.run") == 0 &&
         message.startsWith(QStringLiteral("window failed:")))
         ++g_failureWindows;
+    if (context.category && qstrcmp(context.category, "vexo.run") == 0 &&
+        message.startsWith(QStringLiteral("window dictation:")))
+        g_dictationWindows << message;
     if (g_previous)
         g_previous(type, context, message);
 }
@@ -93,6 +101,7 @@ protected:
     void begin()
     {
         g_failureWindows = 0;
+        g_dictationWindows.clear();
         RQVexoLogManager::remove();
         UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("MouseSerialNumber"));
         useRoad(Road::KX);
@@ -201,6 +210,10 @@ protected:
     {
         return int(road == Road::iFlytek ? iat().handshakes().size() : kx().handshakes().size());
     }
+    StandInWebSocketServer& server(Road road)
+    {
+        return road == Road::iFlytek ? static_cast<StandInWebSocketServer&>(iat()) : kx();
+    }
     int closedByClient(Road road)
     {
         return road == Road::iFlytek ? iat().closedByClient() : kx().closedByClient();
@@ -226,6 +239,7 @@ protected:
     }
     FakeClipboard& clipboard() { return static_cast<FakeClipboard&>(*platform->clipboard); }
     FakeKeySynthesizer& keys() { return static_cast<FakeKeySynthesizer&>(*platform->keySynthesizer); }
+    FakeWorkspace& workspace() { return static_cast<FakeWorkspace&>(*platform->workspace); }
 
     // The speech stand-ins: the iFlytek dictation socket, the KX socket and its address
     // lookup.
@@ -439,4 +453,145 @@ TEST_F(SpeechRunFaultsTest, AShortPressWhoseLookupAnswersLateFailsOnACloseWithou
     EXPECT_EQ(lookup().requests().size(), 1);
     EXPECT_EQ(kx().finalViolations(), QStringList());
     EXPECT_TRUE(inserted().isEmpty());
+}
+
+TEST_F(SpeechRunFaultsTest, WhatTheServiceSendsAfterItsFinalReplyIsDroppedAndTheRunEndsOnce)
+{
+    // The service answers the run with its final reply, then goes on talking on the same
+    // connection: a second final reply, a partial result, a failure.
+    enum class After { SecondFinal, Partial, Failure };
+    struct Case
+    {
+        const char* what;
+        Road road;
+        const char* key;
+        After after;
+    };
+    const Case cases[] = {
+        {"iFlytek dictation, two finals", Road::iFlytek, "80", After::SecondFinal},
+        {"iFlytek dictation, a partial after the final", Road::iFlytek, "80", After::Partial},
+        {"iFlytek dictation, a refusal after the final", Road::iFlytek, "80", After::Failure},
+        {"KX dictation, two finals", Road::KX, "80", After::SecondFinal},
+        {"KX dictation, a partial after the final", Road::KX, "80", After::Partial},
+        {"KX dictation, a refusal and a coded final after the final", Road::KX, "80", After::Failure},
+        {"KX assistant, two finals", Road::KX, "90", After::SecondFinal},
+    };
+    const QString first = QStringLiteral("first answer");
+    const QString second = QStringLiteral("second answer");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        useRoad(c.road);
+        serveLookups();
+        IatScript iatScript;
+        iatScript.words = QStringList{first};
+        KxScript kxScript;
+        kxScript.transcripts = QStringList{first};
+        switch (c.after) {
+        case After::SecondFinal:
+            iatScript.afterFinal = {IflytekDictationStandIn::reply(0, 2, second, 2)};
+            kxScript.afterFinal = {KxSpeechStandIn::recognitionReply(0, second, 1)};
+            break;
+        case After::Partial:
+            iatScript.afterFinal = {IflytekDictationStandIn::reply(0, 1, second, 2)};
+            kxScript.afterFinal = {KxSpeechStandIn::recognitionReply(0, second, 0)};
+            break;
+        case After::Failure:
+            iatScript.afterFinal = {IflytekDictationStandIn::reply(10165, 2, QString())};
+            kxScript.afterFinal = {KxSpeechStandIn::authReply(8001),
+                                   KxSpeechStandIn::recognitionReply(40001, QString(), 1)};
+            break;
+        }
+        iat().follow({iatScript});
+        kx().follow({kxScript});
+        const QByteArray audio = recording(8000);
+        iat().expectedAudio = audio;
+        kx().expectedAudio = audio;
+
+        press(audio, c.key);
+        ASSERT_TRUE(connected(c.road, 1));
+        release(c.key);
+        // The client closes the connection on which the service goes on talking.
+        EXPECT_TRUE(waitUntil([&] { return closedByClient(c.road) == 1; }, 15000));
+        spinFor(500); // nothing further
+        if (qstrcmp(c.key, "90") == 0) {
+            EXPECT_EQ(workspace().requests.size(), 1) << workspace().requests.join(u'\n').toStdString();
+            EXPECT_TRUE(inserted().isEmpty());
+        } else {
+            EXPECT_EQ(inserted(), QStringList{first});
+            EXPECT_EQ(keys().posted.size(), 1);
+            // The final text is the last thing the dictation window shows.
+            EXPECT_EQ(g_dictationWindows.value(g_dictationWindows.size() - 1),
+                      QStringLiteral("window dictation: ") + first + QStringLiteral(" | end"))
+                << g_dictationWindows.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(g_failureWindows, 0);
+        // One line in the log for what was dropped.
+        EXPECT_EQ(RQVexoLogManager::getLog().value_or(QString()).count(
+                      QStringLiteral("after the end of the run dropped")),
+                  1);
+        EXPECT_EQ(connections(c.road), 1);
+        EXPECT_EQ(server(c.road).violations(), QStringList());
+        end();
+    }
+}
+
+TEST_F(SpeechRunFaultsTest, AResultCallbackHandedMoreAfterTheEndOfItsRunChangesNothing)
+{
+    // However a speech client misbehaves: once a run has its text or its failure window,
+    // its callback handed a further final result or failure does nothing.
+    const auto secondFinal = [](Road road) {
+        if (road == Road::iFlytek) {
+            const QJsonDocument reply = QJsonDocument::fromJson(
+                IflytekDictationStandIn::reply(0, 2, QStringLiteral("second answer"), 2).toUtf8());
+            return QVariant::fromValue(JSONRecord::decode<RQDictationUploadResult>(reply.object()));
+        }
+        return QVariant::fromValue(
+            QList<std::shared_ptr<RQKXWebSocketSendDataResult>>{KxSpeechStandIn::recognitionRecord(
+                QStringLiteral("second answer"), QStringLiteral("0.9"), true)});
+    };
+    const RQError failure(RQError::Domain::Transport, 0, QStringLiteral("a late failure"));
+    for (Road road : {Road::iFlytek, Road::KX}) {
+        for (const bool failed : {false, true}) {
+            SCOPED_TRACE(roadName(road));
+            SCOPED_TRACE(failed ? "after a failure" : "after the text");
+            begin();
+            useRoad(road);
+            serveLookups();
+            IatScript iatScript;
+            iatScript.words = QStringList{QStringLiteral("first answer")};
+            KxScript kxScript;
+            kxScript.transcripts = QStringList{QStringLiteral("first answer")};
+            if (failed) {
+                iatScript = IatScript();
+                iatScript.code = 10165;
+                kxScript = KxScript();
+                kxScript.authCode = 8001;
+            }
+            iat().follow({iatScript});
+            kx().follow({kxScript});
+            const QByteArray audio = recording(8000);
+            iat().expectedAudio = audio;
+            kx().expectedAudio = audio;
+
+            press(audio);
+            ASSERT_TRUE(waitUntil([&] { return connections(road) == 1; }, 15000));
+            release();
+            if (failed) {
+                ASSERT_TRUE(waitUntil([] { return g_failureWindows == 1; }, 15000));
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return !inserted().isEmpty(); }, 15000));
+            }
+            const RQSocketResultBlock callBack =
+                road == Road::iFlytek ? RQWebSocketManager::webSocketManager()->callBlock()
+                                      : RQKXWebSocketManager::kx_webSocketManager()->kx_callBlock();
+            ASSERT_TRUE(callBack);
+            callBack(1, secondFinal(road));
+            callBack(0, QVariant::fromValue(failure));
+            spinFor(500); // nothing further
+            EXPECT_EQ(inserted(), failed ? QStringList() : QStringList{QStringLiteral("first answer")});
+            EXPECT_EQ(g_failureWindows, failed ? 1 : 0);
+            end();
+        }
+    }
 }

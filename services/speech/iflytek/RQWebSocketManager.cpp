@@ -324,6 +324,18 @@ void RQWebSocketManager::onConnected()
 
 void RQWebSocketManager::onTextMessage(const QString& message)
 {
+    if (!m_run.takeReply()) {
+        // The run has its final reply: whatever the service sends after it is not the run's.
+        m_socketStatus = RQSocketStatusClosed;
+        qCWarning(lcIat).noquote()
+            << QStringLiteral("didReceiveMessage after the end of the run, dropped and closed---%1")
+                   .arg(message);
+        RQVexoLogManager::setLogWithLog(
+            QStringLiteral("XFWebSocket reply after the end of the run dropped, connection closed---%1----%2")
+                .arg(m_count)
+                .arg(message));
+        return;
+    }
     qCInfo(lcIat).noquote() << QStringLiteral("didReceiveMessage---%1 ---%2").arg(m_count).arg(message);
     RQVexoLogManager::setLogWithLog(QStringLiteral("XFWebSocket---%1----%2").arg(m_count).arg(message));
     m_socketStatus = RQSocketStatusReply;

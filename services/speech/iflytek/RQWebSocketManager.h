@@ -32,8 +32,9 @@ class ServiceSettings;
 // connection, so none of its events reach the new run, and forgets the previous run's
 // callback. A run ends once: its final reply, or one failure handed to its callback (also
 // when the recording arrives only after it), a reply with a code other than 0 included;
-// closeWebSocket() ends it without a word. A close while audio is still to be sent
-// reconnects, at most kMaxReconnects times per run.
+// closeWebSocket() ends it without a word. Whatever the service sends after the final
+// reply is dropped with one log line, and the connection closed. A close while audio is
+// still to be sent reconnects, at most kMaxReconnects times per run.
 class RQWebSocketManager : public QObject
 {
     Q_OBJECT

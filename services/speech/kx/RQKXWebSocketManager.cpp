@@ -288,6 +288,17 @@ void RQKXWebSocketManager::onConnected()
 
 void RQKXWebSocketManager::onTextMessage(const QString& message)
 {
+    if (!m_run.takeReply()) {
+        // The run has its completed list: whatever the service sends after it is not the run's.
+        m_socketStatus = RQSocketStatusClosed;
+        qCWarning(lcKx).noquote()
+            << QStringLiteral("KXWebSocket after the end of the run, dropped and closed---%1").arg(message);
+        RQVexoLogManager::setLogWithLog(
+            QStringLiteral("KXWebSocket reply after the end of the run dropped, connection closed---%1----%2")
+                .arg(m_count)
+                .arg(message));
+        return;
+    }
     RQVexoLogManager::setLogWithLog(QStringLiteral("KXWebSocket---%1----%2").arg(m_count).arg(message));
     qCInfo(lcKx).noquote() << QStringLiteral("KXWebSocket---%1 ---%2").arg(m_count).arg(message);
     m_socketStatus = RQSocketStatusReply;

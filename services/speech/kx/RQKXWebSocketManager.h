@@ -32,8 +32,9 @@ class QLoggingCategory;
 // connection, so none of its events reach the new run, and forgets the previous run's
 // callback. A run ends once: its completed list, or one failure handed to its callback (of
 // the connection, of its address lookup, or a refused authentication); closewebsocket()
-// ends it without a word, also while the lookup is under way. A close while audio is
-// still to be sent reconnects, at most kMaxReconnects times per run.
+// ends it without a word, also while the lookup is under way. Whatever the service sends
+// after the completed reply is dropped with one log line, and the connection closed. A
+// close while audio is still to be sent reconnects, at most kMaxReconnects times per run.
 class RQKXWebSocketManager : public QObject
 {
     Q_OBJECT
