@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,7 +34,7 @@ protected:
 
     // Runs the panel; `answer` acts on the dialog once it is shown.
     std::optional<QUrl> run(const std::function<void(QFileDialog*)>& answer,
-                            const OpenPanel::Start& start = {})
+                            const ::OpenPanel::Start& start = {})
     {
         bool answered = false;
         std::function<void()> poll;
@@ -122,7 +123,11 @@ TEST_F(OpenPanel, OpensInTheStartFolderWithItsFilters)
                 10000);
             EXPECT_TRUE(loaded);
             EXPECT_EQ(listed, (QStringList{QStringLiteral("mail.desktop"), QStringLiteral("tools")}));
-            d->selectFile(apps + QStringLiteral("/mail.desktop"));
+            // Its name typed, as the name field has the focus by now (selectFile leaves a
+            // focused name field alone).
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("mail.desktop"));
             pressOpen(d);
         },
         {apps, filters});
