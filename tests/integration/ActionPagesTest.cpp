@@ -450,6 +450,9 @@ TEST_F(ActionPages, ATypedPathIsTheItemAndAMissingOneIsRefused)
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), file, file));
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
     ASSERT_TRUE(waitUntil([&] { return listed().size() == 1; }, 10000));
+    // Taken as the item, with no word of a failed bookmark.
+    ASSERT_EQ(page->bookmarkErrorWindow(), nullptr);
+    EXPECT_EQ(storedRows().first().bookmark, file.toUtf8());
     ASSERT_NO_FATAL_FAILURE(
         typeInto(page->actionNameTF(), QStringLiteral("projects"), QStringLiteral("projects")));
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), folder + u'/', folder + u'/'));
