@@ -11,13 +11,17 @@ namespace {
 class FileOrFolderDialog : public QFileDialog
 {
 public:
-    explicit FileOrFolderDialog(QWidget* parent) : QFileDialog(parent)
+    FileOrFolderDialog(QWidget* parent, const OpenPanel::Start& start) : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setFileMode(QFileDialog::ExistingFile);
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        setDirectory(QDir::homePath());
+        // Name filters apply to files only: every folder can still be entered and chosen.
+        setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::System);
+        if (!start.nameFilters.isEmpty())
+            setNameFilters(start.nameFilters);
+        setDirectory(!start.folder.isEmpty() && QFileInfo(start.folder).isDir() ? start.folder
+                                                                                : QDir::homePath());
     }
 
     QString chosen;
@@ -38,9 +42,9 @@ public:
 
 } // namespace
 
-std::optional<QUrl> QFileDialogOpenPanel::chooseFileOrFolder(QWidget* parent)
+std::optional<QUrl> QFileDialogOpenPanel::chooseFileOrFolder(QWidget* parent, const Start& start)
 {
-    FileOrFolderDialog dialog(parent ? parent->window() : nullptr);
+    FileOrFolderDialog dialog(parent ? parent->window() : nullptr, start);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen.isEmpty() || !QFileInfo::exists(dialog.chosen))
         return std::nullopt;

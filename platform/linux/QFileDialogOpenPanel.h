@@ -4,12 +4,12 @@
 
 // The open panel as a Qt file dialog that takes one existing file or folder: a
 // double click enters a folder, the accept button chooses the selected item, folders
-// included.
+// included. It opens in the start folder with the start's name filters.
 class QFileDialogOpenPanel : public OpenPanel
 {
     Q_OBJECT
 public:
     using OpenPanel::OpenPanel;
 
-    std::optional<QUrl> chooseFileOrFolder(QWidget* parent) override;
+    std::optional<QUrl> chooseFileOrFolder(QWidget* parent, const Start& start) override;
 };

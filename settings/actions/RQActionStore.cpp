@@ -90,17 +90,25 @@ bool RQActionStore::open(QSqlDatabase& db, const QString& connection)
     return true;
 }
 
-QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName)
+QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName, bool* readable)
 {
     QMutexLocker locker(&lock());
     QList<RQActionModel> rows;
+    auto readFailed = [readable] {
+        if (readable)
+            *readable = false;
+    };
+    if (readable)
+        *readable = true;
     if (!QFileInfo::exists(databasePath()))
         return rows;
     ConnectionScope scope;
     {
         QSqlDatabase db;
-        if (!open(db, scope.name()))
+        if (!open(db, scope.name())) {
+            readFailed();
             return rows;
+        }
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
@@ -112,6 +120,7 @@ QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName
                 ok = q.prepare(QStringLiteral("SELECT * FROM RQActionModel ORDER BY _id"));
             }
             if (!ok || !q.exec()) {
+                readFailed();
                 qCWarning(lcActions) << "cannot read the actions" << q.lastError().text();
             } else {
                 const QSqlRecord rec = q.record();
@@ -139,14 +148,14 @@ QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName
     return rows;
 }
 
-QList<RQActionModel> RQActionStore::allActions()
+QList<RQActionModel> RQActionStore::allActions(bool* readable)
 {
-    return select(QString(), false);
+    return select(QString(), false, readable);
 }
 
 QList<RQActionModel> RQActionStore::actionsWithName(const QString& name)
 {
-    return select(name, true);
+    return select(name, true, nullptr);
 }
 
 bool RQActionStore::insertAction(const RQActionModel& action)

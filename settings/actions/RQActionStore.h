@@ -15,8 +15,9 @@ class QSqlDatabase;
 class RQActionStore
 {
 public:
-    // Every action in insertion order; empty when the file does not exist.
-    static QList<RQActionModel> allActions();
+    // Every action in insertion order; empty when the file does not exist. `readable`,
+    // when given, is set to false when the file exists but cannot be read.
+    static QList<RQActionModel> allActions(bool* readable = nullptr);
     // The actions whose name equals `name` exactly (case-sensitive), in insertion order.
     static QList<RQActionModel> actionsWithName(const QString& name);
     // True when the action has been committed. Creates the folder and file on first use.
@@ -31,7 +32,7 @@ public:
 
 private:
     static QMutex& lock();
-    static QList<RQActionModel> select(const QString& whereName, bool byName);
+    static QList<RQActionModel> select(const QString& whereName, bool byName, bool* readable);
     // Opens the file under a unique connection name and makes sure the table exists.
     static bool open(QSqlDatabase& db, const QString& connection);
 };

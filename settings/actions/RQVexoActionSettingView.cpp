@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcActionPage, "vexo.actions")
 
 namespace {
@@ -102,7 +104,6 @@ RQVexoActionSettingView::RQVexoActionSettingView(QWidget* parent)
         QPalette palette = field->palette();
         palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
         field->setPalette(palette);
-        connect(field, &QLineEdit::textEdited, this, &RQVexoActionSettingView::controlTextDidChange);
     }
     QTableWidget* table = ui->actionTableView;
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -130,8 +131,8 @@ RQVexoActionSettingView::~RQVexoActionSettingView()
         m_bookmarkError->close();
 }
 
-// Each show starts again from the store: the kind, the looks and the list; the fields
-// keep their texts and whether the target field is enabled.
+// Each show starts again from the store: the kind with its target field, the looks and
+// the list; the fields keep their texts.
 void RQVexoActionSettingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -152,8 +153,6 @@ void RQVexoActionSettingView::initialize()
     m_actionType = RQActionTypeWebAddress;
 
     ui->actionNameTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNamePlaceholder"));
-    ui->actionDetailTF->setPlaceholderText(
-        localized("foundation_app_actionSetting_actionNameApplicationEnter"));
     ui->actionDetailStringTF->setText(localized("foundation_app_actionSetting_actionString"));
     ui->viewTitleTF->setText(localized("foundation_app_actionSetting_btnTitle"));
     ui->viewDetailTF->setText(localized("foundation_app_actionSetting_btnDetailTitle"));
@@ -182,7 +181,7 @@ void RQVexoActionSettingView::initialize()
     setBtnTitleColor(kWhite, ui->addActionBtn);
     setBtnLook(ui->selectAppBtn, accent(), QColor(), 0, 5);
     setBtnTitleColor(kWhite, ui->selectAppBtn);
-    ui->selectAppBtn->hide();
+    setUpTargetFor(m_actionType);
 }
 
 void RQVexoActionSettingView::applyFonts()
@@ -204,11 +203,15 @@ void RQVexoActionSettingView::applyFonts()
 
 void RQVexoActionSettingView::dataSource()
 {
-    m_content = RQActionStore::allActions();
+    bool readable = true;
+    m_content = RQActionStore::allActions(&readable);
     reloadTable();
     qCInfo(lcActionPage).noquote() << QStringLiteral("----content %1").arg(describe(m_content));
     const bool rows = !m_content.isEmpty();
     ui->deleteBtn->setEnabled(rows);
+    // An empty list says whether nothing is stored or the store could not be read.
+    ui->noActionTipsTF->setText(localized(readable ? "foundation_app_actionSetting_actionListNameTips"
+                                                   : "foundation_app_actionSetting_actionListReadFailTips"));
     ui->noActionTipsTF->setVisible(!rows);
     setBtnLook(ui->deleteBtn, rows ? accent() : QColor(Qt::transparent), kWhite, rows ? 0 : 1, 5);
     setBtnTitleColor(kWhite, ui->deleteBtn);
@@ -305,12 +308,21 @@ void RQVexoActionSettingView::styleKindButtons(QPushButton* chosen, const QColor
 
 // ---- Kinds ----
 
+void RQVexoActionSettingView::setUpTargetFor(RQActionType kind)
+{
+    // An application is only chosen with Browse; the other kinds are typed too.
+    ui->actionDetailTF->setEnabled(kind != RQActionTypeApplication);
+    ui->actionDetailTF->setPlaceholderText(localized(
+        kind == RQActionTypeWebAddress    ? "foundation_app_actionSetting_actionNameUrlEnter"
+        : kind == RQActionTypeApplication ? "foundation_app_actionSetting_actionNameApplicationEnter"
+                                          : "foundation_app_actionSetting_actionNameFileEnter"));
+    ui->selectAppBtn->setVisible(kind != RQActionTypeWebAddress);
+}
+
 void RQVexoActionSettingView::addressBtnClick()
 {
-    ui->actionDetailTF->setEnabled(true);
     ui->actionDetailTF->clear();
-    ui->actionDetailTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNameUrlEnter"));
-    ui->selectAppBtn->hide();
+    setUpTargetFor(RQActionTypeWebAddress);
     if (m_actionType == RQActionTypeWebAddress)
         return;
     m_actionType = RQActionTypeWebAddress;
@@ -319,11 +331,8 @@ void RQVexoActionSettingView::addressBtnClick()
 
 void RQVexoActionSettingView::applicationBtnClick()
 {
-    ui->actionDetailTF->setEnabled(false);
     ui->actionDetailTF->clear();
-    ui->actionDetailTF->setPlaceholderText(
-        localized("foundation_app_actionSetting_actionNameApplicationEnter"));
-    ui->selectAppBtn->show();
+    setUpTargetFor(RQActionTypeApplication);
     if (m_actionType == RQActionTypeApplication)
         return;
     m_actionType = RQActionTypeApplication;
@@ -332,10 +341,8 @@ void RQVexoActionSettingView::applicationBtnClick()
 
 void RQVexoActionSettingView::fileBtnClick()
 {
-    ui->actionDetailTF->setEnabled(true);
     ui->actionDetailTF->clear();
-    ui->actionDetailTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNameFileEnter"));
-    ui->selectAppBtn->show();
+    setUpTargetFor(RQActionTypeFile);
     if (m_actionType == RQActionTypeFile)
         return;
     m_actionType = RQActionTypeFile;
@@ -368,34 +375,33 @@ QString RQVexoActionSettingView::browseText(const QUrl& chosen, qint64 kind)
     return RQVexoActionCell::removingPercentEncoding(url.toString(QUrl::FullyEncoded));
 }
 
+OpenPanel::Start RQVexoActionSettingView::browseStart(qint64 kind)
+{
+    OpenPanel::Start start;
+    if (kind != RQActionTypeApplication)
+        return start;
+    for (const QString& dir : XdgWorkspace::applicationDirectories()) {
+        if (QFileInfo(dir).isDir()) {
+            start.folder = dir;
+            break;
+        }
+    }
+    start.nameFilters = {
+        localized("foundation_app_actionSetting_actionBrowseAppFilter") + QStringLiteral(" (*.desktop)"),
+        localized("foundation_app_actionSetting_actionBrowseAllFilter") + QStringLiteral(" (*)")};
+    return start;
+}
+
 void RQVexoActionSettingView::selectAppBtnClick()
 {
     if (!m_openPanel)
         return;
-    const std::optional<QUrl> chosen = m_openPanel->chooseFileOrFolder(this);
+    const std::optional<QUrl> chosen = m_openPanel->chooseFileOrFolder(this, browseStart(m_actionType));
     if (!chosen)
         return;
     qCInfo(lcActionPage).noquote() << QStringLiteral("(%1)").arg(chosen->toString());
     qCInfo(lcActionPage).noquote() << QStringLiteral("url %1").arg(chosen->toString(QUrl::FullyEncoded));
     ui->actionDetailTF->setText(browseText(*chosen, m_actionType));
-}
-
-// ---- Name trimming ----
-
-void RQVexoActionSettingView::controlTextDidChange()
-{
-    QLineEdit* field = ui->actionNameTF;
-    const QString text = field->text();
-    const QString trimmed = RQActionNameTrimCharacters::trim(text);
-    if (trimmed == text)
-        return;
-    // The cursor keeps its place among the characters that stay.
-    qsizetype lead = 0;
-    while (lead < text.size() && RQActionNameTrimCharacters::contains(text.at(lead)))
-        ++lead;
-    const int cursor = int(qBound<qsizetype>(0, field->cursorPosition() - lead, trimmed.size()));
-    field->setText(trimmed);
-    field->setCursorPosition(cursor);
 }
 
 // ---- Add ----
@@ -447,9 +453,13 @@ void RQVexoActionSettingView::addAction()
 {
     const QString nameText = ui->actionNameTF->text();
     const QString target = ui->actionDetailTF->text();
+    // The name keeps what was typed; only its ends lose the trim characters, here.
     const QString name = RQActionNameTrimCharacters::trim(nameText);
-    // A name of trim characters only is as empty as no name.
-    if (nameText.isEmpty() || target.isEmpty() || name.isEmpty()) {
+    // A name of trim characters and blanks only is as empty as no name.
+    const bool noName = std::all_of(nameText.cbegin(), nameText.cend(), [](QChar c) {
+        return c.isSpace() || RQActionNameTrimCharacters::contains(c);
+    });
+    if (noName || target.isEmpty()) {
         showTipsViewWithText(localized("foundation_app_actionSetting_actionListNameTips"));
         return;
     }
@@ -465,7 +475,16 @@ void RQVexoActionSettingView::addAction()
                  : m_actionType == RQActionTypeApplication ? RQActionTypeApplication
                                                            : RQActionTypeFile;
     if (model.type == RQActionTypeFile) {
-        const QUrl url = urlFromTargetText(target);
+        // A typed path stands for the item it names, stored as Browse stores it.
+        if (target.startsWith(u'/'))
+            model.url = browseText(QUrl::fromLocalFile(QDir::cleanPath(target)), RQActionTypeFile);
+        const QUrl url = urlFromTargetText(model.url);
+        // A path or file URL must name an item that is there.
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+            qCInfo(lcActionPage).noquote() << QStringLiteral("no such file or folder: %1").arg(target);
+            showTipsViewWithText(localized("foundation_app_actionSetting_actionFileMissingTips"));
+            return;
+        }
         if (url.isValid() && !url.isEmpty())
             model.bookmark = bookmarkFromURL(url);
     }
@@ -476,6 +495,7 @@ void RQVexoActionSettingView::addAction()
         ui->actionDetailTF->clear();
     } else {
         qCWarning(lcActionPage) << "保存失败";
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionSaveFailTips"));
     }
 }
 

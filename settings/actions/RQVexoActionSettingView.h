@@ -25,7 +25,8 @@ class QTableWidget;
 // stored actions in a list, marks rows and deletes the marked ones after a prompt. The
 // list is always what the action store holds; the page reads and writes nothing else,
 // so the next assistant run sees every change. Each show resets the kind to web
-// address and drops the marks; the fields keep what the user typed.
+// address, with that kind's target field, and drops the marks; the fields keep what
+// the user typed.
 class RQVexoActionSettingView : public QWidget
 {
     Q_OBJECT
@@ -67,6 +68,10 @@ public:
     // when that name launches it; anything else its file URL text, escapes removed
     // (folders end in "/").
     static QString browseText(const QUrl& chosen, qint64 kind);
+    // Where the browse button's panel opens for a kind: for the application kind the
+    // first applications folder that exists, desktop entries listed first; else the
+    // home folder with every item.
+    static OpenPanel::Start browseStart(qint64 kind);
     // The file URL of a target text of the file kind, escaped as a URL needs.
     static QUrl urlFromTargetText(const QString& text);
     // The bookmark of a local file or folder; on failure the error is logged and
@@ -108,8 +113,6 @@ public Q_SLOTS:
     void reverseBtnClick();
     void deleteActionBtnClick();
     void addActionBtnCancel();
-    // A text field's text changed: the name loses the trim characters at its ends.
-    void controlTextDidChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -120,6 +123,8 @@ private:
     // The fonts of the interface language.
     void applyFonts();
     void reloadTable();
+    // The target field, its placeholder and the browse button as `kind` has them.
+    void setUpTargetFor(RQActionType kind);
     void addAction();
     bool deleteWithModel(const RQActionModel& model);
     // Opens the prompt or notice window (closing the one before); OK deletes `rows`.

@@ -210,9 +210,9 @@ TEST_F(ActionPages, EachKindTypedOrChosenIsListedAndStored)
     RQVexoActionSettingView* page = actions();
     EXPECT_FALSE(page->deleteBtn()->isEnabled());
 
-    // A web address, the name trimmed while it is typed, the target exactly as typed.
+    // A web address: the name's ends trimmed when it is added, the target exactly as typed.
     ASSERT_NO_FATAL_FAILURE(
-        typeInto(page->actionNameTF(), QStringLiteral("@Team Wiki!"), QStringLiteral("Team Wiki")));
+        typeInto(page->actionNameTF(), QStringLiteral("@Team Wiki!"), QStringLiteral("@Team Wiki!")));
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(),
                                      QStringLiteral(" https://wiki.example.test/a b "),
                                      QStringLiteral(" https://wiki.example.test/a b ")));
@@ -262,13 +262,14 @@ TEST_F(ActionPages, NoticesStoreNothingAndACaseVariantIsAnotherName)
     RQVexoActionSettingView* page = actions();
 
     // A name of trim characters only is no name.
-    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("《》"), QString()));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("《》"), QStringLiteral("《》")));
     ASSERT_NO_FATAL_FAILURE(
         typeInto(page->actionDetailTF(), QStringLiteral("https://x.test"), QStringLiteral("https://x.test")));
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
     EXPECT_TRUE(tipsShown(QStringLiteral("Enter a name and a target to add an action.")));
     ASSERT_NO_FATAL_FAILURE(pressTips(true));
 
+    page->actionNameTF()->clear();
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Mail"), QStringLiteral("Mail")));
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
     EXPECT_TRUE(
@@ -346,6 +347,8 @@ TEST_F(ActionPages, ALockedDatabaseKeepsTheFieldsAndShowsTheRowAgain)
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
     // The store gives up on the lock after its wait; the list is what is stored.
     ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{QStringLiteral("a")}; }, 20000));
+    EXPECT_TRUE(tipsShown(QStringLiteral("The action could not be saved. Please try again.")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
     EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
     EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
 
@@ -357,6 +360,214 @@ TEST_F(ActionPages, ALockedDatabaseKeepsTheFieldsAndShowsTheRowAgain)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("a")});
     EXPECT_FALSE(page->content().first().selected);
     EXPECT_EQ(storedRows().size(), 1);
+}
+
+// Application, another tab, back: the page shows web address, so the target field takes
+// clicks and typing again, with the web placeholder and no browse button.
+TEST_F(ActionPages, TheTargetFieldIsThatOfTheShownKindAfterATabSwitch)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
+    EXPECT_FALSE(page->actionDetailTF()->isEnabled());
+
+    ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));
+    ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == adapt(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    EXPECT_EQ(page->actionType(), RQActionTypeWebAddress);
+    EXPECT_EQ(RQVexoActionSettingView::btnTitleColor(page->addressBtn()), QColor(0x00, 0x00, 0xFF));
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(),
+              QStringLiteral("Enter a web address, e.g. https://www.example.com"));
+    EXPECT_FALSE(page->selectAppBtn()->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Wiki"), QStringLiteral("Wiki")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://wiki.test"),
+                                     QStringLiteral("https://wiki.test")));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Wiki"));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{QStringLiteral("Wiki")}; }, 10000));
+    EXPECT_EQ(tips(), nullptr);
+    EXPECT_EQ(
+        storedRows(),
+        (QList<StoredRow>{{QStringLiteral("Wiki"), 0, QStringLiteral("https://wiki.test"), {}, "0/text"}}));
+}
+
+// Symbols of the trim set stay while the name is typed; only the ends of the added name
+// lose them, and a name of nothing but such symbols and blanks is no name.
+TEST_F(ActionPages, TypingKeepsEverySymbolAndANameOfBlanksIsNoName)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+
+    const QString typed = QStringLiteral("@AC/DC & C++ (live) 2024!");
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), typed, typed));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://acdc.test"),
+                                     QStringLiteral("https://acdc.test")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed().size() == 1; }, 10000));
+    EXPECT_EQ(storedRows(), (QList<StoredRow>{{QStringLiteral("AC/DC & C++ (live) 2024"),
+                                               0,
+                                               QStringLiteral("https://acdc.test"),
+                                               {},
+                                               "0/text"}}));
+
+    for (const QString& name : {QStringLiteral("   "), QStringLiteral("@ ! @"), QStringLiteral("( ) ,")}) {
+        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), name, name));
+        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://x.test"),
+                                         QStringLiteral("https://x.test")));
+        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+        EXPECT_TRUE(tipsShown(QStringLiteral("Enter a name and a target to add an action.")))
+            << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(pressTips(true));
+        EXPECT_EQ(page->actionNameTF()->text(), name);
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+    }
+    EXPECT_EQ(storedRows().size(), 1);
+}
+
+// A typed absolute path of the file kind is the item Browse would give: the same text
+// and bookmark. A path or file URL that names nothing is refused with a notice.
+TEST_F(ActionPages, ATypedPathIsTheItemAndAMissingOneIsRefused)
+{
+    const QString file = home.home() + QStringLiteral("/notes.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString folder = home.home() + QStringLiteral("/Projects");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ASSERT_NO_FATAL_FAILURE(click(page->fileBtn()));
+
+    // Typed: a file, and a folder written with a slash at its end.
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("notes"), QStringLiteral("notes")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), file, file));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed().size() == 1; }, 10000));
+    // Taken as the item, with no word of a failed bookmark.
+    ASSERT_EQ(page->bookmarkErrorWindow(), nullptr);
+    EXPECT_EQ(storedRows().first().bookmark, file.toUtf8());
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(page->actionNameTF(), QStringLiteral("projects"), QStringLiteral("projects")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), folder + u'/', folder + u'/'));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return listed().size() == 2; }, 10000));
+    EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
+    EXPECT_EQ(tips(), nullptr);
+
+    // The same items chosen with Browse.
+    for (const QString& item : {file, folder}) {
+        panel().choices << QUrl::fromLocalFile(item);
+        ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+        ASSERT_TRUE(waitUntil([&] { return !page->actionDetailTF()->text().isEmpty(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("browsed ") + item.back(),
+                                         QStringLiteral("browsed ") + item.back()));
+        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+        ASSERT_TRUE(waitUntil([&] { return page->actionNameTF()->text().isEmpty(); }, 10000));
+    }
+    const QList<StoredRow> rows = storedRows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (StoredRow{QStringLiteral("notes"), 2, QStringLiteral("file://") + file, file.toUtf8(),
+                                  "0/text"}));
+    EXPECT_EQ(rows[1], (StoredRow{QStringLiteral("projects"), 2, QStringLiteral("file://") + folder + u'/',
+                                  folder.toUtf8(), "0/text"}));
+    for (int typed : {0, 1}) {
+        EXPECT_EQ(rows[typed].url, rows[typed + 2].url);
+        EXPECT_EQ(rows[typed].bookmark, rows[typed + 2].bookmark);
+    }
+
+    // Names of nothing: a path and a file URL.
+    for (const QString& missing :
+         {home.home() + QStringLiteral("/gone.txt"),
+          QStringLiteral("file://") + home.home() + QStringLiteral("/gone folder/")}) {
+        ASSERT_NO_FATAL_FAILURE(
+            typeInto(page->actionNameTF(), QStringLiteral("gone"), QStringLiteral("gone")));
+        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), missing, missing));
+        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+        EXPECT_TRUE(tipsShown(
+            QStringLiteral("The file or folder does not exist. Check the path, or choose one with Browse.")))
+            << missing.toStdString();
+        EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(pressTips(true));
+        // Nothing is stored and nothing typed is lost.
+        EXPECT_EQ(storedRows().size(), 4);
+        EXPECT_EQ(listed().size(), 4);
+        EXPECT_EQ(page->actionDetailTF()->text(), missing);
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+    }
+}
+
+// Browse for an application opens in the first applications folder there is, with
+// desktop entries listed first and every file as the other choice; the file kind's
+// Browse still opens at home with every item.
+TEST_F(ActionPages, BrowseForAnApplicationStartsInTheApplicationsFolder)
+{
+    const DesktopEntries entries(home);
+    // The user's applications folder does not exist: the system's is the first there is.
+    ASSERT_FALSE(QFileInfo::exists(XdgWorkspace::applicationDirectories().first()));
+    const QString mail = entries.addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n");
+    ASSERT_FALSE(mail.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
+    panel().choices << QUrl::fromLocalFile(mail);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(waitUntil([&] { return panel().runs == 1; }, 10000));
+    EXPECT_EQ(panel().starts.last(), (OpenPanel::Start{QFileInfo(mail).absolutePath(),
+                                                       {QStringLiteral("Applications (*.desktop)"),
+                                                        QStringLiteral("All files (*)")}}));
+    // The choice is stored as before: the entry's name.
+    ASSERT_TRUE(
+        waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Mail"); }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(click(page->fileBtn()));
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(waitUntil([&] { return panel().runs == 2; }, 10000));
+    EXPECT_EQ(panel().starts.last(), OpenPanel::Start{});
+}
+
+// A file that is not a database: the page says the list cannot be read, a failed add
+// says the action was not saved and keeps what was typed, and the file stays as it was.
+TEST_F(ActionPages, ADamagedDatabaseIsReportedAndKeptAsItIs)
+{
+    const QByteArray damaged = QByteArray("not a database\n").repeated(64);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(RQActionStore::databasePath()).absolutePath()));
+    {
+        QFile f(RQActionStore::databasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(damaged), damaged.size());
+    }
+    auto bytes = [] {
+        QFile f(RQActionStore::databasePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    EXPECT_TRUE(page->noActionTipsTF()->isVisible());
+    EXPECT_EQ(page->noActionTipsTF()->text(), QStringLiteral("The saved actions could not be read."));
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Docs"), QStringLiteral("Docs")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://docs.test"),
+                                     QStringLiteral("https://docs.test")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("The action could not be saved. Please try again.")));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
+    EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
+    EXPECT_EQ(listed(), QStringList());
+    EXPECT_EQ(page->noActionTipsTF()->text(), QStringLiteral("The saved actions could not be read."));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(bytes(), damaged);
 }
 
 TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)

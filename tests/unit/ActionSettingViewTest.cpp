@@ -1,4 +1,4 @@
-// The actions page and its prompt window: names trimmed while they are typed, each kind
+// The actions page and its prompt window: names kept as typed and trimmed when added, each kind
 // added to the store (the target as typed, a bookmark for files), the empty and
 // duplicate notices, the list with its marks, the delete prompt with its texts, the
 // rows that only its own OK deletes, a locked database, and the page rebuilt on show.
@@ -10,6 +10,7 @@
 #include "settings/actions/RQVexoDeleteTipsWindowController.h"
 
 #include "doubles/FakeOpenPanel.h"
+#include "platform/linux/XdgWorkspace.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/ActionDatabaseLock.h"
 #include "support/DesktopEntries.h"
@@ -271,8 +272,10 @@ TEST_F(ActionPage, CaptionsAndLooksOfTheSetUp)
     EXPECT_EQ(page->applicationBtn()->text(), QStringLiteral("Application"));
     EXPECT_EQ(page->fileBtn()->text(), QStringLiteral("File or folder"));
     EXPECT_EQ(page->actionNameTF()->placeholderText(), QStringLiteral("Name of the action"));
-    // The application placeholder, also while the kind is web address.
-    EXPECT_EQ(page->actionDetailTF()->placeholderText(), QStringLiteral("Choose an application with Browse"));
+    // The placeholder of the kind shown.
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(),
+              QStringLiteral("Enter a web address, e.g. https://www.example.com"));
+    EXPECT_TRUE(page->actionDetailTF()->isEnabled());
     EXPECT_EQ(page->actionType(), RQActionTypeWebAddress);
     EXPECT_FALSE(page->selectAppBtn()->isVisible());
     EXPECT_EQ(background(page->addressBtn()), kLightGray);
@@ -297,19 +300,17 @@ TEST_F(ActionPage, CaptionsAndLooksOfTheSetUp)
     EXPECT_EQ(page->actionNameTF()->font().pixelSize(), 13);
 }
 
-TEST_F(ActionPage, TheNameLosesTrimCharactersWhileItIsTyped)
+TEST_F(ActionPage, TheNameKeepsWhatIsTypedAndLosesItsEndsWhenAdded)
 {
-    type(page->actionNameTF(), QStringLiteral("@name!"));
-    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("name"));
-    // Typed inside the name, the set's characters stay.
-    page->actionNameTF()->setCursorPosition(2);
-    type(page->actionNameTF(), QStringLiteral("/"));
-    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("na/me"));
-    page->actionNameTF()->clear();
-    // An edit of the target field trims the name too.
-    page->actionNameTF()->setText(QStringLiteral("《x》"));
-    type(page->actionDetailTF(), QStringLiteral("h"));
-    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("x"));
+    // Each character of the set stays while it is the last one typed.
+    type(page->actionNameTF(), QStringLiteral("@AC/DC & C++ (live) 2024!"));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("@AC/DC & C++ (live) 2024!"));
+    // An edit of the target field leaves the name alone.
+    type(page->actionDetailTF(), QStringLiteral("https://acdc.test"));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("@AC/DC & C++ (live) 2024!"));
+    click(page->addActionBtn());
+    EXPECT_EQ(tips(), nullptr) << tipsText().toStdString();
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("AC/DC & C++ (live) 2024")});
 }
 
 TEST_F(ActionPage, EachKindIsStoredAsEntered)
@@ -366,13 +367,19 @@ TEST_F(ActionPage, EachKindIsStoredAsEntered)
 TEST_F(ActionPage, EmptyAndDuplicateNamesStoreNothing)
 {
     store({QStringLiteral("Mail")});
-    // A name of trim characters only is empty.
-    add(QStringLiteral("《》"), QStringLiteral("https://x.test"));
-    EXPECT_EQ(page->actionNameTF()->text(), QString());
-    EXPECT_EQ(tipsText(), QStringLiteral("Enter a name and a target to add an action."));
-    pressOK();
-    EXPECT_TRUE(tipsGone());
-    page->actionDetailTF()->clear();
+    // A name of trim characters and blanks only is empty; the field keeps it.
+    for (const QString& name : {QStringLiteral("《》"), QStringLiteral("   "), QStringLiteral("@ ! @"),
+                                QStringLiteral("\u3000（ ）")}) {
+        add(name, QStringLiteral("https://x.test"));
+        EXPECT_EQ(page->actionNameTF()->text(), name);
+        EXPECT_EQ(tipsText(), QStringLiteral("Enter a name and a target to add an action."))
+            << name.toStdString();
+        pressOK();
+        EXPECT_TRUE(tipsGone());
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+    }
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("Mail")});
 
     add(QStringLiteral("Docs"), QString());
     EXPECT_EQ(tipsText(), QStringLiteral("Enter a name and a target to add an action."));
@@ -384,7 +391,7 @@ TEST_F(ActionPage, EmptyAndDuplicateNamesStoreNothing)
               QStringLiteral("An action with this name already exists. Please choose another name."));
     EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("Mail")});
     // The fields keep what was typed, so it can be corrected.
-    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Mail"));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Mail!"));
     EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://other.test"));
     pressCancel();
     EXPECT_TRUE(tipsGone());
@@ -495,7 +502,9 @@ TEST_F(ActionPage, ALockedDatabaseKeepsTheInputAndShowsAFailedDelete)
         ActionDatabaseLock lock;
         ASSERT_TRUE(lock.isLocked());
         add(QStringLiteral("Docs"), QStringLiteral("https://docs.test"));
-        // Not stored: the fields keep their text and the list shows what is stored.
+        // Not stored: a notice says so, the fields keep their text and the list shows
+        // what is stored.
+        EXPECT_EQ(tipsText(), QStringLiteral("The action could not be saved. Please try again."));
         EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
         EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
         EXPECT_EQ(names(page->content()), QStringList{QStringLiteral("a")});
@@ -519,15 +528,37 @@ TEST_F(ActionPage, ALockedDatabaseKeepsTheInputAndShowsAFailedDelete)
 
 TEST_F(ActionPage, AFileWithoutABookmarkIsStoredAndTheErrorShown)
 {
+    // A text that is neither a path nor a file URL.
     click(page->fileBtn());
-    add(QStringLiteral("gone"), QStringLiteral("file:///nowhere/at all.txt"));
+    add(QStringLiteral("notes"), QStringLiteral("notes at home.txt"));
     ASSERT_NE(page->bookmarkErrorWindow(), nullptr);
     EXPECT_TRUE(page->bookmarkErrorWindow()->isVisible());
-    EXPECT_TRUE(
-        page->bookmarkErrorWindow()->informativeText().contains(QStringLiteral("/nowhere/at all.txt")));
+    EXPECT_TRUE(page->bookmarkErrorWindow()->informativeText().contains(QStringLiteral("notes at home.txt")));
     EXPECT_EQ(RQActionStore::allActions(),
-              QList<RQActionModel>{RQActionModel(QStringLiteral("gone"), RQActionTypeFile,
-                                                 QStringLiteral("file:///nowhere/at all.txt"))});
+              QList<RQActionModel>{RQActionModel(QStringLiteral("notes"), RQActionTypeFile,
+                                                 QStringLiteral("notes at home.txt"))});
+}
+
+TEST_F(ActionPage, APathOrFileUrlOfNothingIsRefused)
+{
+    click(page->fileBtn());
+    for (const QString& target :
+         {QStringLiteral("/nowhere/at all.txt"), QStringLiteral("file:///nowhere/at all.txt"),
+          QStringLiteral("/nowhere/folder/")}) {
+        add(QStringLiteral("gone"), target);
+        EXPECT_EQ(
+            tipsText(),
+            QStringLiteral("The file or folder does not exist. Check the path, or choose one with Browse."))
+            << target.toStdString();
+        EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
+        EXPECT_EQ(page->actionDetailTF()->text(), target);
+        EXPECT_EQ(page->content(), QList<RQActionModel>());
+        pressOK();
+        EXPECT_TRUE(tipsGone());
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+    }
+    EXPECT_FALSE(QFileInfo::exists(RQActionStore::databasePath()));
 }
 
 TEST_F(ActionPage, KindButtonsSetTheTargetFieldAndTheColours)
@@ -557,17 +588,25 @@ TEST_F(ActionPage, KindButtonsSetTheTargetFieldAndTheColours)
     click(page->selectAppBtn());
     EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("kept"));
 
-    // Shown again: web address, the application placeholder, the browse button hidden;
-    // the fields keep their texts and the enabled state.
+    // Shown again: web address with its target field, placeholder and no browse
+    // button; the fields keep their texts.
     click(page->applicationBtn());
     page->actionNameTF()->setText(QStringLiteral("half typed"));
     showAgain();
     EXPECT_EQ(page->actionType(), RQActionTypeWebAddress);
-    EXPECT_EQ(page->actionDetailTF()->placeholderText(), QStringLiteral("Choose an application with Browse"));
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(),
+              QStringLiteral("Enter a web address, e.g. https://www.example.com"));
     EXPECT_FALSE(page->selectAppBtn()->isVisible());
     EXPECT_EQ(background(page->addressBtn()), kLightGray);
     EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("half typed"));
-    EXPECT_FALSE(page->actionDetailTF()->isEnabled());
+    EXPECT_TRUE(page->actionDetailTF()->isEnabled());
+    // So does a change of the interface language.
+    click(page->fileBtn());
+    page->reloadActionView();
+    EXPECT_EQ(page->actionType(), RQActionTypeWebAddress);
+    EXPECT_EQ(page->actionDetailTF()->placeholderText(),
+              QStringLiteral("Enter a web address, e.g. https://www.example.com"));
+    EXPECT_FALSE(page->selectAppBtn()->isVisible());
 }
 
 TEST_F(ActionPage, ThePromptStandsBesideTheWindowAndOneAtATime)
@@ -658,6 +697,26 @@ INSTANTIATE_TEST_SUITE_P(
         BrowseCase{"EntryAsAFile", "share/applications/org.vexo.Notes.desktop", 2,
                    "file://%1/share/applications/org.vexo.Notes.desktop"}),
     [](const ::testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseFixture, BrowseForAnApplicationStartsInTheFirstApplicationsFolderThereIs)
+{
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    // The user's applications folder is missing, so the system's comes first.
+    ASSERT_FALSE(QFileInfo::exists(XdgWorkspace::applicationDirectories().first()));
+    EXPECT_EQ(
+        RQVexoActionSettingView::browseStart(RQActionTypeApplication),
+        (OpenPanel::Start{dir.path() + QStringLiteral("/share/applications"),
+                          {QStringLiteral("Applications (*.desktop)"), QStringLiteral("All files (*)")}}));
+    QDir().mkpath(home.data() + QStringLiteral("/applications"));
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication).folder,
+              home.data() + QStringLiteral("/applications"));
+    // The filters in the interface language.
+    RQChangeLanguage::setUserLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication).nameFilters,
+              (QStringList{QStringLiteral("应用程序 (*.desktop)"), QStringLiteral("所有文件 (*)")}));
+    // A file or folder is looked for from home, among every item.
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeFile), OpenPanel::Start{});
+}
 
 TEST_F(BrowseFixture, AFileTargetIsBookmarkedByItsPath)
 {

@@ -4,12 +4,15 @@
 #include "platform/linux/QFileDialogOpenPanel.h"
 
 #include "support/TestHome.h"
+#include "support/Wait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -30,7 +33,8 @@ protected:
     }
 
     // Runs the panel; `answer` acts on the dialog once it is shown.
-    std::optional<QUrl> run(const std::function<void(QFileDialog*)>& answer)
+    std::optional<QUrl> run(const std::function<void(QFileDialog*)>& answer,
+                            const ::OpenPanel::Start& start = {})
     {
         bool answered = false;
         std::function<void()> poll;
@@ -46,7 +50,7 @@ protected:
             answer(dialog);
         };
         QTimer::singleShot(0, poll);
-        const std::optional<QUrl> chosen = panel.chooseFileOrFolder(nullptr);
+        const std::optional<QUrl> chosen = panel.chooseFileOrFolder(nullptr, start);
         EXPECT_TRUE(answered);
         return chosen;
     }
@@ -68,6 +72,9 @@ TEST_F(OpenPanel, ChoosesAFile)
 {
     const auto chosen = run([&](QFileDialog* d) {
         EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        // With no start given: the home folder, every item.
+        EXPECT_EQ(d->directory().absolutePath(), home.home());
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("All Files (*)")});
         d->selectFile(home.home() + QStringLiteral("/notes ü.txt"));
         pressOpen(d);
     });
@@ -83,6 +90,58 @@ TEST_F(OpenPanel, ChoosesAFolder)
     });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, QUrl::fromLocalFile(home.home() + QStringLiteral("/My Folder")));
+}
+
+// The start folder and its filters: the first filter applies, files it does not match
+// are not listed, folders are, and a file of the filter is chosen.
+TEST_F(OpenPanel, OpensInTheStartFolderWithItsFilters)
+{
+    const QString apps = home.home() + QStringLiteral("/My Folder");
+    QDir().mkpath(apps + QStringLiteral("/tools"));
+    for (const char* name : {"/mail.desktop", "/readme.txt"}) {
+        QFile f(apps + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList filters{QStringLiteral("Applications (*.desktop)"), QStringLiteral("All files (*)")};
+    const auto chosen = run(
+        [&](QFileDialog* d) {
+            EXPECT_EQ(d->directory().absolutePath(), apps);
+            EXPECT_EQ(d->nameFilters(), filters);
+            EXPECT_EQ(d->selectedNameFilter(), filters.first());
+            auto* view = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            QStringList listed;
+            const bool loaded = waitUntil(
+                [&] {
+                    listed.clear();
+                    const QModelIndex root = view->rootIndex();
+                    for (int row = 0; row < view->model()->rowCount(root); ++row)
+                        listed << view->model()->index(row, 0, root).data().toString();
+                    listed.sort();
+                    return listed.size() >= 2;
+                },
+                10000);
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(listed, (QStringList{QStringLiteral("mail.desktop"), QStringLiteral("tools")}));
+            // Its name typed, as the name field has the focus by now (selectFile leaves a
+            // focused name field alone).
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("mail.desktop"));
+            pressOpen(d);
+        },
+        {apps, filters});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QUrl::fromLocalFile(apps + QStringLiteral("/mail.desktop")));
+
+    // A start folder that is gone: home.
+    const auto cancelled = run(
+        [&](QFileDialog* d) {
+            EXPECT_EQ(d->directory().absolutePath(), home.home());
+            d->reject();
+        },
+        {home.home() + QStringLiteral("/gone"), {}});
+    EXPECT_FALSE(cancelled.has_value());
 }
 
 TEST_F(OpenPanel, CancelChoosesNothing)

@@ -73,7 +73,10 @@ TEST_F(RQActionStoreTest, FirstStartAnswersEmptyAndCreatesNothing)
 {
     const QString library = ContainerPaths::containerDirectory() + QStringLiteral("/Library");
     QDir(library).removeRecursively();
-    EXPECT_TRUE(RQActionStore::allActions().isEmpty());
+    // No file is an empty list, not a failed read.
+    bool readable = false;
+    EXPECT_TRUE(RQActionStore::allActions(&readable).isEmpty());
+    EXPECT_TRUE(readable);
     EXPECT_TRUE(RQActionStore::actionsWithName(QStringLiteral("x")).isEmpty());
     EXPECT_FALSE(RQActionStore::deleteActionWithName(QStringLiteral("x"), 0, QStringLiteral("y")));
     // Not even the folders above the database's.
@@ -165,7 +168,9 @@ TEST_F(RQActionStoreTest, RowsComeBackInInsertionOrderWithTheirValues)
     for (const RQActionModel& m : inserted)
         ASSERT_TRUE(RQActionStore::insertAction(m));
 
-    const auto rows = RQActionStore::allActions();
+    bool readable = false;
+    const auto rows = RQActionStore::allActions(&readable);
+    EXPECT_TRUE(readable);
     ASSERT_EQ(rows.size(), inserted.size());
     EXPECT_EQ(namesOf(rows), (QStringList{"web", "计算器", "a doc", ""}));
     // The selection mark is never stored.
@@ -282,7 +287,10 @@ TEST_F(RQActionStoreTest, AFileThatIsNotADatabaseIsLeftAloneAndReadsEmpty)
     }
     g_logged.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
-    EXPECT_TRUE(RQActionStore::allActions().isEmpty());
+    // The list is empty because the file cannot be read, and the caller can tell.
+    bool readable = true;
+    EXPECT_TRUE(RQActionStore::allActions(&readable).isEmpty());
+    EXPECT_FALSE(readable);
     EXPECT_TRUE(RQActionStore::actionsWithName(QStringLiteral("x")).isEmpty());
     EXPECT_FALSE(RQActionStore::insertAction(RQActionModel(QStringLiteral("x"), 0, QStringLiteral("y"))));
     EXPECT_FALSE(RQActionStore::deleteActionWithName(QStringLiteral("x"), 0, QStringLiteral("y")));
