@@ -392,8 +392,9 @@ TEST_F(ActionPages, EachFileChosenOnThePageIsTheOneTheAssistantOpens)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(make(c.item)) << c.item.toStdString();
-        if (!c.decoy.isEmpty())
+        if (!c.decoy.isEmpty()) {
             ASSERT_TRUE(make(c.decoy)) << c.decoy.toStdString();
+        }
     }
 
     ASSERT_NO_FATAL_FAILURE(open());
