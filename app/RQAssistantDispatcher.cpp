@@ -19,6 +19,7 @@
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -313,12 +314,21 @@ void RQAssistantDispatcher::openAction(const RQActionModel& action)
         });
         return;
     }
-    QString path = QUrl::fromPercentEncoding(action.url.toUtf8());
+    const QString stored = action.url;
     const QByteArray bookmark = action.bookmark;
-    m_queue.async(this, [this, path, bookmark]() mutable {
+    m_queue.async(this, [this, stored, bookmark] {
+        QString path = stored;
         const qsizetype scheme = path.lastIndexOf(QStringLiteral("file:/"));
         if (scheme >= 0)
             path = path.mid(scheme + 6);
+        // The page stores the file URL text with its escapes removed, so a "%" in it is
+        // part of a name. Only a path that does not exist as stored is tried with its
+        // escapes removed, as a file URL typed by hand holds them.
+        if (!QFileInfo::exists(path)) {
+            const QString unescaped = QUrl::fromPercentEncoding(path.toUtf8());
+            if (unescaped != path && QFileInfo::exists(unescaped))
+                path = unescaped;
+        }
         // Bookmarks need no access grant here; resolving only tells whether the item exists.
         urlFromBookmark(bookmark);
         if (m_workspace && (m_workspace->openFile(path) ||

@@ -29,12 +29,23 @@ ServiceSettings ServiceSettings::fromFile(const QString& path)
     // The mode of the file as opened, not of whatever the path names a moment later.
     struct stat info;
     const bool known = ::fstat(file.handle(), &info) == 0;
-    settings.parse(file.readAll());
-    const bool readable = known && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
-    const bool writable = known && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    if (readable || writable) {
+    // Hosts decide where the recordings go and which answers are typed: a file that
+    // someone else may have written is not used at all.
+    QString foreign;
+    if (known && info.st_uid != ::geteuid() && info.st_uid != 0)
+        foreign = QStringLiteral("belongs to user id %1, neither you nor root").arg(info.st_uid);
+    else if (known && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        foreign = QStringLiteral("can be changed by other users (mode %1)")
+                      .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (!foreign.isEmpty()) {
         settings.m_credentialsIgnored = true;
-        settings.reportInsecureFile(readable, writable);
+        settings.reportUnusedFile(foreign);
+        return settings;
+    }
+    settings.parse(file.readAll());
+    if (known && (info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+        settings.m_credentialsIgnored = true;
+        settings.reportInsecureFile();
     }
     const QString ca = settings.m_values.value(QStringLiteral("tls/extra_ca_file"));
     if (!ca.isEmpty()) {
@@ -153,18 +164,26 @@ void ServiceSettings::reportUnsafeCaFile(const QString& settingsFile, const QStr
     qCWarning(lcServiceSettings).noquote() << message;
 }
 
-void ServiceSettings::reportInsecureFile(bool readable, bool writable) const
+void ServiceSettings::reportInsecureFile() const
+{
+    report(QStringLiteral("vexo-mouse: the service settings file %1 can be read by other users, so its "
+                          "credentials are ignored. Make it private with: chmod 600 %1")
+               .arg(m_path));
+}
+
+void ServiceSettings::reportUnusedFile(const QString& problem) const
+{
+    report(QStringLiteral("vexo-mouse: the service settings file %1 %2, so it is not used: no service host "
+                          "or credential is read from it. Make it your own (chown) and private with: "
+                          "chmod 600 %1")
+               .arg(m_path, problem));
+}
+
+void ServiceSettings::report(const QString& message)
 {
     if (s_insecureFileReported)
         return;
     s_insecureFileReported = true;
-    const QString how = readable && writable ? QStringLiteral("can be read and changed")
-                        : readable           ? QStringLiteral("can be read")
-                                             : QStringLiteral("can be changed");
-    const QString message =
-        QStringLiteral("vexo-mouse: the service settings file %1 %2 by other users, so its "
-                       "credentials are ignored. Make it private with: chmod 600 %1")
-            .arg(m_path, how);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     RQVexoLogManager::setLogWithLog(message);

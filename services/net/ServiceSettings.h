@@ -7,11 +7,14 @@
 // The hosts and credentials of the cloud services, read from the INI file named by
 // ContainerPaths::servicesFile() ([iflytek], [kx], [product], [tls]).
 //
-// The file holds secrets. When its mode lets the group or other users read it or change
-// it, every credential reads as empty and the application says so once per process, on
-// stderr and in the in-app log. Hosts are read either way. A [tls] extra_ca_file that
-// belongs to someone other than the user or root, or that the group or other users can
-// change, is ignored (read as empty) with a log line naming it.
+// The file holds secrets and decides where recordings are sent. A file that belongs to
+// someone other than the user or root, or that the group or other users can change, is
+// not used at all: every host and credential reads as empty, so every request fails as
+// for a host that is not set. A file that only the group or other users can read has its
+// credentials read as empty; its hosts are used. Either way the application says so once
+// per process, on stderr and in the in-app log. A [tls] extra_ca_file that belongs to
+// someone other than the user or root, or that the group or other users can change, is
+// ignored (read as empty) with a log line naming it.
 //
 // Keys are "group/name", for instance "kx/app_key" or "product/country_host".
 class ServiceSettings
@@ -26,7 +29,8 @@ public:
     QString value(const QString& key) const;
     // The value of a credential; empty when absent or when credentials are ignored.
     QString credential(const QString& key) const;
-    // True when group or others could read or change the file, so its credentials are ignored.
+    // True when group or others could read or change the file, or it belongs to someone
+    // else, so its credentials are ignored.
     bool credentialsIgnored() const { return m_credentialsIgnored; }
     // The PEM file whose certificates are added to the system trust store; empty when none
     // or when the file may have been changed by someone else.
@@ -50,7 +54,10 @@ private:
     static QString unsafeCaFileProblem(const QString& caFile);
     static void reportUnsafeCaFile(const QString& settingsFile, const QString& caFile,
                                    const QString& problem);
-    void reportInsecureFile(bool readable, bool writable) const;
+    void reportInsecureFile() const;
+    void reportUnusedFile(const QString& problem) const;
+    // Says `message` on stderr and in the in-app log, once per process.
+    static void report(const QString& message);
 
     QString m_path;
     QHash<QString, QString> m_values;

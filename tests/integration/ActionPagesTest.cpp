@@ -16,6 +16,7 @@
 #include "settings/pages/RQAIAdaptView.h"
 #include "support/ActionDatabaseLock.h"
 #include "support/DesktopEntries.h"
+#include "support/MainQueueDrain.h"
 #include "support/Screenshots.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
@@ -568,6 +569,72 @@ TEST_F(ActionPages, ADamagedDatabaseIsReportedAndKeptAsItIs)
     EXPECT_EQ(page->noActionTipsTF()->text(), QStringLiteral("The saved actions could not be read."));
     ASSERT_NO_FATAL_FAILURE(pressTips(true));
     EXPECT_EQ(bytes(), damaged);
+}
+
+// Files and folders whose names hold "%", escapes, "#", "?", blanks or Chinese, chosen
+// on the page, are each opened by the assistant as exactly that item, also where the
+// name with its escapes removed names another item that exists.
+TEST_F(ActionPages, EachFileChosenOnThePageIsTheOneTheAssistantOpens)
+{
+    struct Case
+    {
+        QString name;  // the action's name, typed
+        QString item;  // below the folder; a folder when it ends in "/"
+        QString decoy; // what the name gives with its escapes removed, made too
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("done"), QStringLiteral("100% done.txt"), QString()},
+        {QStringLiteral("escaped"), QStringLiteral("a%41b.txt"), QStringLiteral("aAb.txt")},
+        {QStringLiteral("percent"), QStringLiteral("%25.txt"), QStringLiteral("%.txt")},
+        {QStringLiteral("hash"), QStringLiteral("#1 list.txt"), QString()},
+        {QStringLiteral("question"), QStringLiteral("why?.txt"), QString()},
+        {QStringLiteral("blanks"), QStringLiteral("my  notes .txt"), QString()},
+        {QStringLiteral("chinese"), QStringLiteral("项目笔记 50%.txt"), QString()},
+        {QStringLiteral("plans"), QStringLiteral("plans%20 2026/"), QStringLiteral("plans  2026/")},
+    };
+    const QString folder = home.home() + QStringLiteral("/Files");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto make = [&](const QString& item) {
+        const QString path = folder + u'/' + item;
+        if (item.endsWith(u'/'))
+            return QDir().mkpath(path);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(make(c.item)) << c.item.toStdString();
+        if (!c.decoy.isEmpty()) {
+            ASSERT_TRUE(make(c.decoy)) << c.decoy.toStdString();
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        ASSERT_NO_FATAL_FAILURE(click(page->fileBtn()));
+        ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
+        panel().choices << QUrl::fromLocalFile(folder + u'/' + c.item);
+        ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+        ASSERT_TRUE(waitUntil([&] { return !page->actionDetailTF()->text().isEmpty(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), c.name, c.name));
+        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+        ASSERT_TRUE(waitUntil([&] { return listed().size() == i + 1; }, 10000)) << c.item.toStdString();
+    }
+
+    auto& workspace = *static_cast<FakeWorkspace*>(platform->workspace.get());
+    for (const Case& c : cases) {
+        workspace.requests.clear();
+        EXPECT_FALSE(controller->openActionWithName(c.name)) << c.name.toStdString();
+        ASSERT_TRUE(drainMainQueue(*platform->mainQueue));
+        ASSERT_EQ(workspace.requests.size(), 1) << workspace.requests.join(u'\n').toStdString();
+        const QString request = workspace.requests.first();
+        ASSERT_TRUE(request.startsWith(QStringLiteral("openFile "))) << request.toStdString();
+        const QString opened = QFileInfo(request.mid(9)).canonicalFilePath();
+        EXPECT_EQ(opened, QFileInfo(folder + u'/' + c.item).canonicalFilePath())
+            << c.item.toStdString() << " opened as " << request.toStdString();
+    }
 }
 
 TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)

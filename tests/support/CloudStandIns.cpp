@@ -54,16 +54,18 @@ bool CloudStandIns::start()
     return country.start() && lookup.start() && translation.start() && aiui.start() && iat.start();
 }
 
-void CloudStandIns::writeServiceSettings() const
+void CloudStandIns::writeServiceSettings(const QMap<QString, QString>& more, int mode) const
 {
-    TestServiceSettings::write({{QStringLiteral("product/country_host"), country.hostSetting()},
-                                {QStringLiteral("kx/stt_lookup_host"), lookup.hostSetting()},
-                                {QStringLiteral("kx/stt_scheme"), QStringLiteral("ws")},
-                                {QStringLiteral("kx/translate_host"), translation.hostSetting()},
-                                {QStringLiteral("iflytek/aiui_host"), aiui.hostSetting()},
-                                {QStringLiteral("iflytek/iat_host"), iat.hostSetting()},
-                                {QStringLiteral("search/google_host"), QString::fromLatin1(googleHost)},
-                                {QStringLiteral("search/baidu_host"), QString::fromLatin1(baiduHost)}});
+    QMap<QString, QString> hosts{{QStringLiteral("product/country_host"), country.hostSetting()},
+                                 {QStringLiteral("kx/stt_lookup_host"), lookup.hostSetting()},
+                                 {QStringLiteral("kx/stt_scheme"), QStringLiteral("ws")},
+                                 {QStringLiteral("kx/translate_host"), translation.hostSetting()},
+                                 {QStringLiteral("iflytek/aiui_host"), aiui.hostSetting()},
+                                 {QStringLiteral("iflytek/iat_host"), iat.hostSetting()},
+                                 {QStringLiteral("search/google_host"), QString::fromLatin1(googleHost)},
+                                 {QStringLiteral("search/baidu_host"), QString::fromLatin1(baiduHost)}};
+    hosts.insert(more);
+    TestServiceSettings::write(hosts, true, mode);
 }
 
 void CloudStandIns::expectCountry(const QByteArray& code)

@@ -5,6 +5,7 @@
 #include "support/StandInHttpsServer.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +36,9 @@ public:
     ~CloudStandIns();
 
     bool start();
-    // The services file of the current home.
-    void writeServiceSettings() const;
+    // The services file of the current home, with the hosts `more` besides the
+    // stand-ins' and the file mode `mode`.
+    void writeServiceSettings(const QMap<QString, QString>& more = {}, int mode = 0600) const;
 
     // The start-up country check answers `code`.
     void expectCountry(const QByteArray& code);

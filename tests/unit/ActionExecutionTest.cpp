@@ -208,6 +208,9 @@ TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
         bool failureShown;
     };
     const QString readme = QStringLiteral("/home/u/read me.txt");
+    const QString typedFile = m_dir.path() + QStringLiteral("/read me.txt");
+    const QString typed = m_dir.path() + QStringLiteral("/read%20me.txt");
+    ASSERT_TRUE(QFile(typedFile).open(QIODevice::WriteOnly));
     const Case cases[] = {
         {0, QStringLiteral("www.example.com"), {}, {QStringLiteral("openURL http:www.example.com")}, false},
         {0,
@@ -235,11 +238,8 @@ TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
          {QStringLiteral("openFileWithApplication not an address Safari")},
          {QStringLiteral("openFileWithApplication not an address Safari")},
          true},
-        {2,
-         QStringLiteral("file:///home/u/read%20me.txt"),
-         {},
-         {QStringLiteral("openFile //home/u/read me.txt")},
-         false},
+        // A file URL typed by hand: escaped, as only the name without escapes exists.
+        {2, QStringLiteral("file://") + typed, {}, {QStringLiteral("openFile /") + typedFile}, false},
         {2, readme, {}, {QStringLiteral("openFile ") + readme}, false},
         {2,
          QStringLiteral("file:///a/b"),

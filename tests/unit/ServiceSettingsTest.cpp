@@ -68,37 +68,66 @@ TEST(ServiceSettings, MissingFileGivesEmptySettings)
     EXPECT_FALSE(settings.credentialsIgnored());
 }
 
-TEST(ServiceSettings, FileOpenToOthersHasItsCredentialsIgnoredAndSaysSoOnce)
+TEST(ServiceSettings, AFileOthersMayReadHasItsCredentialsIgnoredAndOneTheyMayChangeIsNotUsed)
 {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    enum class Use { Whole, HostsOnly, Nothing };
     struct Case
     {
         mode_t mode;
-        bool ignored;
+        uid_t owner;
+        Use use;
+        const char* why; // in the line that says so
     };
-    // Writable by group or others counts like readable: they could put their own hosts and
-    // trust anchors beside the credentials.
-    for (const Case c : {Case{0600, false}, Case{0640, true}, Case{0604, true}, Case{0400, false},
-                         Case{0602, true}, Case{0620, true}, Case{0622, true}}) {
+    // A file that someone else may have written could send the recordings, and decide the
+    // texts that are typed, anywhere; one they may only read keeps its hosts.
+    const std::vector<Case> cases = {
+        {0600, ::geteuid(), Use::Whole, nullptr},
+        {0400, ::geteuid(), Use::Whole, nullptr},
+        {0640, ::geteuid(), Use::HostsOnly, "can be read by other users, so its credentials are ignored"},
+        {0604, ::geteuid(), Use::HostsOnly, "can be read by other users, so its credentials are ignored"},
+        {0602, ::geteuid(), Use::Nothing, "can be changed by other users (mode 0602), so it is not used"},
+        {0620, ::geteuid(), Use::Nothing, "can be changed by other users (mode 0620), so it is not used"},
+        {0666, ::geteuid(), Use::Nothing, "can be changed by other users (mode 0666), so it is not used"},
+        {0600, nobody->pw_uid, Use::Nothing, "belongs to user id"},
+    };
+    const QString path = ContainerPaths::servicesFile();
+    for (const Case& c : cases) {
         ServiceSettings::resetInsecureFileNotice();
         RQVexoLogManager::remove();
         writeFile(sample, c.mode);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, gid_t(-1)), 0);
         StderrCapture capture;
         const ServiceSettings first = ServiceSettings::load();
         const ServiceSettings second = ServiceSettings::load();
-        EXPECT_EQ(first.credentialsIgnored(), c.ignored) << std::oct << c.mode;
-        EXPECT_EQ(first.credential("iflytek/app_id").isEmpty(), c.ignored);
-        // Hosts are read either way.
-        EXPECT_EQ(second.value("iflytek/iat_host"), "iat.example:8443");
+        const std::string what = (QString::number(c.mode, 8) + u' ' + QString::number(c.owner)).toStdString();
+        EXPECT_EQ(first.credentialsIgnored(), c.use != Use::Whole) << what;
+        EXPECT_EQ(first.credential("iflytek/app_id"), c.use == Use::Whole ? "abc123" : "") << what;
+        EXPECT_EQ(second.value("iflytek/iat_host"), c.use == Use::Nothing ? "" : "iat.example:8443") << what;
+        EXPECT_EQ(second.value("kx/translate_host"), c.use == Use::Nothing ? "" : "tr.example,x") << what;
+        EXPECT_EQ(second.extraCaFile(), c.use == Use::Nothing ? "" : "/tmp/ca file.pem") << what;
+        if (c.use == Use::Nothing) {
+            // As for a host that is not set.
+            EXPECT_TRUE(second.httpsUrl("iflytek/iat_host", "/v2/iat").isEmpty()) << what;
+        }
+        // One line, however often the settings are read.
         const QString err = QString::fromLocal8Bit(capture.text());
         const QString log = RQVexoLogManager::getLog().value_or(QString());
-        EXPECT_EQ(err.count("credentials are ignored"), c.ignored ? 1 : 0) << err.toStdString();
-        if (c.mode & 022) {
-            EXPECT_TRUE(err.contains("changed by other users")) << err.toStdString();
+        const QString line =
+            c.why ? QStringLiteral("the service settings file %1 %2").arg(path, c.why) : QString();
+        EXPECT_EQ(err.count(QStringLiteral("vexo-mouse: the service settings file")), c.why ? 1 : 0)
+            << what << "\n"
+            << err.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("vexo-mouse: the service settings file")), c.why ? 1 : 0) << what;
+        if (c.why) {
+            EXPECT_TRUE(err.contains(line)) << what << "\n" << err.toStdString();
+            EXPECT_TRUE(log.contains(line)) << what << "\n" << log.toStdString();
         }
-        EXPECT_EQ(log.count("credentials are ignored"), c.ignored ? 1 : 0);
         EXPECT_FALSE(err.contains("abc123") || log.contains("KEY_with_under"));
     }
-    ::chmod(QFile::encodeName(ContainerPaths::servicesFile()).constData(), 0600);
+    ::chown(QFile::encodeName(path).constData(), ::geteuid(), gid_t(-1));
+    ::chmod(QFile::encodeName(path).constData(), 0600);
 }
 
 TEST(ServiceSettings, ExtraCaFileThatOthersMayChangeIsIgnoredAndNamed)
