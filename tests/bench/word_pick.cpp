@@ -145,6 +145,22 @@ bool sawMouse(AppProcess& app, const char* what, const QPoint& p, int from)
     return app.waitForLine([&](const QString& l) { return l.startsWith(prefix); }, 10000, from);
 }
 
+// Presses the left button at `from` and drags 40 to the right and 8 down, each step seen by
+// the application; the button stays down. Returns where the drag ended, or nothing.
+std::optional<QPoint> dragFrom(XTestDriver& driver, AppProcess& app, const QPoint& from)
+{
+    const QPoint mid = from + QPoint(20, 4), to = from + QPoint(40, 8);
+    const int first = int(app.lines().size());
+    driver.movePointer(from.x(), from.y());
+    driver.pressButton(1);
+    bool ok = sawMouse(app, "left down", from, first);
+    driver.movePointer(mid.x(), mid.y());
+    ok = ok && sawMouse(app, "left dragged", mid, first);
+    driver.movePointer(to.x(), to.y());
+    ok = ok && sawMouse(app, "left dragged", to, first);
+    return ok ? std::optional<QPoint>(to) : std::nullopt;
+}
+
 double cpuPercent(const ProcessSampler& sampler, const std::function<void()>& during, double* seconds)
 {
     const auto before = sampler.threadRunNs();
@@ -196,15 +212,7 @@ int main(int argc, char** argv)
     LatencySamples shown;
     for (int i = 0; i < kPicks; ++i) {
         const QPoint from(1020 + (i % 5) * 60, 520 + (i / 5) * 110);
-        const QPoint mid = from + QPoint(20, 4), to = from + QPoint(40, 8);
-        const int first = int(app.lines().size());
-        driver.movePointer(from.x(), from.y());
-        driver.pressButton(1);
-        bool ok = sawMouse(app, "left down", from, first);
-        driver.movePointer(mid.x(), mid.y());
-        ok = ok && sawMouse(app, "left dragged", mid, first);
-        driver.movePointer(to.x(), to.y());
-        ok = ok && sawMouse(app, "left dragged", to, first);
+        bool ok = dragFrom(driver, app, from).has_value();
         icons.iconMapped(); // forget earlier maps
         const Clock::time_point released = Clock::now();
         driver.releaseButton(1);
@@ -262,15 +270,9 @@ int main(int argc, char** argv)
         const bool isLarge = i % 2 == 1;
         terminal.setText(isLarge ? scrollback : QStringLiteral("selected"));
         const QPoint from(1280, 520 + (i % 3) * 110);
-        const QPoint mid = from + QPoint(20, 4), to = from + QPoint(40, 8);
-        const int first = int(app.lines().size());
-        driver.movePointer(from.x(), from.y());
-        driver.pressButton(1);
-        bool ok = sawMouse(app, "left down", from, first);
-        driver.movePointer(mid.x(), mid.y());
-        ok = ok && sawMouse(app, "left dragged", mid, first);
-        driver.movePointer(to.x(), to.y());
-        ok = ok && sawMouse(app, "left dragged", to, first);
+        const std::optional<QPoint> dragged = dragFrom(driver, app, from);
+        bool ok = dragged.has_value();
+        const QPoint to = dragged.value_or(from);
         icons.mapped(QSize(320, 430)); // forget earlier maps
         driver.releaseButton(1);
         ok = ok && waitUntil([&] { return icons.iconMapped().has_value(); }, 10000);
