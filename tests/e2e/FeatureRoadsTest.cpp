@@ -239,18 +239,13 @@ TEST_P(AfterAFailedRun, APressDismissesAndTheNextRunStartsAfresh)
     EXPECT_EQ(target.received(), QStringList());
 
     const int before = int(app.lines().size());
-    keys.tap(kDictationKey);
+    ASSERT_NO_FATAL_FAILURE(dismissWithKey(kDictationKey));
     // The press dismisses; its release repeats the last event and is dropped.
-    ASSERT_TRUE(
-        app.waitForLine([](const QString& l) { return l == QStringLiteral("vexo.run: dropped 11 80"); },
-                        kOutcomeTimeoutMs, before));
+    EXPECT_TRUE(app.lines().mid(before).contains(QStringLiteral("vexo.run: dropped 11 80")));
     for (const QString& line : app.lines().mid(before))
         EXPECT_FALSE(line.startsWith(QStringLiteral("vexo.run: begin ")) ||
                      line.startsWith(QStringLiteral("vexo.run: finish ")))
             << line.toStdString();
-    // The dismissing press holds the next run off for half a second: the next press
-    // comes well after that.
-    spinFor(1500);
 
     ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});

@@ -52,14 +52,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return failures() > before; }, 20000))
             << "no failure window; the run: "
             << (run.isEmpty() ? "recorded and finished" : run.toStdString());
-        const int from = int(app.lines().size());
-        keys.tap(key);
-        ASSERT_TRUE(app.waitForLine(
-            [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: dropped ")); }, 20000,
-            from));
-        // The dismissing press holds the next run off for half a second: the next press
-        // comes well after that.
-        spinFor(1500);
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(key));
     }
 
     int connections() const

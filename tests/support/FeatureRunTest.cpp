@@ -28,6 +28,19 @@ QString FeatureRunTest::holdWhileSpeaking(quint8 keycode)
     return FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath());
 }
 
+void FeatureRunTest::dismissWithKey(quint8 keycode)
+{
+    const int from = int(app.lines().size());
+    keys.tap(keycode);
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: dropped 11 ")); },
+        kOutcomeTimeoutMs, from))
+        << "the dismissing press was not handled";
+    // The hold-off is a time the coordinator keeps, not an outcome to wait for: the next
+    // press comes well after it.
+    spinFor(1500);
+}
+
 bool FeatureRunTest::waitForMainWindow()
 {
     return waitUntil([] { return !VisibleWindows::named(QStringLiteral("Vexo Mouse")).isEmpty(); }, 20000);

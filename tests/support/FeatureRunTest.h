@@ -34,6 +34,11 @@ protected:
     // One run of the feature key `keycode` while the clip plays; empty when it was
     // started, recorded and finished (FeatureKeyPress::holdWhileSpeaking()).
     QString holdWhileSpeaking(quint8 keycode);
+    // A tap of the feature key `keycode` that only dismisses what the run before left on
+    // screen: its release repeats the last event and is dropped. Returns once the next
+    // press may start a run again; a dismissing press holds the next run off for half a
+    // second, and no line tells when that has passed.
+    void dismissWithKey(quint8 keycode);
     // Waits until the main window ("Vexo Mouse") is on the screen.
     bool waitForMainWindow();
     // Clicks at `at` in the main window.
