@@ -8,10 +8,12 @@
 class Clipboard;
 class KeySynthesizer;
 
-// Inserts texts into the application in front, one after another: the text goes to
-// the clipboard, then the paste keystroke of the focused window is posted. On X11 the target fetches the
-// clipboard only when it handles the keystroke, so the next text waits until the previous one has been
-// fetched (or until the fetch timeout passes); no text is lost or reordered.
+// Inserts texts into the application in front, one after another. Each text goes to the
+// clipboard; the paste keystroke follows once the program of the focused window has asked
+// which types the clipboard offers (or after a short bound, for one that does not ask)
+// and once the user holds no modifier key (or after a bound). The next text waits until
+// that program has taken this one (or until the take bound passes, for a window that
+// never asks), so no text is lost, doubled or reordered.
 class TextInserter : public QObject
 {
     Q_OBJECT
@@ -23,25 +25,38 @@ public:
     // An empty text inserts nothing.
     void insertText(const QString& text);
 
-    // How long an insertion waits for the target to fetch the previous text.
-    int fetchTimeout() const { return m_timeout.interval(); }
-    void setFetchTimeout(int ms) { m_timeout.setInterval(ms); }
-    // Nothing queued and nothing waiting for a fetch.
-    bool isIdle() const { return m_queue.isEmpty() && !m_waiting && !m_scheduled; }
+    // How long an insertion waits for the target to take the text before the next one goes on.
+    int fetchTimeout() const { return m_takeBound; }
+    void setFetchTimeout(int ms) { m_takeBound = ms; }
+    // Nothing queued and nothing under way.
+    bool isIdle() const { return m_queue.isEmpty() && m_stage == Stage::Idle && !m_scheduled; }
 
 Q_SIGNALS:
     // One text is on the clipboard; `pasted` tells whether the paste could be posted.
     void inserted(const QString& text, bool pasted);
 
 private:
+    enum class Stage {
+        Idle,
+        Offered,  // on the clipboard, waiting for the window's program to ask for its types
+        HeldKeys, // waiting for the user to let go of modifier keys
+        Posted,   // the keystroke is out, waiting for the text to be taken
+    };
+
     void schedule();
     void next();
-    void previousFetched();
+    void typesAnswered();
+    void modifiersChanged();
+    void boundPassed();
+    void post(bool releaseHeld);
+    void taken();
 
     Clipboard& m_clipboard;
     KeySynthesizer& m_keys;
     QQueue<QString> m_queue;
-    QTimer m_timeout;
-    bool m_waiting = false;
+    QString m_current;
+    QTimer m_bound;
+    Stage m_stage = Stage::Idle;
+    int m_takeBound = 2000;
     bool m_scheduled = false;
 };

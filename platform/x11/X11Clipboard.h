@@ -3,12 +3,18 @@
 #include "platform/Clipboard.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
-// The X11 CLIPBOARD selection through QClipboard. It watches the selection requests
-// that reach this application, so that it can tell when another program has fetched
-// the text (X11 hands clipboard content over only when it is asked for).
+#include <vector>
+
+// The X11 CLIPBOARD selection through QClipboard. X11 hands clipboard content over only
+// when it is asked for, so it watches the selection requests that reach this application
+// from the program of the paste window (told apart from other programs, clipboard managers
+// among them, by the resource-id base of the requestor's window): whether that program
+// asked which types there are, and whether, after the keystroke, it was answered a text
+// type and then asked nothing more for a moment (some ask several times for one paste).
 class X11Clipboard : public Clipboard, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -19,12 +25,27 @@ public:
     QString text() const override;
     void setText(const QString& text) override;
     void clear() override;
+    void awaitPaste(quint64 window) override;
+    void pastePosted() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    bool isText(xcb_atom_t target) const;
+    void answered(bool typesOnly);
+    void quiet();
+
+    xcb_connection_t* m_conn = nullptr;
     bool m_watching = false;
+    quint32 m_idMask = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_targets = XCB_NONE;
-    xcb_atom_t m_timestamp = XCB_NONE;
+    std::vector<xcb_atom_t> m_textTypes;
+    // The resource-id base of the paste window's program; 0 when no paste is awaited.
+    quint32 m_pasteBase = 0;
+    // Counts the pastes awaited, so that what was queued for one is not taken for the next.
+    quint64 m_generation = 0;
+    bool m_posted = false;
+    bool m_textAnswered = false;
+    QTimer m_quiet;
 };

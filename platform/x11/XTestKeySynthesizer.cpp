@@ -1,144 +1,70 @@
 #include "platform/x11/XTestKeySynthesizer.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11PasteWindow.h"
+#include "platform/x11/XkbKeyboard.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 
 // xkb.h names a member "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
+#include <sys/uio.h>
+
+#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 Q_LOGGING_CATEGORY(lcSynth, "vexo.keys")
 
 namespace {
 
-constexpr xcb_keysym_t kControlL = 0xffe3;
-constexpr xcb_keysym_t kShiftL = 0xffe1;
-// How long a spare key code keeps the keysym after the chord that needed it.
-constexpr int kSpareHoldMs = 1000;
+// How long a spare key code keeps its keysym after a shortcut that is not a paste (a
+// paste gives it back when the window has taken the text).
+constexpr int kSpareHoldMs = 2000;
+// Shift, Control, Alt, Super, AltGr and the like, as X11 masks.
+constexpr uint16_t kHeldMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 |
+                               XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
-// Terminal emulators that paste the clipboard with Control+Shift+V, by the instance or
-// the class part of their WM_CLASS, in lower case.
-constexpr const char* kShiftPasteTerminals[] = {
-    "gnome-terminal",
-    "gnome-terminal-server",
-    "kgx",
-    "org.gnome.console",
-    "org.gnome.ptyxis",
-    "ptyxis",
-    "konsole",
-    "yakuake",
-    "xfce4-terminal",
-    "mate-terminal",
-    "lxterminal",
-    "qterminal",
-    "tilix",
-    "terminator",
-    "guake",
-    "tilda",
-    "sakura",
-    "roxterm",
-    "terminology",
-    "deepin-terminal",
-    "cool-retro-term",
-    "kitty",
-    "alacritty",
-    "wezterm",
-    "org.wezfurlong.wezterm",
-    "foot",
-    "ghostty",
-    "com.mitchellh.ghostty",
-    "st",
-    "st-256color",
-};
-
-QByteArray propertyText(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property)
+// XKB LatchLockState setting the latched modifiers `mods` of `affect`. libxcb's form of
+// the request has no field for the latched modifiers (it sits in a pad), so it is put
+// together here, as the generated code does.
+void latchModifiers(xcb_connection_t* c, uint8_t affect, uint8_t mods)
 {
-    auto* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_STRING, 0, 1024), nullptr);
-    QByteArray text;
-    if (reply && reply->type == XCB_ATOM_STRING && reply->format == 8)
-        text = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                          xcb_get_property_value_length(reply));
-    std::free(reply);
-    return text;
+    xcb_xkb_latch_lock_state_request_t request = {};
+    request.deviceSpec = XCB_XKB_ID_USE_CORE_KBD;
+    request.affectModLatches = affect;
+    request.pad0 = mods; // modLatches
+    static const xcb_protocol_request_t kind = {2, &xcb_xkb_id, XCB_XKB_LATCH_LOCK_STATE, 1};
+    struct iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -parts[2].iov_len & 3;
+    xcb_send_request(c, 0, parts + 2, &kind);
 }
 
-// The WM_CLASS of `w` ("instance\0class\0"); empty when it has none.
-QByteArray wmClassOf(xcb_connection_t* c, xcb_window_t w)
+void roundTrip(xcb_connection_t* c)
 {
-    return propertyText(c, w, XCB_ATOM_WM_CLASS);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-// The parent and the children of `w`; false when `w` is gone.
-bool treeOf(xcb_connection_t* c, xcb_window_t w, xcb_window_t* parent, std::vector<xcb_window_t>* children)
+std::vector<xcb_keycode_t> keysDown(xcb_connection_t* c)
 {
-    auto* reply = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    std::vector<xcb_keycode_t> down;
+    auto* reply = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
     if (!reply)
-        return false;
-    *parent = reply->parent;
-    if (children) {
-        const xcb_window_t* kids = xcb_query_tree_children(reply);
-        children->assign(kids, kids + xcb_query_tree_children_length(reply));
+        return down;
+    for (int code = 8; code < 256; ++code) {
+        if (reply->keys[code / 8] & (1 << (code % 8)))
+            down.push_back(xcb_keycode_t(code));
     }
     std::free(reply);
-    return true;
-}
-
-// The WM_CLASS of the client window that holds the keyboard focus: the focus window or
-// the nearest ancestor that carries one (the focus may be a child of the client), else
-// the nearest descendant that does (the focus may be a window manager's frame).
-QByteArray focusedClientClass(const X11Connection& conn)
-{
-    xcb_connection_t* c = conn.get();
-    auto* focusReply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    if (!focusReply)
-        return {};
-    xcb_window_t focus = focusReply->focus;
-    std::free(focusReply);
-    if (focus == XCB_NONE)
-        return {};
-    if (focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == conn.root()) {
-        // Keys go to the window under the pointer.
-        auto* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, conn.root()), nullptr);
-        focus = pointer ? pointer->child : XCB_NONE;
-        std::free(pointer);
-        if (focus == XCB_NONE)
-            return {};
-    }
-    for (xcb_window_t w = focus; w != XCB_NONE && w != conn.root();) {
-        const QByteArray cls = wmClassOf(c, w);
-        if (!cls.isEmpty())
-            return cls;
-        xcb_window_t parent = XCB_NONE;
-        if (!treeOf(c, w, &parent, nullptr))
-            return {};
-        w = parent;
-    }
-    // Breadth first below the focus, a few levels deep as frames are.
-    std::vector<xcb_window_t> level{focus};
-    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
-        std::vector<xcb_window_t> below;
-        for (xcb_window_t w : level) {
-            xcb_window_t parent = XCB_NONE;
-            std::vector<xcb_window_t> children;
-            if (!treeOf(c, w, &parent, &children))
-                continue;
-            for (xcb_window_t child : children) {
-                const QByteArray cls = wmClassOf(c, child);
-                if (!cls.isEmpty())
-                    return cls;
-            }
-            below.insert(below.end(), children.begin(), children.end());
-        }
-        level.swap(below);
-    }
-    return {};
+    return down;
 }
 
 } // namespace
@@ -155,25 +81,13 @@ XTestKeySynthesizer::~XTestKeySynthesizer()
     restoreSpare();
 }
 
-bool XTestKeySynthesizer::pastesWithControlShiftV(const QByteArray& instance, const QByteArray& className)
-{
-    const QByteArray names[] = {instance.toLower(), className.toLower()};
-    for (const QByteArray& name : names) {
-        if (name.isEmpty())
-            continue;
-        for (const char* terminal : kShiftPasteTerminals) {
-            if (name == terminal)
-                return true;
-        }
-    }
-    return false;
-}
-
 bool XTestKeySynthesizer::open()
 {
-    if (X11Connection::isOpen(m_conn.get()))
+    if (X11Connection::isOpen(m_conn.get()) && m_keyboard && m_keyboard->isValid())
         return true;
     m_restore.stop();
+    m_notifier.reset();
+    m_keyboard.reset();
     m_spare = 0;
     m_spareKeysym = 0;
     m_conn = std::make_unique<X11Connection>();
@@ -181,70 +95,80 @@ bool XTestKeySynthesizer::open()
         qCWarning(lcSynth) << "no X11 display for synthetic keys";
         return false;
     }
-    xcb_connection_t* c = m_conn->get();
-    auto* xkb = xcb_xkb_use_extension_reply(
-        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
-    m_xkb = xkb && xkb->supported;
-    std::free(xkb);
+    m_keyboard = std::make_unique<XkbKeyboard>(m_conn->get());
+    if (!m_keyboard->isValid())
+        return false;
+    // The keyboard's map and state are followed from its events, not asked for at each paste.
+    m_notifier = m_conn->readNotifier(this, [this] { pump(); });
+    m_held = m_keyboard->heldModifiers();
+    pump();
     return true;
+}
+
+void XTestKeySynthesizer::pump()
+{
+    if (!X11Connection::isOpen(m_conn.get()) || !m_keyboard)
+        return;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn->get())) {
+        m_keyboard->handle(e);
+        std::free(e);
+    }
+    const uint16_t held = m_keyboard->heldModifiers();
+    if (held != m_held) {
+        m_held = held;
+        Q_EMIT modifiersChanged();
+    }
+}
+
+quint64 XTestKeySynthesizer::pasteWindow()
+{
+    if (!open())
+        return 0;
+    return X11PasteWindow::focused(*m_conn).window;
+}
+
+bool XTestKeySynthesizer::modifiersHeld()
+{
+    if (!open())
+        return false;
+    pump();
+    return m_keyboard->heldModifiers() != 0;
 }
 
 bool XTestKeySynthesizer::postControlShortcut(QChar key)
 {
-    return post(key, false);
+    const bool posted = post(key, false, false);
+    if (posted && m_spare)
+        m_restore.start();
+    return posted;
 }
 
-bool XTestKeySynthesizer::postPaste()
+bool XTestKeySynthesizer::postPaste(bool releaseHeld)
 {
     if (!open())
         return false;
-    return post(QChar(u'v'), focusPastesWithControlShiftV());
+    m_restore.stop();
+    const X11PasteWindow::Chord chord = X11PasteWindow::focused(*m_conn).chord();
+    const QChar key = chord == X11PasteWindow::Chord::ControlY ? QChar(u'y') : QChar(u'v');
+    return post(key, chord == X11PasteWindow::Chord::ControlShiftV, releaseHeld);
 }
 
-bool XTestKeySynthesizer::focusPastesWithControlShiftV()
+void XTestKeySynthesizer::pasteDone()
 {
-    const QByteArray cls = focusedClientClass(*m_conn);
-    if (cls.isEmpty())
-        return false;
-    const QList<QByteArray> parts = cls.split('\0');
-    return pastesWithControlShiftV(parts.value(0), parts.value(1));
+    restoreSpare();
 }
 
-quint8 XTestKeySynthesizer::keycodeFor(quint32 keysym)
+std::vector<xcb_keycode_t> XTestKeySynthesizer::heldModifierKeys()
 {
-    const X11Connection::KeyboardMapping m = m_conn->keyboardMapping();
-    if (m.perCode <= 0)
-        return 0;
-    // The core map holds groups one and two as columns 0-1 and 2-3; further levels and
-    // groups follow.
-    int group = 0;
-    if (m_xkb) {
-        xcb_connection_t* c = m_conn->get();
-        auto* state = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
-        if (state)
-            group = state->group;
-        std::free(state);
-    }
-    const size_t perCode = size_t(m.perCode);
-    const size_t codes = m.syms.size() / perCode;
-    quint8 anywhere = 0;
-    for (size_t i = 0; i < codes; ++i) {
-        const xcb_keysym_t* row = &m.syms[i * perCode];
-        for (size_t col = 0; col < perCode; ++col) {
-            if (row[col] != keysym)
-                continue;
-            const quint8 code = quint8(m.first + i);
-            if (group < 2 && col / 2 == size_t(group) && col < 4)
-                return code;
-            if (!anywhere)
-                anywhere = code;
-        }
-    }
-    return anywhere;
+    return m_keyboard->modifierKeys(keysDown(m_conn->get()), kHeldMods);
 }
 
-quint8 XTestKeySynthesizer::bindSpare(quint32 keysym)
+xcb_keycode_t XTestKeySynthesizer::bindSpare(xcb_keysym_t keysym)
 {
+    if (m_spare && m_spareKeysym != keysym)
+        restoreSpare();
+    if (m_spare)
+        return m_spare;
     const X11Connection::KeyboardMapping m = m_conn->keyboardMapping();
     if (m.perCode <= 0)
         return 0;
@@ -253,17 +177,14 @@ quint8 XTestKeySynthesizer::bindSpare(quint32 keysym)
     // A key code without any keysym, from the top of the range.
     for (size_t i = codes; i-- > 0;) {
         const xcb_keysym_t* row = &m.syms[i * perCode];
-        bool empty = true;
-        for (size_t l = 0; l < perCode; ++l)
-            empty = empty && row[l] == 0;
-        if (!empty)
+        if (std::any_of(row, row + perCode, [](xcb_keysym_t s) { return s != 0; }))
             continue;
         // The letter in each group, upper case on the shifted level.
         const xcb_keysym_t upper = QChar(char16_t(keysym)).toUpper().unicode();
         std::vector<xcb_keysym_t> syms(perCode);
         for (size_t l = 0; l < perCode; ++l)
             syms[l] = (l % 2) ? upper : keysym;
-        const quint8 code = quint8(m.first + i);
+        const xcb_keycode_t code = xcb_keycode_t(m.first + i);
         xcb_connection_t* c = m_conn->get();
         xcb_void_cookie_t cookie =
             xcb_change_keyboard_mapping_checked(c, 1, code, uint8_t(perCode), syms.data());
@@ -274,6 +195,7 @@ quint8 XTestKeySynthesizer::bindSpare(quint32 keysym)
         }
         m_spare = code;
         m_spareKeysym = keysym;
+        m_keyboard->reload();
         return code;
     }
     return 0;
@@ -292,47 +214,76 @@ void XTestKeySynthesizer::restoreSpare()
         const std::vector<xcb_keysym_t> none(perCode, 0);
         xcb_connection_t* c = m_conn->get();
         xcb_change_keyboard_mapping(c, 1, m_spare, uint8_t(perCode), none.data());
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        roundTrip(c);
     }
     m_spare = 0;
     m_spareKeysym = 0;
+    if (m_keyboard)
+        m_keyboard->reload();
 }
 
-bool XTestKeySynthesizer::post(QChar key, bool shift)
+bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
 {
     if (!open())
         return false;
-    const xcb_keysym_t keysym = key.toLower().unicode(); // Latin-1 keysyms equal their code points
-    const quint8 control = keycodeFor(kControlL);
-    const quint8 shiftCode = shift ? keycodeFor(kShiftL) : 0;
-    quint8 code = keycodeFor(keysym);
-    if (!code && control && (!shift || shiftCode))
-        code = bindSpare(keysym);
-    if (!code || !control || (shift && !shiftCode)) {
-        qCWarning(lcSynth) << "no key code for Control +" << (shift ? "Shift +" : "") << key;
-        return false;
-    }
-    if (code == m_spare)
-        m_restore.start();
+    pump();
     xcb_connection_t* c = m_conn->get();
     const xcb_window_t root = m_conn->root();
-    xcb_test_fake_input(c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, root, 0, 0, 0);
-    if (shift)
-        xcb_test_fake_input(c, XCB_KEY_PRESS, shiftCode, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root, 0, 0, 0);
-    if (shift)
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, shiftCode, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_void_cookie_t last =
-        xcb_test_fake_input_checked(c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_generic_error_t* err = xcb_request_check(c, last);
-    // Nothing reads the events of this connection (the keyboard map's notices among them).
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c))
-        std::free(e);
-    if (err) {
-        qCWarning(lcSynth) << "XTest refused the keystroke, error" << err->error_code;
-        std::free(err);
-        return false;
+    const xcb_keysym_t keysym = key.toLower().unicode(); // Latin-1 keysyms equal their code points
+    auto fake = [&](uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
+    };
+
+    // Modifier keys still held are let go for the chord; those that did go (the ones
+    // pressed through XTest, not on a keyboard of the user's) are pressed again after it.
+    std::vector<xcb_keycode_t> released;
+    if (releaseHeld) {
+        const std::vector<xcb_keycode_t> held = heldModifierKeys();
+        for (xcb_keycode_t code : held)
+            fake(XCB_KEY_RELEASE, code);
+        roundTrip(c);
+        pump();
+        const std::vector<xcb_keycode_t> still = keysDown(c);
+        for (xcb_keycode_t code : held) {
+            if (std::find(still.begin(), still.end(), code) == still.end())
+                released.push_back(code);
+        }
+        if (released.size() < held.size())
+            qCInfo(lcSynth) << "a modifier key held on the keyboard itself stays held for the keystroke";
     }
+
+    std::optional<XkbKeyboard::Chord> chord = m_keyboard->chordFor(keysym, shift);
+    if (!chord && bindSpare(keysym))
+        chord = m_keyboard->chordFor(keysym, shift);
+    if (chord) {
+        if (chord->latch)
+            latchModifiers(c, uint8_t(chord->latch), uint8_t(chord->latch));
+        for (const XkbKeyboard::Step& step : chord->steps)
+            fake(step.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.code);
+        if (chord->latch)
+            latchModifiers(c, uint8_t(chord->latch), uint8_t(chord->latchAfter));
+    } else {
+        qCWarning(lcSynth) << "no clean keystroke for Control +" << (shift ? "Shift +" : "") << key
+                           << "under this keyboard map";
+    }
+    for (xcb_keycode_t code : released)
+        fake(XCB_KEY_PRESS, code);
+    // Errors of the requests above come back as events; one round trip has them all there.
+    xcb_flush(c);
+    roundTrip(c);
+    bool refused = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c)) {
+        if (e->response_type == 0) {
+            const auto* err = reinterpret_cast<const xcb_generic_error_t*>(e);
+            qCWarning(lcSynth) << "the X server refused a synthetic key, error" << err->error_code;
+            refused = true;
+        } else {
+            m_keyboard->handle(e);
+        }
+        std::free(e);
+    }
+    pump();
+    if (!chord || refused)
+        return false;
     return true;
 }

@@ -2,17 +2,24 @@
 
 #include "platform/KeySynthesizer.h"
 
-#include <QByteArray>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
 class X11Connection;
+class XkbKeyboard;
 
-// Control press, key press, key release, Control release through XTest (Shift inside
-// Control for the paste of a terminal emulator). The key is the one that carries the
-// letter in any group of the keyboard map, so a layout whose first group is not Latin
-// works too; where no key carries it, a spare key code is bound to it for a while.
+// Keystrokes through XTest, planned on the server's XKB keymap and state: the key of the
+// letter in the active layout, the Control and Shift keys the keymap has (either side),
+// in an order that a copy of the state proves clean, so that no layout option (Control
+// and Shift switching the layout, say) turns the chord into something else or leaves the
+// layout switched; where no such press is clean, the modifiers are latched for the key.
+// Where no key of the active layout carries the letter, a spare key code is bound to it
+// until the paste is over (or, for other shortcuts, a while after).
 class XTestKeySynthesizer : public KeySynthesizer
 {
     Q_OBJECT
@@ -21,26 +28,29 @@ public:
     ~XTestKeySynthesizer() override;
 
     bool postControlShortcut(QChar key) override;
-    bool postPaste() override;
-
-    // Whether the X client of WM_CLASS `instance` and `className` is a terminal emulator
-    // that pastes the clipboard with Control+Shift+V (case does not matter).
-    static bool pastesWithControlShiftV(const QByteArray& instance, const QByteArray& className);
+    quint64 pasteWindow() override;
+    bool modifiersHeld() override;
+    bool postPaste(bool releaseHeld = false) override;
+    void pasteDone() override;
 
 private:
     bool open();
-    bool post(QChar key, bool shift);
-    // The key code that gives `keysym`, preferring the active group; 0 when none does.
-    quint8 keycodeFor(quint32 keysym);
-    quint8 bindSpare(quint32 keysym);
+    // Takes in the events that wait on the connection (the keyboard's among them).
+    void pump();
+    // Control (and Shift) + `key`, with `release` modifier keys let go around it.
+    bool post(QChar key, bool shift, bool releaseHeld);
+    xcb_keycode_t bindSpare(xcb_keysym_t keysym);
     void restoreSpare();
-    bool focusPastesWithControlShiftV();
+    // The keys held now whose press sets a modifier that would change the chord.
+    std::vector<xcb_keycode_t> heldModifierKeys();
 
     std::unique_ptr<X11Connection> m_conn;
-    bool m_xkb = false;
-    // A spare key code bound for a chord; unbound a while after its last use, so that a
-    // target that reads the keyboard map when it handles the key still finds it there.
-    quint8 m_spare = 0;
-    quint32 m_spareKeysym = 0;
+    std::unique_ptr<XkbKeyboard> m_keyboard;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    uint16_t m_held = 0;
+    // A spare key code bound for a chord; given back when the paste is over, or a while
+    // after a shortcut that is not a paste.
+    xcb_keycode_t m_spare = 0;
+    xcb_keysym_t m_spareKeysym = 0;
     QTimer m_restore;
 };

@@ -2,7 +2,9 @@
 // final-reply callbacks are handed a reply, and the time runs until the key
 // synthesizer is asked for Control-V. The result window, the clipboard (the X11
 // CLIPBOARD selection) and XTest are the real ones, on a private X server, with another
-// X client as the application in front that fetches every text it is given.
+// X client as the application in front that asks for the clipboard's types at every
+// change of owner, as GTK and Qt programs do, and fetches every text it is given. The
+// keystroke goes once that question has been answered.
 #include "app/PBApplication.h"
 #include "app/RQVexoMainViewController.h"
 #include "doubles/TimedKeySynthesizer.h"
@@ -81,6 +83,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the paste target\n");
         return 1;
     }
+    X11PasteTarget::Manners manners;
+    manners.watchesOwner = true;
+    target.setManners(manners);
     // The desktop's queue, clipboard and keystrokes; fakes for what a reply never reaches.
     auto platform = Platform::createFake();
     platform->textInserter.reset();
@@ -113,10 +118,10 @@ int main(int argc, char** argv)
         *keys, *platform->textInserter, target, &wrongIflytek);
 
     const int cores = QThread::idealThreadCount();
-    std::printf("final reply received -> Control-V posted, KX road:      %s (goal median <= 2 ms, p99 <= 10 "
+    std::printf("final reply received -> Control-V posted, KX road:      %s (goal median <= 2 ms, p99 <= 5 "
                 "ms) [%d cores]\n",
                 qPrintable(kx.summary()), cores);
-    std::printf("final reply received -> Control-V posted, iFlytek road: %s (goal median <= 2 ms, p99 <= 10 "
+    std::printf("final reply received -> Control-V posted, iFlytek road: %s (goal median <= 2 ms, p99 <= 5 "
                 "ms) [%d cores]\n",
                 qPrintable(iflytek.summary()), cores);
     std::printf(

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 // Holds the text in memory; `written` lists every text set, in order. Tests play the
-// program that fetches the content with fetch().
+// program that fetches the content with fetch(). Unless `asksTypes` is off, the program
+// in front asks for the types the moment a text is set, as programs that watch the
+// clipboard do.
 class FakeClipboard : public Clipboard
 {
     Q_OBJECT
@@ -14,16 +16,26 @@ public:
 
     QString content;
     QStringList written;
+    bool asksTypes = true;
+    // The windows named by awaitPaste(), and how many keystrokes were told as posted.
+    QList<quint64> awaited;
+    int posted = 0;
 
     QString text() const override { return content; }
     void setText(const QString& text) override
     {
         content = text;
         written << text;
+        if (asksTypes)
+            Q_EMIT typesAnswered();
     }
     void clear() override { content.clear(); }
+    void awaitPaste(quint64 window) override { awaited << window; }
+    void pastePosted() override { ++posted; }
 
-    // Another program reads the clipboard.
+    // The program in front asks which types there are.
+    void askTypes() { Q_EMIT typesAnswered(); }
+    // The program in front reads the clipboard.
     QString fetch()
     {
         Q_EMIT textFetched();

@@ -3,6 +3,7 @@
 TimedKeySynthesizer::TimedKeySynthesizer(std::unique_ptr<KeySynthesizer> inner, QObject* parent)
     : KeySynthesizer(parent), m_inner(std::move(inner))
 {
+    connect(m_inner.get(), &KeySynthesizer::modifiersChanged, this, &KeySynthesizer::modifiersChanged);
 }
 
 TimedKeySynthesizer::~TimedKeySynthesizer() = default;
@@ -13,8 +14,23 @@ bool TimedKeySynthesizer::postControlShortcut(QChar key)
     return m_inner->postControlShortcut(key);
 }
 
-bool TimedKeySynthesizer::postPaste()
+quint64 TimedKeySynthesizer::pasteWindow()
+{
+    return m_inner->pasteWindow();
+}
+
+bool TimedKeySynthesizer::modifiersHeld()
+{
+    return m_inner->modifiersHeld();
+}
+
+bool TimedKeySynthesizer::postPaste(bool releaseHeld)
 {
     m_asked << std::chrono::steady_clock::now();
-    return m_inner->postPaste();
+    return m_inner->postPaste(releaseHeld);
+}
+
+void TimedKeySynthesizer::pasteDone()
+{
+    m_inner->pasteDone();
 }

@@ -17,7 +17,10 @@ public:
     ~TimedKeySynthesizer() override;
 
     bool postControlShortcut(QChar key) override;
-    bool postPaste() override;
+    quint64 pasteWindow() override;
+    bool modifiersHeld() override;
+    bool postPaste(bool releaseHeld) override;
+    void pasteDone() override;
 
     // When each shortcut was asked for, in order.
     QList<std::chrono::steady_clock::time_point> asked() const { return m_asked; }

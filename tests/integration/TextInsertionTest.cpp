@@ -1,14 +1,21 @@
 // Texts inserted one after another reach another X client in order, through the
-// CLIPBOARD selection and the paste keystroke posted with XTest, even when the target is
-// slow; terminal emulators get theirs, and any keyboard layout and lock state will do.
+// CLIPBOARD selection and the paste keystroke posted with XTest, whichever way and however
+// late the target asks for them; terminal emulators, their dialogs and Emacs get their
+// keystrokes, any keyboard layout, layout option and lock state will do and is left as it
+// was, and keys the user holds are waited for.
 #include "platform/TextInserter.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 
 #include "support/KeyboardLayout.h"
+#include "support/LogCapture.h"
 #include "support/Wait.h"
+#include "support/X11ClipboardManager.h"
 #include "support/X11PasteTarget.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <QFile>
 #include <QProcess>
@@ -19,8 +26,15 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
+
+// Texts in failure messages as they read.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 TEST(TextInsertion, ConsecutiveInsertionsArriveInOrderAtASlowTarget)
 {
@@ -49,9 +63,9 @@ TEST(TextInsertion, ConsecutiveInsertionsArriveInOrderAtASlowTarget)
             << "received " << target.received().join(u'|').toStdString();
         EXPECT_EQ(target.received(), c.texts);
         EXPECT_EQ(target.pastes(), c.texts.size());
-        EXPECT_GE(fetched.count(), c.texts.size());
         EXPECT_EQ(clipboard.text(), c.texts.last());
         ASSERT_TRUE(waitUntil([&] { return inserter.isIdle(); }));
+        EXPECT_EQ(fetched.count(), c.texts.size());
     }
 }
 
@@ -105,38 +119,55 @@ bool anyKeyCarries(xcb_keysym_t keysym)
 
 } // namespace
 
-TEST(TextInsertion, TerminalEmulatorsGetControlShiftVOtherWindowsControlV)
+TEST(TextInsertion, TerminalWindowsGetControlShiftVTheirDialogsControlVEmacsControlY)
 {
     using Paste = X11PasteTarget::Paste;
     using Focus = X11PasteTarget::Focus;
+    using Dialog = X11PasteTarget::Dialog;
     struct Case
     {
         QByteArray instance;
         QByteArray className;
         Paste paste;
-        Focus focus;
+        Focus focus = Focus::Client;
+        Dialog dialog = Dialog::None;
+        bool utf8Class = false;
     };
     const Case cases[] = {
-        {"gnome-terminal-server", "Gnome-terminal", Paste::ControlShiftV, Focus::Client},
-        {"lxterminal", "Lxterminal", Paste::ControlShiftV, Focus::Client},
+        {"gnome-terminal-server", "Gnome-terminal", Paste::ControlShiftV},
+        {"lxterminal", "Lxterminal", Paste::ControlShiftV},
         // The focus on a child of the client, or on a frame around it.
         {"kitty", "kitty", Paste::ControlShiftV, Focus::Child},
         {"Alacritty", "Alacritty", Paste::ControlShiftV, Focus::Frame},
         {"konsole", "konsole", Paste::ControlShiftV, Focus::Frame},
-        // Matched on either part, whatever its case.
-        {"xfce4-terminal", "Xfce4-terminal", Paste::ControlShiftV, Focus::Client},
-        {"main", "ORG.WEZFURLONG.WEZTERM", Paste::ControlShiftV, Focus::Client},
+        // Matched on either part, whatever its case, and whatever type the class has.
+        {"xfce4-terminal", "Xfce4-terminal", Paste::ControlShiftV},
+        {"main", "ORG.WEZFURLONG.WEZTERM", Paste::ControlShiftV},
+        {"mate-terminal", "Mate-terminal", Paste::ControlShiftV, Focus::Client, Dialog::None, true},
+        // A terminal's dialogs (preferences, find, a tab's name) hold ordinary text fields.
+        {"lxterminal", "Lxterminal", Paste::ControlV, Focus::Client, Dialog::TransientFor},
+        {"gnome-terminal-server", "Gnome-terminal", Paste::ControlV, Focus::Child, Dialog::WindowType},
+        {"xfce4-terminal", "Xfce4-terminal", Paste::ControlV, Focus::Frame, Dialog::TransientFor, true},
+        // Emacs yanks the clipboard with Control-Y (Control-V scrolls there).
+        {"emacs", "Emacs", Paste::ControlY},
+        {"emacs", "Emacs", Paste::ControlY, Focus::Child, Dialog::None, true},
         // Everything else keeps Control-V, terminals that paste by no key among them.
-        {"xterm", "XTerm", Paste::ControlV, Focus::Client},
+        {"xterm", "XTerm", Paste::ControlV},
         {"urxvt", "URxvt", Paste::ControlV, Focus::Child},
         {"gedit", "Gedit", Paste::ControlV, Focus::Child},
+        {"gedit", "Gedit", Paste::ControlV, Focus::Client, Dialog::None, true},
         {"Navigator", "firefox", Paste::ControlV, Focus::Frame},
-        {"", "", Paste::ControlV, Focus::Client},
-        {"terminal-notes", "Notes", Paste::ControlV, Focus::Client},
+        {"", "", Paste::ControlV},
+        {"terminal-notes", "Notes", Paste::ControlV},
     };
     for (const Case& c : cases) {
-        const std::string name = (c.instance + '/' + c.className).toStdString();
-        X11PasteTarget target(c.instance, c.className, c.paste, c.focus);
+        const std::string name = QStringLiteral("%1/%2 focus %3 dialog %4%5")
+                                     .arg(QString::fromLatin1(c.instance), QString::fromLatin1(c.className))
+                                     .arg(int(c.focus))
+                                     .arg(int(c.dialog))
+                                     .arg(c.utf8Class ? QStringLiteral(" UTF8_STRING class") : QString())
+                                     .toStdString();
+        X11PasteTarget target(c.instance, c.className, c.paste, c.focus, c.dialog, c.utf8Class);
         ASSERT_TRUE(target.isValid()) << name;
         Insertion insertion;
         const QString text = QStringLiteral("ls -l | grep 文字");
@@ -265,5 +296,253 @@ TEST(TextInsertion, ArrivesOnceWhateverTheLayoutsAndLocks)
         }
     }
     ASSERT_TRUE(KeyboardLayout::lockMods(0));
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
+}
+
+TEST(TextInsertion, EachTextIsTakenBeforeTheNextWhicheverWayAndHoweverLateTheTargetAsks)
+{
+    // The recognised text and its translation, back to back, as a voice translation gives them.
+    const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
+    struct Case
+    {
+        const char* name;
+        X11PasteTarget::Manners manners;
+        int busyMs;
+        bool clipboardManager;
+    };
+    const Case cases[] = {
+        // GNOME Terminal and MATE Terminal: the paste is enabled only once the new owner has
+        // answered which types it offers.
+        {"pastes only after the owner's TARGETS answer", {true, true, false, false}, 0, false},
+        {"first asks for a type nobody offers, 150 ms later for the text",
+         {false, false, true, false},
+         0,
+         false},
+        {"busy 600 ms at the paste", {}, 600, false},
+        // The manager's copies are not the target's paste.
+        {"a clipboard manager copies at every owner change, target busy 200 ms",
+         {true, false, false, false},
+         200,
+         true},
+    };
+    for (const Case& c : cases) {
+        std::optional<X11ClipboardManager> manager;
+        if (c.clipboardManager) {
+            manager.emplace();
+            ASSERT_TRUE(manager->isValid()) << c.name;
+        }
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid()) << c.name;
+        target.setManners(c.manners);
+        Insertion insertion;
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        target.stall(c.busyMs);
+        ASSERT_TRUE(waitUntil([&] {
+            return target.received().size() >= texts.size() && insertion.inserter.isIdle();
+        })) << c.name
+            << ": received " << target.received().join(u'|').toStdString();
+        EXPECT_EQ(target.received(), texts) << c.name;
+        EXPECT_EQ(target.pastes(), texts.size()) << c.name;
+        EXPECT_EQ(target.deadPastes(), 0) << c.name;
+        EXPECT_EQ(target.strayKeys(), QStringList()) << c.name;
+        if (manager) {
+            EXPECT_TRUE(waitUntil([&] { return manager->copies().size() >= texts.size(); })) << c.name;
+            EXPECT_EQ(manager->copies(), texts) << c.name;
+        }
+    }
+}
+
+TEST(TextInsertion, AWindowThatNeverAsksHoldsTheNextTextForTheTakeBound)
+{
+    X11PasteTarget target;
+    ASSERT_TRUE(target.isValid());
+    X11PasteTarget::Manners manners;
+    manners.neverAsks = true;
+    target.setManners(manners);
+    LogCapture log;
+    Insertion insertion;
+    QElapsedTimer firstPosted;
+    qint64 between = -1;
+    QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString& text, bool pasted) {
+        EXPECT_TRUE(pasted);
+        if (text == QLatin1String("first"))
+            firstPosted.start();
+        else
+            between = firstPosted.elapsed();
+    });
+    insertion.inserter.insertText(QStringLiteral("first"));
+    insertion.inserter.insertText(QStringLiteral("second"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return target.strayKeys().isEmpty() && target.pastes() == 2 && insertion.inserter.isIdle(); }));
+    // Coarse timers may fire up to 5 % early.
+    EXPECT_GE(between, insertion.inserter.fetchTimeout() * 95 / 100);
+    EXPECT_EQ(insertion.clipboard.text(), QStringLiteral("second"));
+    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 2) << log.text().toStdString();
+}
+
+namespace {
+
+// A key held down through XTest by a client of its own, as the user holds Shift.
+class HeldKey
+{
+public:
+    explicit HeldKey(xcb_keysym_t keysym)
+    {
+        const std::vector<xcb_keycode_t> codes = m_conn.keycodesForKeysym(keysym);
+        m_code = codes.empty() ? 0 : codes.front();
+    }
+    ~HeldKey() { release(); }
+    bool press()
+    {
+        if (!m_code)
+            return false;
+        fake(XCB_KEY_PRESS);
+        m_down = true;
+        return true;
+    }
+    void release()
+    {
+        if (m_down)
+            fake(XCB_KEY_RELEASE);
+        m_down = false;
+    }
+    // Whether the server has the key down.
+    bool isDown()
+    {
+        auto* reply = xcb_query_keymap_reply(m_conn.get(), xcb_query_keymap(m_conn.get()), nullptr);
+        const bool down = reply && (reply->keys[m_code / 8] & (1 << (m_code % 8)));
+        std::free(reply);
+        return down;
+    }
+
+private:
+    void fake(uint8_t type)
+    {
+        xcb_test_fake_input(m_conn.get(), type, m_code, XCB_CURRENT_TIME, m_conn.root(), 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
+    }
+
+    X11Connection m_conn;
+    xcb_keycode_t m_code = 0;
+    bool m_down = false;
+};
+
+} // namespace
+
+TEST(TextInsertion, AModifierTheUserHoldsIsWaitedForThenLetGoForTheKeystroke)
+{
+    struct Case
+    {
+        int holdMs;
+        bool letGo; // past the wait the chord goes with the key let go, and it is held again after
+    };
+    // Control+Shift+V is Paste Special in office programs: the target must get Control-V.
+    const Case cases[] = {{300, false}, {3000, true}};
+    for (const Case& c : cases) {
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid()) << c.holdMs;
+        HeldKey shift(0xffe1); // Shift_L
+        ASSERT_TRUE(shift.press()) << c.holdMs;
+        bool heldAfterPaste = false;
+        QTimer::singleShot(c.holdMs, [&] { shift.release(); });
+        LogCapture log;
+        Insertion insertion;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted,
+                         [&](const QString&, bool) { heldAfterPaste = shift.isDown(); });
+        const QString text = QStringLiteral("held keys");
+        insertion.inserter.insertText(text);
+        EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty() && insertion.inserter.isIdle(); }))
+            << c.holdMs;
+        EXPECT_EQ(target.received(), QStringList{text}) << c.holdMs;
+        EXPECT_EQ(target.pastes(), 1) << c.holdMs;
+        EXPECT_EQ(target.strayKeys(), QStringList()) << c.holdMs;
+        EXPECT_EQ(log.linesWith(QStringLiteral("still held")).size(), c.letGo ? 1 : 0)
+            << log.text().toStdString();
+        // The keyboard is as the user has it: a key let go for the chord is down again.
+        EXPECT_EQ(heldAfterPaste, c.letGo) << c.holdMs;
+        ASSERT_TRUE(waitUntil([&] { return !shift.isDown(); })) << c.holdMs;
+    }
+}
+
+TEST(TextInsertion, ArrivesOnceUnderEveryLayoutOptionAndLeavesTheLayoutAsItWas)
+{
+    struct Case
+    {
+        QString layouts;
+        QString variants;
+        QString options;
+        int group;
+    };
+    QList<Case> cases;
+    const QString options[] = {
+        QStringLiteral("grp:ctrl_shift_toggle"),   QStringLiteral("grp:ctrl_shift_toggle_bidir"),
+        QStringLiteral("grp:lctrl_lshift_toggle"), QStringLiteral("grp:lctrl_toggle"),
+        QStringLiteral("grp:lshift_toggle"),       QStringLiteral("ctrl:swapcaps"),
+    };
+    for (const QString& option : options) {
+        cases << Case{QStringLiteral("us,ru"), {}, option, 0} << Case{QStringLiteral("ru,us"), {}, option, 0};
+    }
+    // Three and four layouts with the last active.
+    cases << Case{QStringLiteral("us,ru,us"), QStringLiteral(",,dvorak"), {}, 2}
+          << Case{QStringLiteral("us,ru,us"), QStringLiteral(",,dvorak"),
+                  QStringLiteral("grp:ctrl_shift_toggle"), 2}
+          << Case{QStringLiteral("us,ru,de,us"), QStringLiteral(",,,dvorak"), {}, 3}
+          << Case{QStringLiteral("ru,us,de,us"), QStringLiteral(",,,dvorak"),
+                  QStringLiteral("grp:lctrl_toggle"), 3};
+    using Paste = X11PasteTarget::Paste;
+    for (const Case& c : cases) {
+        for (const Paste paste : {Paste::ControlV, Paste::ControlShiftV}) {
+            const std::string name = QStringLiteral("%1(%2) %3 group %4, %5")
+                                         .arg(c.layouts, c.variants, c.options)
+                                         .arg(c.group)
+                                         .arg(paste == Paste::ControlV ? "Control-V" : "Control+Shift+V")
+                                         .toStdString();
+            ASSERT_TRUE(KeyboardLayout::set(c.layouts, c.variants, c.options)) << name;
+            ASSERT_TRUE(KeyboardLayout::lockGroup(c.group)) << name;
+            const KeyboardLayout::State before = KeyboardLayout::state();
+            ASSERT_EQ(before.group, c.group) << name;
+            X11PasteTarget target(paste == Paste::ControlV ? QByteArray("tk") : QByteArray("lxterminal"),
+                                  paste == Paste::ControlV ? QByteArray("Tk") : QByteArray("Lxterminal"),
+                                  paste);
+            ASSERT_TRUE(target.isValid()) << name;
+            Insertion insertion;
+            const QString text = QStringLiteral("Привет, world");
+            insertion.inserter.insertText(text);
+            EXPECT_TRUE(waitUntil([&] {
+                return !target.received().isEmpty() && insertion.inserter.isIdle();
+            })) << name;
+            EXPECT_EQ(target.received(), QStringList{text}) << name;
+            EXPECT_EQ(target.pastes(), 1) << name;
+            EXPECT_EQ(target.strayKeys(), QStringList()) << name;
+            const KeyboardLayout::State after = KeyboardLayout::state();
+            EXPECT_EQ(after.group, before.group) << name;
+            EXPECT_EQ(after.lockedMods, before.lockedMods) << name;
+            EXPECT_EQ(after.latchedMods, before.latchedMods) << name;
+        }
+    }
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
+}
+
+TEST(TextInsertion, ASpareKeyCodeStaysBoundUntilABusyTargetHasTakenTheText)
+{
+    // No key carries "v": the chord needs a spare key code, and the target reads the
+    // keyboard map only when it gets to its events, 1.5 s later.
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("ru")));
+    ASSERT_FALSE(anyKeyCarries('v'));
+    {
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid());
+        Insertion insertion;
+        const QString text = QStringLiteral("Привет");
+        insertion.inserter.insertText(text);
+        target.stall(1500);
+        EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty() && insertion.inserter.isIdle(); }));
+        EXPECT_EQ(target.received(), QStringList{text});
+        EXPECT_EQ(target.pastes(), 1);
+        EXPECT_EQ(target.strayKeys(), QStringList());
+        // Once the text is taken the key code carries nothing again.
+        EXPECT_TRUE(waitUntil([] { return !anyKeyCarries('v'); }));
+    }
     ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
 }

@@ -44,11 +44,14 @@ bool latchLock(bool affectGroup, int group, quint8 affectMods, quint8 mods)
 
 } // namespace
 
-bool KeyboardLayout::set(const QString& layouts, const QString& variant)
+bool KeyboardLayout::set(const QString& layouts, const QString& variant, const QString& options)
 {
-    QStringList args{QStringLiteral("-layout"), layouts};
+    // An empty option first clears those set before.
+    QStringList args{QStringLiteral("-layout"), layouts, QStringLiteral("-option"), QString()};
     if (!variant.isEmpty())
         args << QStringLiteral("-variant") << variant;
+    if (!options.isEmpty())
+        args << QStringLiteral("-option") << options;
     QProcess p;
     p.start(QStringLiteral("setxkbmap"), args);
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -75,6 +78,7 @@ KeyboardLayout::State KeyboardLayout::state()
     if (reply) {
         s.group = reply->group;
         s.lockedMods = reply->lockedMods;
+        s.latchedMods = reply->latchedMods;
     }
     std::free(reply);
     return s;

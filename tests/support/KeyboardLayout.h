@@ -8,8 +8,9 @@
 class KeyboardLayout
 {
 public:
-    // Loads the layouts ("ru,us") with the variant ("dvorak"); false when setxkbmap fails.
-    static bool set(const QString& layouts, const QString& variant = {});
+    // Loads the layouts ("ru,us") with the variants (",dvorak") and the layout options
+    // ("grp:ctrl_shift_toggle,ctrl:swapcaps"; none besides them); false when setxkbmap fails.
+    static bool set(const QString& layouts, const QString& variant = {}, const QString& options = {});
     // Locks the group `group` (0 the first layout); false when the server refuses.
     static bool lockGroup(int group);
     // Locks exactly the modifiers `mods` (XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, ...).
@@ -19,8 +20,9 @@ public:
     {
         int group = -1;
         quint8 lockedMods = 0;
+        quint8 latchedMods = 0;
         bool operator==(const State&) const = default;
     };
-    // The active group and the locked modifiers; group -1 when they cannot be read.
+    // The active group and the locked and latched modifiers; group -1 when they cannot be read.
     static State state();
 };

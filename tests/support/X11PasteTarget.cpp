@@ -3,38 +3,70 @@
 #include "platform/x11/X11Connection.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr quint32 kKeysymV = 'v';
+// The time between the refused question for a type nobody offers and the one for the text.
+constexpr int kSecondAskMs = 150;
 
 } // namespace
 
 X11PasteTarget::X11PasteTarget(int fetchDelayMs)
     : m_conn(std::make_unique<X11Connection>()), m_fetchDelayMs(fetchDelayMs)
 {
-    create({});
+    create({}, false, Dialog::None);
 }
 
 X11PasteTarget::X11PasteTarget(const QByteArray& instance, const QByteArray& className, Paste paste,
-                               Focus focus)
+                               Focus focus, Dialog dialog, bool utf8Class)
     : m_conn(std::make_unique<X11Connection>()), m_paste(paste), m_focus(focus)
 {
-    create(instance.isEmpty() && className.isEmpty() ? QByteArray() : instance + '\0' + className + '\0');
+    create(instance.isEmpty() && className.isEmpty() ? QByteArray() : instance + '\0' + className + '\0',
+           utf8Class, dialog);
 }
 
-void X11PasteTarget::create(const QByteArray& wmClass)
+void X11PasteTarget::create(const QByteArray& wmClass, bool utf8Class, Dialog dialog)
 {
     if (!m_conn->isValid())
         return;
     xcb_connection_t* c = m_conn->get();
     m_clipboard = X11Connection::internAtom(c, "CLIPBOARD");
     m_utf8 = X11Connection::internAtom(c, "UTF8_STRING");
+    m_targets = X11Connection::internAtom(c, "TARGETS");
+    m_unoffered = X11Connection::internAtom(c, "application/x-vexo-nobody-offers-this");
     m_property = X11Connection::internAtom(c, "VEXO_PASTE_TARGET");
-    readMapping();
+
+    // The keyboard as an XKB-aware client sees it: events carry their group.
+    uint8_t firstError = 0;
+    if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_xkbEvent,
+                                    &firstError)) {
+        m_device = xkb_x11_get_core_keyboard_device_id(c);
+        m_context = xkb_context_new(
+            xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+        const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+        const uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                               XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_KEY_ACTIONS;
+        xcb_xkb_select_events_details_t details = {};
+        details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+        details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+        xcb_xkb_select_events_aux(c, xcb_xkb_device_spec_t(m_device), events, 0, 0, parts, parts, &details);
+        readMapping();
+    }
+    auto* fixes = xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr);
+    std::free(fixes);
+    if (const auto* ext = xcb_get_extension_data(c, &xcb_xfixes_id); ext && ext->present)
+        m_xfixesEvent = ext->first_event;
+
     const uint32_t values[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_window_t parent = m_conn->root();
@@ -51,8 +83,21 @@ void X11PasteTarget::create(const QByteArray& wmClass)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, parent, x, x, 300, 120, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
     if (!wmClass.isEmpty())
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            uint32_t(wmClass.size()), wmClass.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
+                            utf8Class ? m_utf8 : xcb_atom_t(XCB_ATOM_STRING), 8, uint32_t(wmClass.size()),
+                            wmClass.constData());
+    if (dialog == Dialog::TransientFor) {
+        // Transient for a main window of its own, as a terminal's preferences are.
+        const xcb_window_t main = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, main, m_conn->root(), 400, 20, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &main);
+    } else if (dialog == Dialog::WindowType) {
+        const xcb_atom_t type = X11Connection::internAtom(c, "_NET_WM_WINDOW_TYPE");
+        const xcb_atom_t dialogType = X11Connection::internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, type, XCB_ATOM_ATOM, 32, 1, &dialogType);
+    }
     if (m_focus == Focus::Child) {
         // A widget's window of the client's own, which takes the keys.
         m_focusWindow = xcb_generate_id(c);
@@ -68,11 +113,15 @@ void X11PasteTarget::create(const QByteArray& wmClass)
     focus();
 }
 
-X11PasteTarget::~X11PasteTarget() = default;
+X11PasteTarget::~X11PasteTarget()
+{
+    xkb_keymap_unref(m_keymap);
+    xkb_context_unref(m_context);
+}
 
 bool X11PasteTarget::isValid() const
 {
-    return m_conn->isValid() && m_window && m_clipboard && m_utf8 && m_perCode > 0;
+    return m_conn->isValid() && m_window && m_clipboard && m_utf8 && m_keymap && m_xfixesEvent;
 }
 
 void X11PasteTarget::focus()
@@ -82,65 +131,25 @@ void X11PasteTarget::focus()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void X11PasteTarget::setManners(const Manners& manners)
+{
+    m_manners = manners;
+    xcb_connection_t* c = m_conn->get();
+    xcb_xfixes_select_selection_input(
+        c, m_window, m_clipboard,
+        manners.watchesOwner ? XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER : 0);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void X11PasteTarget::stall(int ms)
+{
+    m_stalled.setRemainingTime(ms);
+}
+
 const QStringList& X11PasteTarget::received()
 {
     pump();
     return m_received;
-}
-
-void X11PasteTarget::requestText()
-{
-    m_transferring = true;
-    xcb_convert_selection(m_conn->get(), m_window, m_clipboard, m_utf8, m_property, XCB_CURRENT_TIME);
-    xcb_flush(m_conn->get());
-}
-
-void X11PasteTarget::pump()
-{
-    xcb_connection_t* c = m_conn->get();
-    xcb_flush(c);
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-        const uint8_t type = e->response_type & 0x7f;
-        if (type == XCB_KEY_PRESS) {
-            const auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
-            const bool control = k->state & XCB_MOD_MASK_CONTROL;
-            const bool shift = k->state & XCB_MOD_MASK_SHIFT;
-            if (control && carries(k->detail, kKeysymV) && shift == (m_paste == Paste::ControlShiftV)) {
-                ++m_pastes;
-                ++m_waitingPastes;
-                if (m_waitingPastes == 1)
-                    m_sinceKey.start();
-            } else if (!isModifier(k->detail)) {
-                m_stray << QStringLiteral("%1/%2").arg(k->detail).arg(k->state, 0, 16);
-            }
-        } else if (type == XCB_MAPPING_NOTIFY) {
-            // As Xlib clients refresh their keyboard map on the notice.
-            readMapping();
-        } else if (type == XCB_SELECTION_NOTIFY) {
-            const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
-            QString text = QStringLiteral("<refused>");
-            if (n->property != XCB_NONE) {
-                auto* reply = xcb_get_property_reply(
-                    c, xcb_get_property(c, 1, m_window, n->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
-                    nullptr);
-                if (reply) {
-                    text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                             xcb_get_property_value_length(reply));
-                    std::free(reply);
-                }
-            }
-            m_received << text;
-            m_transferring = false;
-            if (m_waitingPastes > 0)
-                m_sinceKey.start();
-        }
-        std::free(e);
-    }
-    // One paste at a time, each after the target's own delay.
-    if (!m_transferring && m_waitingPastes > 0 && m_sinceKey.elapsed() >= m_fetchDelayMs) {
-        --m_waitingPastes;
-        requestText();
-    }
 }
 
 QStringList X11PasteTarget::strayKeys()
@@ -149,34 +158,123 @@ QStringList X11PasteTarget::strayKeys()
     return m_stray;
 }
 
-void X11PasteTarget::readMapping()
+void X11PasteTarget::ask(quint32 target)
 {
-    const X11Connection::KeyboardMapping m = m_conn->keyboardMapping();
-    m_firstKeycode = m.first;
-    m_perCode = m.perCode;
-    m_syms = m.syms;
+    m_transferring = true;
+    xcb_convert_selection(m_conn->get(), m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+    xcb_flush(m_conn->get());
 }
 
-bool X11PasteTarget::carries(quint8 keycode, quint32 keysym) const
+void X11PasteTarget::pump()
 {
-    if (m_perCode <= 0 || keycode < m_firstKeycode)
-        return false;
-    const size_t index = size_t(keycode - m_firstKeycode) * size_t(m_perCode);
-    for (size_t i = index; i < index + size_t(m_perCode) && i < m_syms.size(); ++i) {
-        if (m_syms[i] == keysym)
-            return true;
+    if (!m_stalled.hasExpired())
+        return;
+    xcb_connection_t* c = m_conn->get();
+    xcb_flush(c);
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
+            const auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
+            if (isPasteChord(k->detail, k->state)) {
+                ++m_pastes;
+                if (m_manners.pastesOnlyAfterTargets && !m_targetsKnown) {
+                    ++m_deadPastes;
+                } else if (!m_manners.neverAsks) {
+                    ++m_waitingPastes;
+                    if (m_waitingPastes == 1 && !m_transferring)
+                        m_sinceKey.start();
+                }
+            } else if (!isModifier(k->detail)) {
+                m_stray << QStringLiteral("%1/%2").arg(k->detail).arg(k->state, 0, 16);
+            }
+        } else if (type == XCB_MAPPING_NOTIFY || (m_xkbEvent && type == m_xkbEvent)) {
+            // As Xlib clients refresh their keyboard map on the notice, when they get to it.
+            readMapping();
+        } else if (m_xfixesEvent && type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            // A new owner: its types are not known until it answers.
+            m_targetsKnown = false;
+            xcb_convert_selection(c, m_window, m_clipboard, m_targets, m_targets, XCB_CURRENT_TIME);
+        } else if (type == XCB_SELECTION_NOTIFY) {
+            const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+            if (n->target == m_targets) {
+                m_targetsKnown = n->property != XCB_NONE;
+                if (n->property != XCB_NONE)
+                    xcb_delete_property(c, m_window, n->property);
+            } else if (n->target == m_unoffered) {
+                m_transferring = false;
+                m_sinceKey.start();
+            } else {
+                QString text = QStringLiteral("<refused>");
+                if (n->property != XCB_NONE) {
+                    auto* reply = xcb_get_property_reply(
+                        c,
+                        xcb_get_property(c, 1, m_window, n->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                        nullptr);
+                    if (reply) {
+                        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                                 xcb_get_property_value_length(reply));
+                        std::free(reply);
+                    }
+                }
+                m_received << text;
+                m_transferring = false;
+                m_unofferedAsked = false;
+                if (m_waitingPastes > 0)
+                    m_sinceKey.start();
+            }
+        }
+        std::free(e);
     }
-    return false;
+    // One paste at a time, each after the target's own delay.
+    if (m_transferring || m_waitingPastes == 0)
+        return;
+    if (m_manners.asksUnofferedFirst && !m_unofferedAsked) {
+        if (m_sinceKey.elapsed() >= m_fetchDelayMs) {
+            m_unofferedAsked = true;
+            ask(m_unoffered);
+        }
+    } else if (m_sinceKey.elapsed() >= (m_unofferedAsked ? kSecondAskMs : m_fetchDelayMs)) {
+        --m_waitingPastes;
+        ask(m_utf8);
+    }
+}
+
+void X11PasteTarget::readMapping()
+{
+    if (!m_context)
+        return;
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(m_context, m_conn->get(), m_device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return;
+    xkb_keymap_unref(m_keymap);
+    m_keymap = keymap;
+}
+
+bool X11PasteTarget::isPasteChord(quint8 keycode, quint16 state) const
+{
+    if (!m_keymap)
+        return false;
+    // The layout is in bits 13 and 14 of the state of an XKB-aware client's events.
+    xkb_state* s = xkb_state_new(m_keymap);
+    xkb_state_update_mask(s, state & 0xff, 0, 0, 0, 0, (state >> 13) & 3);
+    const xkb_keysym_t sym = xkb_keysym_to_lower(xkb_state_key_get_one_sym(s, keycode));
+    xkb_state_unref(s);
+    const bool control = state & XCB_MOD_MASK_CONTROL;
+    const bool shift = state & XCB_MOD_MASK_SHIFT;
+    const bool others = state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5);
+    const xkb_keysym_t letter = m_paste == Paste::ControlY ? XKB_KEY_y : XKB_KEY_v;
+    return control && !others && sym == letter && shift == (m_paste == Paste::ControlShiftV);
 }
 
 bool X11PasteTarget::isModifier(quint8 keycode) const
 {
-    if (m_perCode <= 0 || keycode < m_firstKeycode)
+    if (!m_keymap)
         return false;
-    const size_t index = size_t(keycode - m_firstKeycode) * size_t(m_perCode);
-    if (index >= m_syms.size())
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(m_keymap, keycode, 0, 0, &syms) < 1)
         return false;
-    const quint32 sym = m_syms[index];
+    const xkb_keysym_t sym = syms[0];
     // Shift_L .. Hyper_R, Num_Lock, and the ISO level and group keys.
     return (sym >= 0xffe1 && sym <= 0xffee) || sym == 0xff7f || (sym >= 0xfe01 && sym <= 0xfe13);
 }

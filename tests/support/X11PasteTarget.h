@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -9,62 +10,99 @@
 #include <vector>
 
 class X11Connection;
+struct xkb_context;
+struct xkb_keymap;
 
 // Another X client that behaves like an application in front: a focused window that,
-// on Control-V, asks the owner of the CLIPBOARD selection for its text (UTF8_STRING)
-// and records what it receives. It takes one paste at a time, in order, and can be
-// made slow to fetch. Its events are handled whenever received() is called.
-// Like the toolkits, it takes the key of a shortcut from any group of the keyboard map
-// (Control and the key that carries "v" in any layout) and follows changes of the map.
+// on its paste chord, asks the owner of the CLIPBOARD selection for its text
+// (UTF8_STRING) and records what it receives. It takes one paste at a time, in order.
+// Like Tk, it reads the keysym of a key in the layout (group) and level that the event's
+// state gives, under the keyboard map it last read (it reads the map again on the
+// server's notice, when it gets to it). Its events are handled whenever received() is
+// called, unless it is stalled.
+// Its manners can be those of real programs: asking which types the clipboard offers at
+// every change of owner (as GTK and Qt programs do), pasting only once the current owner
+// has answered that (as GNOME Terminal does), first asking for a type nobody offers, being
+// busy for a while, or never asking at all.
 class X11PasteTarget
 {
 public:
-    // The chord the target pastes on; the other one is a stray key to it (a terminal
+    // The chord the target pastes on; any other key is a stray key to it (a terminal
     // passes Control-V to its program).
-    enum class Paste { ControlV, ControlShiftV };
+    enum class Paste { ControlV, ControlShiftV, ControlY };
     // Where the input focus is put: on the client window itself, on a child of it, or on
     // a frame around it, as window managers do.
     enum class Focus { Client, Child, Frame };
+    // How the window says it is a dialog, if at all.
+    enum class Dialog { None, TransientFor, WindowType };
+
+    struct Manners
+    {
+        // Asks for TARGETS whenever the clipboard changes owner.
+        bool watchesOwner = false;
+        // A paste chord does nothing until the current owner has answered TARGETS.
+        bool pastesOnlyAfterTargets = false;
+        // On the chord, first asks for a type nobody offers, and 150 ms later for the text.
+        bool asksUnofferedFirst = false;
+        // Never asks for anything.
+        bool neverAsks = false;
+    };
 
     explicit X11PasteTarget(int fetchDelayMs = 0);
-    // A client with the WM_CLASS `instance` and `className` (none when both are empty).
+    // A client with the WM_CLASS `instance` and `className` (none when both are empty),
+    // of type STRING, or UTF8_STRING with `utf8Class`.
     X11PasteTarget(const QByteArray& instance, const QByteArray& className, Paste paste,
-                   Focus focus = Focus::Client);
+                   Focus focus = Focus::Client, Dialog dialog = Dialog::None, bool utf8Class = false);
     ~X11PasteTarget();
 
     bool isValid() const;
     void focus();
+    quint32 window() const { return m_window; }
+    void setManners(const Manners& manners);
+    // Reads none of its events for `ms` from now, as a program busy with something else.
+    void stall(int ms);
     // The texts pasted so far, in order.
     const QStringList& received();
-    // Presses of the paste chord seen so far.
+    // Presses of the paste chord seen so far, and those of them that did nothing since the
+    // target did not know the owner's types yet.
     int pastes() const { return m_pastes; }
+    int deadPastes() const { return m_deadPastes; }
     // Key presses other than modifiers and the paste chord, as "keycode/state".
     QStringList strayKeys();
 
 private:
-    void create(const QByteArray& wmClass);
+    void create(const QByteArray& wmClass, bool utf8Class, Dialog dialog);
     void pump();
-    void requestText();
+    void ask(quint32 target);
     void readMapping();
-    bool carries(quint8 keycode, quint32 keysym) const;
+    bool isPasteChord(quint8 keycode, quint16 state) const;
     bool isModifier(quint8 keycode) const;
 
     std::unique_ptr<X11Connection> m_conn;
+    xkb_context* m_context = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+    int m_device = -1;
+    quint8 m_xkbEvent = 0;
+    quint8 m_xfixesEvent = 0;
     quint32 m_window = 0;
     quint32 m_focusWindow = 0;
     Paste m_paste = Paste::ControlV;
     Focus m_focus = Focus::Client;
-    quint8 m_firstKeycode = 0;
-    int m_perCode = 0;
-    std::vector<quint32> m_syms;
+    Manners m_manners;
     QStringList m_stray;
     quint32 m_clipboard = 0;
     quint32 m_utf8 = 0;
+    quint32 m_targets = 0;
+    quint32 m_unoffered = 0;
     quint32 m_property = 0;
     int m_fetchDelayMs = 0;
     int m_pastes = 0;
+    int m_deadPastes = 0;
     int m_waitingPastes = 0;
     bool m_transferring = false;
+    bool m_targetsKnown = false;
+    bool m_unofferedAsked = false;
     QElapsedTimer m_sinceKey;
+    QDeadlineTimer m_stalled;
     QStringList m_received;
 };

@@ -1,9 +1,12 @@
-// Insertions run one after another: each text waits until the target has fetched the
-// one before it (or the fetch timeout passes), so none is lost or overtaken.
+// Insertions run one after another: the keystroke waits until the target has asked which
+// types the clipboard offers (or a short bound) and until the user holds no modifier key
+// (or a bound), and each text waits until the target has taken the one before it (or the
+// take bound passes), so none is lost, doubled or overtaken.
 #include "platform/TextInserter.h"
 
 #include "doubles/FakeClipboard.h"
 #include "doubles/FakeKeySynthesizer.h"
+#include "support/LogCapture.h"
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
@@ -52,8 +55,11 @@ TEST(TextInserter, EachTextWaitsForTheFetchOfThePreviousOne)
     EXPECT_EQ(rig.clipboard.written, (QStringList{"first", "second", "third"}));
     EXPECT_EQ(rig.keys.posted.size(), 3);
     EXPECT_FALSE(rig.inserter.isIdle());
+    // The keyboard map is given back once, after the last text.
+    EXPECT_EQ(rig.keys.done, 0);
     rig.clipboard.fetch();
     EXPECT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
+    EXPECT_EQ(rig.keys.done, 1);
     ASSERT_EQ(inserted.count(), 3);
     EXPECT_EQ(inserted.at(2).at(0).toString(), QStringLiteral("third"));
     EXPECT_TRUE(inserted.at(2).at(1).toBool());
@@ -63,7 +69,7 @@ TEST(TextInserter, EachTextWaitsForTheFetchOfThePreviousOne)
 TEST(TextInserter, ATargetThatNeverFetchesHoldsTheNextTextOnlyUntilTheTimeout)
 {
     Rig rig;
-    EXPECT_EQ(rig.inserter.fetchTimeout(), 300);
+    EXPECT_EQ(rig.inserter.fetchTimeout(), 2000);
     const int timeout = 1000;
     rig.inserter.setFetchTimeout(timeout);
     QElapsedTimer clock; // started before the timeout, so it never reads less than it
@@ -105,4 +111,65 @@ TEST(TextInserter, TheTextIsPastedWithTheKeystrokeOfTheFocusedWindow)
     ASSERT_TRUE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }));
     EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+Shift+v")});
     EXPECT_EQ(rig.clipboard.content, QStringLiteral("ls"));
+}
+
+TEST(TextInserter, TheKeystrokeWaitsForTheTargetToAskForTheTypesOrTheBound)
+{
+    Rig rig;
+    rig.inserter.setFetchTimeout(60000);
+    rig.clipboard.asksTypes = false;
+    rig.keys.window = 0x2a00007;
+    rig.inserter.insertText(QStringLiteral("a"));
+    rig.inserter.insertText(QStringLiteral("b"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.clipboard.written.isEmpty(); }));
+    ASSERT_TRUE(waitForQueued());
+    // The clipboard is told which window the paste goes to before the text is set.
+    EXPECT_EQ(rig.clipboard.awaited, QList<quint64>{0x2a00007});
+    EXPECT_EQ(rig.keys.posted, QStringList());
+    // A fetch before the keystroke is not the paste: the next text still waits.
+    rig.clipboard.fetch();
+    rig.clipboard.askTypes();
+    EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+v")});
+    EXPECT_EQ(rig.clipboard.posted, 1);
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_EQ(rig.clipboard.written, QStringList{QStringLiteral("a")});
+
+    // A target that never asks for the types gets the keystroke after a short bound.
+    QElapsedTimer clock;
+    clock.start();
+    rig.clipboard.fetch();
+    ASSERT_TRUE(waitUntil([&] { return rig.keys.posted.size() == 2; }));
+    EXPECT_GE(clock.elapsed(), 95);
+    EXPECT_EQ(rig.clipboard.written, (QStringList{"a", "b"}));
+    rig.clipboard.fetch();
+    EXPECT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
+}
+
+TEST(TextInserter, AModifierTheUserHoldsIsWaitedForThenLetGo)
+{
+    {
+        Rig rig;
+        rig.keys.held = true;
+        rig.inserter.insertText(QStringLiteral("a"));
+        ASSERT_TRUE(waitUntil([&] { return !rig.clipboard.written.isEmpty(); }));
+        ASSERT_TRUE(waitForQueued());
+        EXPECT_EQ(rig.keys.posted, QStringList());
+        rig.keys.setHeld(false);
+        EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+v")});
+    }
+    {
+        Rig rig;
+        LogCapture log;
+        rig.keys.held = true;
+        QElapsedTimer clock;
+        clock.start();
+        rig.inserter.insertText(QStringLiteral("a"));
+        // Another modifier coming and going does not end the wait while one is held.
+        ASSERT_TRUE(waitUntil([&] { return !rig.clipboard.written.isEmpty(); }));
+        rig.keys.setHeld(true);
+        ASSERT_TRUE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }));
+        EXPECT_GE(clock.elapsed(), 950);
+        EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+v (held keys let go)")});
+        EXPECT_EQ(log.linesWith(QStringLiteral("still held")).size(), 1) << log.text().toStdString();
+    }
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The X server's core keyboard as XKB describes it, seen over one connection: its keymap
+// and state, kept current from the XKB events of that connection (a new keyboard, a
+// changed map, a changed state). It plans keystrokes on a copy of the state before they
+// are posted, so that a chord gives what it is meant to and leaves the layout, the
+// latches and the locks as they were, whatever the layout options put on the keys.
+class XkbKeyboard
+{
+public:
+    // Sets up XKB on `c`, selects its events there and reads the keymap and state;
+    // isValid() tells whether that worked.
+    explicit XkbKeyboard(xcb_connection_t* c);
+    ~XkbKeyboard();
+    XkbKeyboard(const XkbKeyboard&) = delete;
+    XkbKeyboard& operator=(const XkbKeyboard&) = delete;
+
+    bool isValid() const { return m_state != nullptr; }
+
+    enum class Change {
+        None,
+        State,  // the held, latched or locked modifiers or the layout
+        Keymap, // the keymap (read again)
+    };
+    // Takes in one event of the connection; what it changed (None for an event that is
+    // not XKB's).
+    Change handle(const xcb_generic_event_t* event);
+    // Reads the keymap and state again, as after a change of the map made on this
+    // connection; false when that fails (the previous ones stay).
+    bool reload();
+
+    // The real modifiers the user holds now (as X11 masks), Lock and Num Lock aside.
+    uint16_t heldModifiers() const;
+    // Whether some key gives `keysym` in the active layout.
+    bool inActiveLayout(xkb_keysym_t keysym) const;
+
+    struct Step
+    {
+        xcb_keycode_t code;
+        bool press;
+    };
+    struct Chord
+    {
+        // Presses and releases, in order.
+        std::vector<Step> steps;
+        // Modifiers (X11 masks) to latch for the key instead of pressing their keys, and
+        // the latches to give back after it; 0 when the keys do.
+        uint16_t latch = 0;
+        uint16_t latchAfter = 0;
+    };
+    // The first chord, on a copy of the current state, that gives Control (and Shift when
+    // `shift`) and no other modifier with a key of the active layout that carries
+    // `keysym`, and leaves the layout, latches and locks unchanged: Control and Shift keys
+    // taken from the keymap (either side, whatever keysym they carry), in either order;
+    // where every such press changes the layout, the modifiers latched instead. None when
+    // no key of the active layout carries `keysym` or nothing comes out clean.
+    std::optional<Chord> chordFor(xkb_keysym_t keysym, bool shift) const;
+    // Those of `down` (keys held now) whose press sets one of the modifiers `mods`.
+    std::vector<xcb_keycode_t> modifierKeys(const std::vector<xcb_keycode_t>& down, uint16_t mods) const;
+
+private:
+    struct Snapshot
+    {
+        xkb_mod_mask_t depressed, latched, locked;
+        xkb_layout_index_t depressedLayout, latchedLayout, lockedLayout;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const;
+    static Snapshot snapshotOf(xkb_state* state);
+    // A new state of the keymap in `s`.
+    xkb_state* copyOf(const Snapshot& s) const;
+    // Keys whose press alone sets exactly the modifier `mod` on top of `s`, and whose
+    // release gives `s` back.
+    std::vector<xcb_keycode_t> keysSetting(xkb_mod_mask_t mod, const Snapshot& s) const;
+    // Keys of the layout active in `s` that carry `keysym`, those with it on a lower
+    // level first.
+    std::vector<xcb_keycode_t> keysCarrying(xkb_keysym_t keysym, const Snapshot& s) const;
+    bool proves(const std::vector<Step>& steps, xcb_keycode_t key, xkb_keysym_t keysym, xkb_mod_mask_t want,
+                const Snapshot& s) const;
+
+    xcb_connection_t* m_conn;
+    int32_t m_device = -1;
+    uint8_t m_firstEvent = 0;
+    xkb_context* m_context = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+    xkb_state* m_state = nullptr;
+};
