@@ -184,7 +184,9 @@ X11PasteWindow X11PasteWindow::focused(const X11Connection& conn)
         const QList<QByteArray> parts = cls.split('\0');
         found.instance = parts.value(0);
         found.className = parts.value(1);
-        found.dialog = isDialog(c, client);
+        // Only a terminal's chord depends on it.
+        found.dialog =
+            chordFor(found.instance, found.className, false) == Chord::ControlShiftV && isDialog(c, client);
     }
     return found;
 }

@@ -2,6 +2,9 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 // xkb.h names a member "explicit", a C++ keyword.
@@ -111,6 +114,14 @@ void X11PasteTarget::create(const QByteArray& wmClass, bool utf8Class, Dialog di
     if (m_focus == Focus::Frame)
         xcb_map_window(c, m_focusWindow);
     focus();
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { pump(); });
+    m_wake = std::make_unique<QTimer>();
+    m_wake->setSingleShot(true);
+    QObject::connect(m_wake.get(), &QTimer::timeout, [this] {
+        m_notifier->setEnabled(true);
+        pump();
+    });
 }
 
 X11PasteTarget::~X11PasteTarget()
@@ -144,6 +155,9 @@ void X11PasteTarget::setManners(const Manners& manners)
 void X11PasteTarget::stall(int ms)
 {
     m_stalled.setRemainingTime(ms);
+    // Nothing is read meanwhile: the notifier would only fire again and again.
+    m_notifier->setEnabled(false);
+    m_wake->start(ms);
 }
 
 const QStringList& X11PasteTarget::received()
@@ -225,15 +239,20 @@ void X11PasteTarget::pump()
         }
         std::free(e);
     }
+    xcb_flush(c);
     // One paste at a time, each after the target's own delay.
     if (m_transferring || m_waitingPastes == 0)
         return;
-    if (m_manners.asksUnofferedFirst && !m_unofferedAsked) {
-        if (m_sinceKey.elapsed() >= m_fetchDelayMs) {
-            m_unofferedAsked = true;
-            ask(m_unoffered);
-        }
-    } else if (m_sinceKey.elapsed() >= (m_unofferedAsked ? kSecondAskMs : m_fetchDelayMs)) {
+    const bool unofferedFirst = m_manners.asksUnofferedFirst && !m_unofferedAsked;
+    const qint64 due = (m_unofferedAsked ? kSecondAskMs : m_fetchDelayMs) - m_sinceKey.elapsed();
+    if (due > 0) {
+        // Asked when it is due, whether or not anything else arrives meanwhile.
+        if (!m_wake->isActive())
+            m_wake->start(int(due));
+    } else if (unofferedFirst) {
+        m_unofferedAsked = true;
+        ask(m_unoffered);
+    } else {
         --m_waitingPastes;
         ask(m_utf8);
     }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
+class QTimer;
 class X11Connection;
 struct xkb_context;
 struct xkb_keymap;
@@ -18,8 +20,9 @@ struct xkb_keymap;
 // (UTF8_STRING) and records what it receives. It takes one paste at a time, in order.
 // Like Tk, it reads the keysym of a key in the layout (group) and level that the event's
 // state gives, under the keyboard map it last read (it reads the map again on the
-// server's notice, when it gets to it). Its events are handled whenever received() is
-// called, unless it is stalled.
+// server's notice, when it gets to it). Its events are handled whenever the event loop
+// runs, as a program of its own would, and whenever received() is called, unless it is
+// stalled.
 // Its manners can be those of real programs: asking which types the clipboard offers at
 // every change of owner (as GTK and Qt programs do), pasting only once the current owner
 // has answered that (as GNOME Terminal does), first asking for a type nobody offers, being
@@ -79,6 +82,8 @@ private:
     bool isModifier(quint8 keycode) const;
 
     std::unique_ptr<X11Connection> m_conn;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QTimer> m_wake;
     xkb_context* m_context = nullptr;
     xkb_keymap* m_keymap = nullptr;
     int m_device = -1;
