@@ -2,6 +2,8 @@
 #include "app/PBApplication.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/linux/TerminationSignalWatch.h"
 
 #include <cstdio>
 
@@ -23,6 +25,18 @@ int main(int argc, char** argv)
     PBApplication::setApplicationName(QStringLiteral("vexo-mouse"));
     PBApplication::setApplicationVersion(QStringLiteral(VEXO_VERSION));
     PBApplication::setQuitOnLastWindowClosed(false);
+
+    // The end of the session, kill and Control-C end the application as its menu does,
+    // through the event loop: everything below is torn down (the instance socket, the keys
+    // bound for a paste). Queued, so that a signal during start-up waits for the loop.
+    TerminationSignalWatch termination;
+    QObject::connect(
+        &termination, &TerminationSignalWatch::received, &app,
+        []() {
+            UserDefaults::standardUserDefaults().synchronize();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 
     SingleInstance instance;
     if (!instance.claim())

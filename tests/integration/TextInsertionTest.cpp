@@ -10,18 +10,14 @@
 
 #include "support/KeyboardLayout.h"
 #include "support/LogCapture.h"
+#include "support/RealApplication.h"
 #include "support/Wait.h"
 #include "support/X11ClipboardManager.h"
 #include "support/X11PasteTarget.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -79,33 +75,6 @@ struct Insertion
     XTestKeySynthesizer keys;
     TextInserter inserter{clipboard, keys};
 };
-
-// The mapped top-level window whose WM_CLASS instance is `instance`; 0 when none is.
-xcb_window_t topLevelOf(const QByteArray& instance)
-{
-    X11Connection x;
-    xcb_connection_t* c = x.get();
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr);
-    if (!tree)
-        return 0;
-    xcb_window_t found = 0;
-    const xcb_window_t* kids = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-        const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attrs);
-        auto* cls = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
-        if (viewable && cls &&
-            QByteArray(static_cast<const char*>(xcb_get_property_value(cls)),
-                       xcb_get_property_value_length(cls))
-                .startsWith(instance + '\0'))
-            found = kids[i];
-        std::free(cls);
-    }
-    std::free(tree);
-    return found;
-}
 
 bool anyKeyCarries(xcb_keysym_t keysym)
 {
@@ -183,65 +152,21 @@ TEST(TextInsertion, TerminalWindowsGetControlShiftVTheirDialogsControlVEmacsCont
 
 TEST(TextInsertion, TheProgramInATerminalEmulatorReceivesTheTextAndNoControlByte)
 {
-    const QString lxterminal = QStandardPaths::findExecutable(QStringLiteral("lxterminal"));
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    ASSERT_FALSE(lxterminal.isEmpty()) << "lxterminal is not installed (scripts/deps --test)";
-    ASSERT_FALSE(python.isEmpty());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString received = dir.filePath(QStringLiteral("received"));
-    const QString ready = dir.filePath(QStringLiteral("ready"));
-    const QString script = dir.filePath(QStringLiteral("record.py"));
-    {
-        // Writes every byte the terminal hands it, unprocessed (raw mode), to a file.
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("import os, sys, tty\n"
-                "tty.setraw(0)\n"
-                "out = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_APPEND)\n"
-                "open(sys.argv[2], 'w').close()\n"
-                "while True:\n"
-                "    data = os.read(0, 4096)\n"
-                "    if not data:\n"
-                "        break\n"
-                "    os.write(out, data)\n");
-    }
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
-    terminal.setProcessEnvironment(env);
-    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    terminal.start(lxterminal, {QStringLiteral("--no-remote"), QStringLiteral("-e"),
-                                QStringLiteral("%1 %2 %3 %4").arg(python, script, received, ready)});
-    ASSERT_TRUE(terminal.waitForStarted());
-    xcb_window_t window = 0;
-    ASSERT_TRUE(
-        waitUntil([&] { return QFile::exists(ready) && (window = topLevelOf("lxterminal")) != 0; }, 60000))
-        << "lxterminal did not come up";
-    {
-        X11Connection x;
-        xcb_set_input_focus(x.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
-    }
+    // In a UTF-8 locale of its own, whatever the locale of this process is: outside one the
+    // terminal pastes nothing.
+    RealApplication terminal(RealApplication::Kind::Lxterminal);
+    const QString problem = terminal.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
 
     Insertion insertion;
     const QString text = QStringLiteral("echo 'héllo' 世界");
     insertion.inserter.insertText(text);
     const QByteArray expected = text.toUtf8();
-    auto got = [&] {
-        QFile f(received);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    EXPECT_TRUE(waitUntil([&] { return got().size() >= expected.size(); }, 30000)) << got().toStdString();
-    EXPECT_EQ(got(), expected);
-    EXPECT_FALSE(got().contains('\x16'));
-
-    terminal.terminate();
-    if (!terminal.waitForFinished(5000)) {
-        terminal.kill();
-        terminal.waitForFinished(5000);
-    }
+    EXPECT_TRUE(waitUntil([&] { return terminal.received().size() >= expected.size(); }, 30000))
+        << terminal.received().toStdString();
+    EXPECT_EQ(terminal.received(), expected);
+    EXPECT_FALSE(terminal.received().contains('\x16'));
+    EXPECT_TRUE(terminal.stop()) << terminal.output().toStdString();
 }
 
 TEST(TextInsertion, ArrivesOnceWhateverTheLayoutsAndLocks)

@@ -12,7 +12,7 @@ void CloudAppTest::SetUp()
 
 void CloudAppTest::TearDown()
 {
-    if (app.wasStarted()) {
+    if (app.wasStarted() && !appEndsInTest) {
         EXPECT_TRUE(app.isRunning()) << "the application ended during the test";
     }
     EXPECT_TRUE(app.stop()) << "the application does not end when asked to";

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 // A test of the built application in a temporary home, talking to the stand-ins of the
-// cloud services. Every run ends the same way: the application was still running, ends
-// when asked to, the stand-ins saw no fault and no credential reached its output or its
-// in-app log; on a failure its stderr and in-app log are printed.
+// cloud services. Every run ends the same way: the application was still running (unless
+// the test ended it), ends when asked to, the stand-ins saw no fault and no credential
+// reached its output or its in-app log; on a failure its stderr and in-app log are printed.
 class CloudAppTest : public ::testing::Test
 {
 protected:
@@ -32,4 +32,6 @@ protected:
     TestHome home;
     CloudStandIns cloud{s_speech};
     AppProcess app{home};
+    // Set by a test that ends the application itself: its end is then no fault.
+    bool appEndsInTest = false;
 };

@@ -83,3 +83,16 @@ KeyboardLayout::State KeyboardLayout::state()
     std::free(reply);
     return s;
 }
+
+QList<quint8> KeyboardLayout::keycodesCarrying(quint32 keysym)
+{
+    QList<quint8> codes;
+    X11Connection x;
+    const X11Connection::KeyboardMapping m = x.keyboardMapping();
+    for (size_t i = 0; m.perCode > 0 && i < m.syms.size(); ++i) {
+        const quint8 code = quint8(m.first + i / size_t(m.perCode));
+        if (m.syms[i] == keysym && !codes.contains(code))
+            codes << code;
+    }
+    return codes;
+}

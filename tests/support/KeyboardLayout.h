@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,4 +26,8 @@ public:
     };
     // The active group and the locked and latched modifiers; group -1 when they cannot be read.
     static State state();
+
+    // The key codes that carry the X keysym `keysym` at any level of any group of the core
+    // keyboard map.
+    static QList<quint8> keycodesCarrying(quint32 keysym);
 };

@@ -1,0 +1,223 @@
+// Dictation and voice translation typed into real desktop applications, end to end: the
+// built executable records real speech from the private sound server, talks to the
+// stand-ins of the speech and translation services and inserts into gnome-terminal,
+// xfce4-terminal, mousepad or emacs from the distribution's packages, each started on a
+// fresh desktop of its own (RealApplication). Each must receive exactly the texts of the
+// run, once and in order, and no other byte: a terminal passes a stray Control-V on to
+// its program as 0x16.
+#include "platform/foundation/UserDefaults.h"
+#include "support/FeatureRunTest.h"
+#include "support/LaterStartDefaults.h"
+#include "support/RealApplication.h"
+#include "support/Wait.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+// What an application received, as text; control bytes (a stray Control-V is 0x16) as \xNN.
+void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"';
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            *os << escaped;
+        } else {
+            *os << c;
+        }
+    }
+    *os << '"';
+}
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(RealApplication::Kind kind, std::ostream* os)
+{
+    *os << RealApplication::nameOf(kind);
+}
+
+namespace {
+
+using Kind = RealApplication::Kind;
+
+constexpr quint8 kTranslationKey = 196; // F18, feature key 79
+constexpr quint8 kDictationKey = 197;   // F19, feature key 80
+
+// How long the texts of one run may take to arrive once the key is released: the
+// recognition, a translation, two insertions, on a loaded machine.
+constexpr int kArrivalTimeoutMs = 30000;
+
+class RealApplicationInsertion : public FeatureRunTest
+{
+protected:
+    // Starts `kind` and then the application, abroad (the KX speech road, dictation in
+    // Chinese, translations into English), and gives `kind` the input focus.
+    void launchInto(Kind kind)
+    {
+        application = std::make_unique<RealApplication>(kind);
+        ASSERT_EQ(application->start(), QString());
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
+        d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
+        d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
+        d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+        ASSERT_NO_FATAL_FAILURE(startApp("US", QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
+        ASSERT_TRUE(application->focus());
+    }
+
+    // One run of the feature key `keycode` that inserts `texts`: waits until the
+    // application holds everything expected so far (each text once, in order), and checks
+    // that the application decided on that many insertions. With `busyMs`, the application
+    // is busy that long from the key's release on.
+    void runInserting(quint8 keycode, const QStringList& texts, int busyMs = 0)
+    {
+        const qsizetype insertionsBefore = insertions();
+        for (const QString& t : texts)
+            expected += t.toUtf8();
+        ASSERT_EQ(holdWhileSpeaking(keycode), QString());
+        if (busyMs > 0)
+            application->makeBusyFor(busyMs);
+        waitUntil([&] { return application->received().size() >= expected.size(); }, kArrivalTimeoutMs);
+        EXPECT_TRUE(waitUntil([&] { return insertions() - insertionsBefore >= texts.size(); }))
+            << app.trace().join(u'\n').toStdString();
+        EXPECT_EQ(insertions() - insertionsBefore, texts.size());
+        const QByteArray got = application->received();
+        if (application->isTerminal()) {
+            EXPECT_FALSE(got.contains('\x16')) << "a Control-V reached the terminal's program";
+        }
+        ASSERT_EQ(got, expected) << RealApplication::nameOf(application->kind());
+    }
+
+    // The application's run trace says "insert" before each text goes out.
+    qsizetype insertions()
+    {
+        return app.trace().filter(QRegularExpression(QStringLiteral("^insert "))).size();
+    }
+
+    void TearDown() override
+    {
+        // Once the application has ended, nothing more can arrive: what is there now must
+        // still be exactly what the runs inserted.
+        FeatureRunTest::TearDown();
+        if (application && application->window() && !HasFailure()) {
+            EXPECT_EQ(application->settled(), expected)
+                << "once the application had ended, " << RealApplication::nameOf(application->kind());
+        }
+        if (application) {
+            EXPECT_TRUE(application->stop()) << application->output().toStdString();
+        }
+    }
+
+    std::unique_ptr<RealApplication> application;
+    // Everything inserted so far, in order.
+    QByteArray expected;
+};
+
+enum class Road { Dictation, Translation };
+
+struct Target
+{
+    Kind kind;
+    Road road;
+};
+
+void PrintTo(const Target& t, std::ostream* os)
+{
+    *os << RealApplication::nameOf(t.kind) << (t.road == Road::Dictation ? " dictation" : " translation");
+}
+
+class IntoRealApplications : public RealApplicationInsertion, public ::testing::WithParamInterface<Target>
+{
+};
+
+TEST_P(IntoRealApplications, TheRunsTextsArriveOnceAndInOrder)
+{
+    const Target& t = GetParam();
+    if (t.road == Road::Dictation) {
+        // Two words: no blank is added.
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), QStringLiteral("héllo 世界")});
+    } else {
+        // The recognised text with the blank it gets, then its translation: two texts back
+        // to back.
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+        cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
+    }
+    ASSERT_NO_FATAL_FAILURE(launchInto(t.kind));
+    if (t.road == Road::Dictation) {
+        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(
+            runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, IntoRealApplications,
+                         ::testing::Values(Target{Kind::GnomeTerminal, Road::Dictation},
+                                           Target{Kind::GnomeTerminal, Road::Translation},
+                                           Target{Kind::Xfce4Terminal, Road::Dictation},
+                                           Target{Kind::Xfce4Terminal, Road::Translation},
+                                           Target{Kind::Mousepad, Road::Dictation},
+                                           Target{Kind::Mousepad, Road::Translation},
+                                           // Emacs yanks the clipboard with Control-Y.
+                                           Target{Kind::Emacs, Road::Dictation}),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             std::string name = RealApplication::nameOf(info.param.kind);
+                             std::erase(name, '-');
+                             return name + (info.param.road == Road::Dictation ? "Dictation" : "Translation");
+                         });
+
+// The recognised text and its translation are due back to back while the window in front
+// is busy for a moment, as windows are on a loaded machine: it still takes each once, in
+// order. Busy from the key's release on, so that both texts are due while it is, and for
+// well under the time an insertion waits for a window to take its text.
+constexpr int kBusyMs = 1200;
+
+class IntoABusyWindow : public RealApplicationInsertion, public ::testing::WithParamInterface<Kind>
+{
+};
+
+TEST_P(IntoABusyWindow, TheTranslationFollowsTheRecognisedTextOnce)
+{
+    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+    cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
+    ASSERT_NO_FATAL_FAILURE(launchInto(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(
+        runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}, kBusyMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, IntoABusyWindow, ::testing::Values(Kind::Xfce4Terminal, Kind::Mousepad),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             std::string name = RealApplication::nameOf(info.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+TEST_F(RealApplicationInsertion, TenTranslationsInARowIntoMousepad)
+{
+    constexpr int kRounds = 10;
+    for (int i = 1; i <= kRounds; ++i) {
+        const QString heard = QStringLiteral("第%1句").arg(i);
+        cloud.expectKxSpeech(QStringLiteral("0"), {heard});
+        cloud.expectTranslation(heard + u' ', 0, 3, QStringLiteral("Sentence %1").arg(i));
+    }
+    ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Mousepad));
+    for (int i = 1; i <= kRounds; ++i) {
+        SCOPED_TRACE(testing::Message() << "round " << i);
+        if (i > 1) {
+            ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
+        }
+        ASSERT_NO_FATAL_FAILURE(runInserting(
+            kTranslationKey, {QStringLiteral("第%1句 ").arg(i), QStringLiteral("Sentence %1").arg(i)}));
+    }
+}
+
+} // namespace

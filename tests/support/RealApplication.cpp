@@ -1,0 +1,439 @@
+#include "support/RealApplication.h"
+
+#include "platform/x11/X11Connection.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// How long a fresh application may take to show its window on a loaded machine.
+constexpr int kStartTimeoutMs = 60000;
+// How long it may take to end when asked to.
+constexpr int kEndTimeoutMs = 15000;
+
+// Writes every byte the terminal hands it, unprocessed (raw mode), to a file; says it is
+// ready by making another.
+const char kRecorder[] = "import os, sys, tty\n"
+                         "tty.setraw(0)\n"
+                         "out = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_APPEND)\n"
+                         "open(sys.argv[2], 'w').close()\n"
+                         "while True:\n"
+                         "    data = os.read(0, 4096)\n"
+                         "    if not data:\n"
+                         "        break\n"
+                         "    os.write(out, data)\n";
+
+// The class part of WM_CLASS of the application's windows.
+QByteArray windowClassOf(RealApplication::Kind kind)
+{
+    switch (kind) {
+    case RealApplication::Kind::GnomeTerminal:
+        return "Gnome-terminal";
+    case RealApplication::Kind::Xfce4Terminal:
+        return "Xfce4-terminal";
+    case RealApplication::Kind::Lxterminal:
+        return "Lxterminal";
+    case RealApplication::Kind::Mousepad:
+        return "Mousepad";
+    case RealApplication::Kind::Emacs:
+        return "Emacs";
+    }
+    return {};
+}
+
+// `text` as a string of Emacs Lisp.
+QString lispString(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + quoted + u'"';
+}
+
+// `text` as one word of a shell-like command line (lxterminal -e).
+QString shellWord(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name)
+{
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t window, bool* overrideRedirect = nullptr)
+{
+    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool shown = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (overrideRedirect)
+        *overrideRedirect = attrs && attrs->override_redirect;
+    std::free(attrs);
+    return shown;
+}
+
+} // namespace
+
+RealApplication::RealApplication(Kind kind) : m_kind(kind), m_conn(std::make_unique<X11Connection>())
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_busy.setSingleShot(true);
+    QObject::connect(&m_busy, &QTimer::timeout, [this] {
+        if (m_windowPid > 1)
+            ::kill(pid_t(m_windowPid), SIGCONT);
+    });
+}
+
+RealApplication::~RealApplication()
+{
+    stop();
+}
+
+const char* RealApplication::nameOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::GnomeTerminal:
+        return "gnome-terminal";
+    case Kind::Xfce4Terminal:
+        return "xfce4-terminal";
+    case Kind::Lxterminal:
+        return "lxterminal";
+    case Kind::Mousepad:
+        return "mousepad";
+    case Kind::Emacs:
+        return "emacs";
+    }
+    return "";
+}
+
+bool RealApplication::isTerminal() const
+{
+    return m_kind == Kind::GnomeTerminal || m_kind == Kind::Xfce4Terminal || m_kind == Kind::Lxterminal;
+}
+
+QProcessEnvironment RealApplication::environment() const
+{
+    // Nothing of this process's environment but the way to its programs and its display.
+    const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), caller.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")));
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+        if (caller.contains(QString::fromLatin1(name)))
+            env.insert(QString::fromLatin1(name), caller.value(QString::fromLatin1(name)));
+    }
+    const QString home = path("home");
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    // Settings in a file of the home, never in the dconf database of a user.
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    return env;
+}
+
+bool RealApplication::writeFiles()
+{
+    const QString home = path("home");
+    for (const QString& folder :
+         {home + QStringLiteral("/.config/glib-2.0/settings"), home + QStringLiteral("/.local/share"),
+          home + QStringLiteral("/.cache"), path("run"), path("bin")}) {
+        if (!QDir().mkpath(folder))
+            return false;
+    }
+    if (!QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    auto write = [](const QString& file, const QByteArray& content) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    };
+    switch (m_kind) {
+    case Kind::GnomeTerminal:
+    case Kind::Xfce4Terminal:
+    case Kind::Lxterminal:
+        return write(path("record.py"), kRecorder);
+    case Kind::Mousepad:
+        // The buffer goes to its auxiliary file every second while it is modified.
+        return write(path("buffer.txt"), {}) &&
+               write(home + QStringLiteral("/.config/glib-2.0/settings/keyfile"),
+                     "[org/xfce/mousepad/preferences/file]\nautosave-timer=uint32 1\n");
+    case Kind::Emacs: {
+        // emacs-gtk started by the name users start it by, so that its windows have the
+        // class "Emacs" as on their desktops.
+        const QString emacsGtk = QStandardPaths::findExecutable(QStringLiteral("emacs-gtk"));
+        return !emacsGtk.isEmpty() && QFile::link(emacsGtk, path("bin/emacs"));
+    }
+    }
+    return false;
+}
+
+QStringList RealApplication::command() const
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QStringList recorder{python, path("record.py"), path("received"), path("ready")};
+    switch (m_kind) {
+    case Kind::GnomeTerminal:
+        return QStringList{QStringLiteral("gnome-terminal"), QStringLiteral("--wait"), QStringLiteral("--")} +
+               recorder;
+    case Kind::Xfce4Terminal:
+        return QStringList{QStringLiteral("xfce4-terminal"), QStringLiteral("--disable-server"),
+                           QStringLiteral("-x")} +
+               recorder;
+    case Kind::Lxterminal: {
+        QStringList words;
+        for (const QString& w : recorder)
+            words << shellWord(w);
+        return {QStringLiteral("lxterminal"), QStringLiteral("--no-remote"), QStringLiteral("-e"),
+                words.join(u' ')};
+    }
+    case Kind::Mousepad:
+        return {QStringLiteral("mousepad"), path("buffer.txt")};
+    case Kind::Emacs: {
+        const QString form =
+            QStringLiteral("(progn"
+                           " (switch-to-buffer (get-buffer-create \"received\"))"
+                           " (run-with-timer 0.1 0.1"
+                           "  (lambda ()"
+                           "   (with-current-buffer \"received\""
+                           "    (let ((coding-system-for-write 'utf-8-unix))"
+                           "     (write-region nil nil %1 nil 'silent))"
+                           "    (rename-file %1 %2 t))))"
+                           " (write-region \"\" nil %3 nil 'silent))")
+                .arg(lispString(path("buffer.tmp")), lispString(path("buffer")), lispString(path("ready")));
+        return {path("bin/emacs"), QStringLiteral("-Q"), QStringLiteral("--eval"), form};
+    }
+    }
+    return {};
+}
+
+QString RealApplication::start()
+{
+    const char* name = nameOf(m_kind);
+    if (!m_dir.isValid() || !m_conn->isValid())
+        return QStringLiteral("no folder or no display for %1").arg(QString::fromLatin1(name));
+    const QString program = m_kind == Kind::Emacs ? QStringLiteral("emacs-gtk") : QString::fromLatin1(name);
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return QStringLiteral("%1 is not installed (scripts/deps --test)").arg(program);
+    if (isTerminal() && QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        return QStringLiteral("python3 is not installed (scripts/deps --test)");
+    if (!writeFiles())
+        return QStringLiteral("cannot prepare the files of %1 in %2")
+            .arg(QString::fromLatin1(name), m_dir.path());
+    const QStringList cmd = command();
+    const QProcessEnvironment env = environment();
+    if (const QString problem = m_bus.start(m_dir.path(), env); !problem.isEmpty())
+        return problem;
+    QProcessEnvironment withBus = env;
+    withBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    m_process.setProcessEnvironment(withBus);
+    m_process.setWorkingDirectory(path("home"));
+    m_process.setStandardOutputFile(path("output.log"));
+    m_process.start(cmd.first(), cmd.mid(1));
+    if (!m_process.waitForStarted(10000))
+        return QStringLiteral("%1 does not start: %2")
+            .arg(QString::fromLatin1(name), m_process.errorString());
+    const bool up = waitUntil(
+        [&] {
+            m_window = findWindow();
+            return m_window && ready();
+        },
+        kStartTimeoutMs);
+    if (!up)
+        return QStringLiteral("%1 did not come up (%2)\n%3")
+            .arg(QString::fromLatin1(name),
+                 m_window ? QStringLiteral("its window is there, it is not ready")
+                          : QStringLiteral("no window"),
+                 output());
+    const QByteArray pid =
+        property(m_conn->get(), m_window, X11Connection::internAtom(m_conn->get(), "_NET_WM_PID"));
+    if (pid.size() == 4)
+        m_windowPid = *reinterpret_cast<const quint32*>(pid.constData());
+    if (!focus())
+        return QStringLiteral("%1 does not take the input focus").arg(QString::fromLatin1(name));
+    return QString();
+}
+
+bool RealApplication::ready() const
+{
+    switch (m_kind) {
+    case Kind::Mousepad:
+        // Its title names the file once the file is open.
+        return windowName().contains(QStringLiteral("buffer.txt"));
+    default:
+        return QFile::exists(path("ready"));
+    }
+}
+
+quint32 RealApplication::findWindow() const
+{
+    xcb_connection_t* c = m_conn->get();
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_conn->root()), nullptr);
+    if (!tree)
+        return 0;
+    const QByteArray wanted = windowClassOf(m_kind);
+    xcb_window_t found = 0;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        bool overrideRedirect = false;
+        if (!viewable(c, kids[i], &overrideRedirect) || overrideRedirect)
+            continue;
+        // WM_CLASS: the instance, a zero byte, the class, a zero byte.
+        const QList<QByteArray> parts = property(c, kids[i], XCB_ATOM_WM_CLASS).split('\0');
+        if (parts.size() >= 2 && parts.at(1) == wanted)
+            found = kids[i];
+    }
+    std::free(tree);
+    return found;
+}
+
+QString RealApplication::windowName() const
+{
+    if (!m_window)
+        return QString();
+    xcb_connection_t* c = m_conn->get();
+    QByteArray name = property(c, m_window, X11Connection::internAtom(c, "_NET_WM_NAME"));
+    if (name.isEmpty())
+        name = property(c, m_window, XCB_ATOM_WM_NAME);
+    return QString::fromUtf8(name);
+}
+
+bool RealApplication::windowGone() const
+{
+    return !m_window || !viewable(m_conn->get(), m_window);
+}
+
+bool RealApplication::focus()
+{
+    if (!m_window)
+        return false;
+    xcb_connection_t* c = m_conn->get();
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+    auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool focused = reply && reply->focus == m_window;
+    std::free(reply);
+    return focused;
+}
+
+QByteArray RealApplication::received() const
+{
+    switch (m_kind) {
+    case Kind::Mousepad: {
+        // Mousepad's auxiliary copy of its one document.
+        const QDir autosave(path("home") + QStringLiteral("/.local/share/Mousepad"));
+        const QStringList files = autosave.entryList({QStringLiteral("autosave-*")}, QDir::Files, QDir::Name);
+        return files.isEmpty() ? QByteArray() : readFile(autosave.filePath(files.first()));
+    }
+    case Kind::Emacs:
+        return readFile(path("buffer"));
+    default:
+        return readFile(path("received"));
+    }
+}
+
+QByteArray RealApplication::settled()
+{
+    switch (m_kind) {
+    case Kind::Mousepad:
+        return saveByKey() ? readFile(path("buffer.txt")) : QByteArray();
+    case Kind::Emacs:
+        // The timer writes the buffer anew ten times a second.
+        QFile::remove(path("buffer"));
+        return waitUntil([&] { return QFile::exists(path("buffer")); }) ? readFile(path("buffer"))
+                                                                        : QByteArray();
+    default:
+        return received();
+    }
+}
+
+bool RealApplication::saveByKey()
+{
+    // The title of a modified document starts with "*".
+    auto modified = [&] { return windowName().startsWith(u'*'); };
+    if (!modified())
+        return true;
+    const std::vector<xcb_keycode_t> control = m_conn->keycodesForKeysym(0xffe3); // Control_L
+    const std::vector<xcb_keycode_t> s = m_conn->keycodesForKeysym('s');
+    if (control.empty() || s.empty() || !focus())
+        return false;
+    xcb_connection_t* c = m_conn->get();
+    for (const auto& [type, code] :
+         {std::pair{XCB_KEY_PRESS, control.front()}, std::pair{XCB_KEY_PRESS, s.front()},
+          std::pair{XCB_KEY_RELEASE, s.front()}, std::pair{XCB_KEY_RELEASE, control.front()}})
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    return waitUntil([&] { return !modified(); });
+}
+
+void RealApplication::makeBusyFor(int ms)
+{
+    if (m_windowPid <= 1 || m_windowPid == ::getpid())
+        return;
+    ::kill(pid_t(m_windowPid), SIGSTOP);
+    m_busy.start(ms);
+}
+
+bool RealApplication::stop()
+{
+    if (m_busy.isActive()) {
+        m_busy.stop();
+        ::kill(pid_t(m_windowPid), SIGCONT);
+    }
+    if (m_process.state() == QProcess::NotRunning && windowGone()) {
+        m_bus.stop();
+        return true;
+    }
+    // gnome-terminal's window belongs to its server, which its bus started.
+    const qint64 other = m_windowPid > 1 && m_windowPid != m_process.processId() && m_windowPid != ::getpid()
+                             ? m_windowPid
+                             : 0;
+    if (other)
+        ::kill(pid_t(other), SIGTERM);
+    m_process.terminate();
+    bool ended =
+        waitUntil([&] { return m_process.state() == QProcess::NotRunning && windowGone(); }, kEndTimeoutMs);
+    if (!ended) {
+        if (other)
+            ::kill(pid_t(other), SIGKILL);
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    m_window = 0;
+    m_windowPid = 0;
+    return m_bus.stop() && ended;
+}
+
+QString RealApplication::output() const
+{
+    return QString::fromUtf8(readFile(path("output.log"))) + m_bus.output();
+}
