@@ -16,8 +16,8 @@
 #include "support/X11PasteTarget.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -415,24 +415,34 @@ TEST(TextInsertion, ArrivesOnceUnderEveryLayoutOptionAndLeavesTheLayoutAsItWas)
           << Case{QStringLiteral("us,ru,de,us"), QStringLiteral(",,,dvorak"), {}, 3}
           << Case{QStringLiteral("ru,us,de,us"), QStringLiteral(",,,dvorak"),
                   QStringLiteral("grp:lctrl_toggle"), 3};
+    // A real terminal as well: its program must read the text and no stray byte.
+    RealApplication terminal(RealApplication::Kind::Lxterminal);
+    const QString problem = terminal.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString text = QStringLiteral("Привет, world");
+    QByteArray expected;
     using Paste = X11PasteTarget::Paste;
     for (const Case& c : cases) {
+        const QString layout =
+            QStringLiteral("%1(%2) %3 group %4").arg(c.layouts, c.variants, c.options).arg(c.group);
+        ASSERT_TRUE(KeyboardLayout::set(c.layouts, c.variants, c.options)) << layout.toStdString();
+        ASSERT_TRUE(KeyboardLayout::lockGroup(c.group)) << layout.toStdString();
+        const KeyboardLayout::State before = KeyboardLayout::state();
+        ASSERT_EQ(before.group, c.group) << layout.toStdString();
+        auto leftAsItWas = [&](const std::string& name) {
+            const KeyboardLayout::State after = KeyboardLayout::state();
+            EXPECT_EQ(after.group, before.group) << name;
+            EXPECT_EQ(after.lockedMods, before.lockedMods) << name;
+            EXPECT_EQ(after.latchedMods, before.latchedMods) << name;
+        };
         for (const Paste paste : {Paste::ControlV, Paste::ControlShiftV}) {
-            const std::string name = QStringLiteral("%1(%2) %3 group %4, %5")
-                                         .arg(c.layouts, c.variants, c.options)
-                                         .arg(c.group)
-                                         .arg(paste == Paste::ControlV ? "Control-V" : "Control+Shift+V")
-                                         .toStdString();
-            ASSERT_TRUE(KeyboardLayout::set(c.layouts, c.variants, c.options)) << name;
-            ASSERT_TRUE(KeyboardLayout::lockGroup(c.group)) << name;
-            const KeyboardLayout::State before = KeyboardLayout::state();
-            ASSERT_EQ(before.group, c.group) << name;
+            const std::string name =
+                (layout + (paste == Paste::ControlV ? ", Control-V" : ", Control+Shift+V")).toStdString();
             X11PasteTarget target(paste == Paste::ControlV ? QByteArray("tk") : QByteArray("lxterminal"),
                                   paste == Paste::ControlV ? QByteArray("Tk") : QByteArray("Lxterminal"),
                                   paste);
             ASSERT_TRUE(target.isValid()) << name;
             Insertion insertion;
-            const QString text = QStringLiteral("Привет, world");
             insertion.inserter.insertText(text);
             EXPECT_TRUE(waitUntil([&] {
                 return !target.received().isEmpty() && insertion.inserter.isIdle();
@@ -440,12 +450,22 @@ TEST(TextInsertion, ArrivesOnceUnderEveryLayoutOptionAndLeavesTheLayoutAsItWas)
             EXPECT_EQ(target.received(), QStringList{text}) << name;
             EXPECT_EQ(target.pastes(), 1) << name;
             EXPECT_EQ(target.strayKeys(), QStringList()) << name;
-            const KeyboardLayout::State after = KeyboardLayout::state();
-            EXPECT_EQ(after.group, before.group) << name;
-            EXPECT_EQ(after.lockedMods, before.lockedMods) << name;
-            EXPECT_EQ(after.latchedMods, before.latchedMods) << name;
+            leftAsItWas(name);
         }
+        const std::string name = (layout + QStringLiteral(", lxterminal")).toStdString();
+        ASSERT_TRUE(terminal.focus()) << name;
+        Insertion insertion;
+        insertion.inserter.insertText(text);
+        expected += text.toUtf8();
+        EXPECT_TRUE(waitUntil([&] {
+            return terminal.received().size() >= expected.size() && insertion.inserter.isIdle();
+        })) << name;
+        EXPECT_EQ(terminal.received(), expected) << name;
+        // Whatever went wrong, the next case starts from what the terminal has.
+        expected = terminal.received();
+        leftAsItWas(name);
     }
+    EXPECT_TRUE(terminal.stop()) << terminal.output().toStdString();
     ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
 }
 
