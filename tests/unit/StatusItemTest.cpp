@@ -40,33 +40,49 @@ TEST(Popover, PlacementBelowTheAnchorElseAboveInsideTheScreen)
             << c.anchor.x() << "," << c.anchor.y();
 }
 
-TEST(StatusItem, ClickShowsThePopoverAndAClickOutsideClosesIt)
+namespace {
+
+// The start-up of the application delegate on the fake platform, with its status item.
+class AppStatusItem : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        item = static_cast<FakeStatusItem*>(platform->statusItem.get());
+        delegate = std::make_unique<AppDelegate>(*platform);
+        delegate->applicationDidFinishLaunching();
+    }
+
     TestHome home;
-    auto platform = Platform::createFake();
-    auto* item = static_cast<FakeStatusItem*>(platform->statusItem.get());
-    AppDelegate delegate(*platform);
-    delegate.applicationDidFinishLaunching();
+    std::unique_ptr<Platform> platform = Platform::createFake();
+    FakeStatusItem* item = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+TEST_F(AppStatusItem, ClickShowsThePopoverAndAClickOutsideClosesIt)
+{
     EXPECT_TRUE(item->shown);
     EXPECT_FALSE(item->image.isNull()); // "bar_icon"
-    ASSERT_NE(delegate.popover(), nullptr);
-    EXPECT_NE(qobject_cast<RQFoundationListViewController*>(delegate.popover()->contentWidget()), nullptr);
-    EXPECT_FALSE(delegate.popover()->isVisible());
+    ASSERT_NE(delegate->popover(), nullptr);
+    EXPECT_NE(qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget()), nullptr);
+    EXPECT_FALSE(delegate->popover()->isVisible());
 
     item->click();
-    ASSERT_TRUE(waitUntil([&] { return delegate.popover()->isVisible(); }));
-    EXPECT_EQ(delegate.popover()->y(), item->rect.bottom() + 1);
+    ASSERT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
+    EXPECT_EQ(delegate->popover()->y(), item->rect.bottom() + 1);
 
     // A press anywhere else closes it.
     QWidget elsewhere;
     elsewhere.setGeometry(100, 400, 200, 200);
     elsewhere.show();
     QTest::mouseClick(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_TRUE(waitUntil([&] { return !delegate.popover()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !delegate->popover()->isVisible(); }));
 
     item->click();
-    EXPECT_TRUE(waitUntil([&] { return delegate.popover()->isVisible(); }));
-    delegate.popover()->close();
+    EXPECT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
+    delegate->popover()->close();
 }
 
 namespace {
@@ -91,13 +107,8 @@ double contrast(QRgb a, QRgb b)
 // The icon the status item shows, drawn over light and dark panels at the sizes trays
 // use: on each, the pixels that stand out from the panel (contrast of 3:1 or more) are
 // many and outline the whole icon, not only its coloured mark.
-TEST(StatusItem, TheIconShowsOnLightAndDarkPanels)
+TEST_F(AppStatusItem, TheIconShowsOnLightAndDarkPanels)
 {
-    TestHome home;
-    auto platform = Platform::createFake();
-    auto* item = static_cast<FakeStatusItem*>(platform->statusItem.get());
-    AppDelegate delegate(*platform);
-    delegate.applicationDidFinishLaunching();
     ASSERT_FALSE(item->image.isNull());
     const QRgb panels[] = {0xFFFFFF, 0xF6F5F4, 0xDADADA, 0x3C3C3C, 0x242424, 0x000000};
     for (const int size : {16, 22, 24, 32}) {
