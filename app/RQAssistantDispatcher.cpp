@@ -17,6 +17,7 @@
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
+#include "settings/RQSearchEngine.h"
 #include "settings/actions/RQActionStore.h"
 
 #include <QFileInfo>
@@ -377,11 +378,7 @@ QStringList RQAssistantDispatcher::installedApplicationNames() const
 
 QString RQAssistantDispatcher::getbaseUrl() const
 {
-    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const QString engine = defaults.stringForKey(QStringLiteral("K_searchEngineString"));
-    const bool google = defaults.boolForKey(QStringLiteral("K_IpLocation"))
-                            ? engine == QLatin1String("Google")
-                            : engine != QLatin1String("Baidu");
+    const bool google = RQSearchEngine::engineInUse() == QLatin1String("Google");
     // The engines' hosts are settings; the public hosts serve when none is set.
     const ServiceSettings settings = ServiceSettings::load();
     if (google) {

@@ -122,3 +122,17 @@ RQLanguagePairRow RQLanguagePairDefaults::storedRow()
     }
     return r;
 }
+
+QList<RQLanguagePairRow> RQLanguagePairDefaults::allRows()
+{
+    QList<RQLanguagePairRow> rows;
+    for (const char* system : {"zh-Hans", "zh-Hant", "vi", "id", "ja", "en"})
+        rows << firstRunRow(QString::fromLatin1(system));
+    for (const bool ip : {false, true}) {
+        for (const char* code : {"zh-Hans", "zh-HK", "ja", "en"}) {
+            rows << interfaceLanguageResetRow(ip, QString::fromLatin1(code))
+                 << countryResetRow(ip, QString::fromLatin1(code));
+        }
+    }
+    return rows;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // One language choice as the user defaults keep it: a display text and a value.
@@ -36,4 +37,7 @@ public:
     static void storeSynchronizingEachPair(const RQLanguagePairRow& row);
 
     static RQLanguagePairRow storedRow();
+    // Every row the three tables give, for any system language, country and interface
+    // language.
+    static QList<RQLanguagePairRow> allRows();
 };

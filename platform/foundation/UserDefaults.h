@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,10 @@
 
 // The application's user defaults with Foundation's semantics, over an INI file.
 // Writes are seen at once by every reader of the process; synchronize() writes
-// the file. Absent keys read as nothing (texts), NO (flags) and 0 (numbers).
+// the file (as does the event loop soon after a write). Absent keys read as nothing
+// (texts), NO (flags) and 0 (numbers). An entry of the file that this process does not
+// change is written back as it stands, also one whose text reads as something else
+// (a "@Variant(…)" that decodes to nothing, bytes that are not UTF-8).
 class UserDefaults
 {
 public:
@@ -49,5 +53,10 @@ public:
     static void setSystemPreferredLanguages(const std::optional<QStringList>& languages);
 
 private:
+    void changed(const QString& key);
+
+    std::unique_ptr<QObject> m_deferredWrite;
     std::unique_ptr<QSettings> m_settings;
+    // The keys set or removed since the file was last written.
+    QSet<QString> m_changedKeys;
 };

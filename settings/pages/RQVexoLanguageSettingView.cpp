@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcLanguagePage, "vexo.settings")
 
@@ -32,6 +33,50 @@ QString stored(const char* key)
 QString orFixed(const QString& display, const QString& fixed)
 {
     return display.isEmpty() ? fixed : display;
+}
+
+// What the pairs of one kind may hold: the dictation and voice-translation pairs (which
+// the swap trades) or the two word-translation pairs.
+struct KnownPairs
+{
+    QSet<QString> displays;
+    QSet<QString> values;
+
+    void add(const RQLanguagePair& pair)
+    {
+        displays.insert(pair.display);
+        values.insert(pair.value);
+    }
+    bool holds(const RQLanguagePair& pair) const
+    {
+        return (pair.display.isEmpty() || displays.contains(pair.display)) &&
+               (pair.value.isEmpty() || values.contains(pair.value));
+    }
+};
+
+const char* const kInterfaceLanguages[] = {"zh-Hans", "zh-HK", "en", "ja"};
+
+KnownPairs knownPairs(bool word)
+{
+    KnownPairs known;
+    for (const char* code : kInterfaceLanguages) {
+        const QString language = QString::fromLatin1(code);
+        const QStringList files = RQVexoLanguageSettingView::languageFilesFor(language);
+        // The word pickers list the second file only.
+        for (qsizetype i = word ? 1 : 0; i < files.size(); ++i)
+            for (const RQLanguageModel& entry : RQVexoLanguageSettingView::readLanguageFile(files.at(i)))
+                known.add({entry.name, entry.id});
+        if (!word) {
+            known.add({RQVexoLanguageSettingView::chineseSimplifiedName(language), QStringLiteral("0")});
+            known.add({RQVexoLanguageSettingView::mandarinName(language), QStringLiteral("zh_cn")});
+        }
+    }
+    for (const RQLanguagePairRow& row : RQLanguagePairDefaults::allRows()) {
+        for (const RQLanguagePair& pair :
+             word ? QList{row.wordSource, row.wordTarget} : QList{row.dictation, row.translationTarget})
+            known.add(pair);
+    }
+    return known;
 }
 
 } // namespace
@@ -188,6 +233,29 @@ QString RQVexoLanguageSettingView::mandarinName(const QString& language)
     return QStringLiteral("Mandarin(China)");
 }
 
+RQLanguagePairRow RQVexoLanguageSettingView::shownRow()
+{
+    RQLanguagePairRow row = RQLanguagePairDefaults::storedRow();
+    const RQLanguagePairRow country = RQLanguagePairDefaults::countryResetRow(
+        UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation")),
+        RQChangeLanguage::userLanguage());
+    const KnownPairs voice = knownPairs(false);
+    const KnownPairs word = knownPairs(true);
+    const struct
+    {
+        RQLanguagePair* pair;
+        const RQLanguagePair& countryRule;
+        const KnownPairs& known;
+    } pairs[] = {{&row.dictation, country.dictation, voice},
+                 {&row.translationTarget, country.translationTarget, voice},
+                 {&row.wordSource, country.wordSource, word},
+                 {&row.wordTarget, country.wordTarget, word}};
+    for (const auto& p : pairs)
+        if (!p.known.holds(*p.pair))
+            *p.pair = p.countryRule;
+    return row;
+}
+
 void RQVexoLanguageSettingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -247,16 +315,14 @@ void RQVexoLanguageSettingView::applySwitches()
 
 void RQVexoLanguageSettingView::applyTitles(bool fullRebuild)
 {
-    const QString dictation = orFixed(stored("dictationString"), QStringLiteral("普通话(中国)"));
+    const RQLanguagePairRow row = shownRow();
+    const QString dictation = orFixed(row.dictation.display, QStringLiteral("普通话(中国)"));
     ui->dictationLanguageBtn->setText(dictation);
     ui->TranslationOriginalLanguageBtn->setText(dictation);
-    ui->translationTargetLanguageBtn->setText(
-        orFixed(stored("translationTargetString"), QStringLiteral("英语")));
-    ui->worldTranslationOriginalLanguageBtn->setText(
-        orFixed(stored("wordOriginalTranslationString"),
-                fullRebuild ? QStringLiteral("简体中文") : QStringLiteral("简体中文(中国)")));
-    ui->worldTranslationTargetLanguageBtn->setText(
-        orFixed(stored("wordTargetTranslationString"), QStringLiteral("英语")));
+    ui->translationTargetLanguageBtn->setText(orFixed(row.translationTarget.display, QStringLiteral("英语")));
+    ui->worldTranslationOriginalLanguageBtn->setText(orFixed(
+        row.wordSource.display, fullRebuild ? QStringLiteral("简体中文") : QStringLiteral("简体中文(中国)")));
+    ui->worldTranslationTargetLanguageBtn->setText(orFixed(row.wordTarget.display, QStringLiteral("英语")));
 }
 
 void RQVexoLanguageSettingView::reloadDefault()
@@ -360,10 +426,11 @@ void RQVexoLanguageSettingView::showPicker(QPushButton* anchor, const QList<RQLa
 
 void RQVexoLanguageSettingView::translationChangeToBtn()
 {
-    QString dv = stored("dictationValue");
-    QString ds = stored("dictationString");
-    QString tv = stored("translationTargetValue");
-    QString ts = stored("translationTargetString");
+    const RQLanguagePairRow row = shownRow();
+    QString dv = row.dictation.value;
+    QString ds = row.dictation.display;
+    QString tv = row.translationTarget.value;
+    QString ts = row.translationTarget.display;
     if (UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation"))) {
         const QString language = RQChangeLanguage::userLanguage();
         if (FoundationText::intValue(dv) == 0) {
@@ -387,10 +454,11 @@ void RQVexoLanguageSettingView::translationChangeToBtn()
 
 void RQVexoLanguageSettingView::worldTranslationChangeToBtn()
 {
-    const QString sv = stored("k_wordOriginalTranslationValue");
-    const QString sd = stored("wordOriginalTranslationString");
-    const QString tv = stored("k_wordTargetTranslationValue");
-    const QString td = stored("wordTargetTranslationString");
+    const RQLanguagePairRow row = shownRow();
+    const QString sv = row.wordSource.value;
+    const QString sd = row.wordSource.display;
+    const QString tv = row.wordTarget.value;
+    const QString td = row.wordTarget.display;
     saveString(tv, QStringLiteral("k_wordOriginalTranslationValue"));
     saveString(td, QStringLiteral("wordOriginalTranslationString"));
     saveString(sv, QStringLiteral("k_wordTargetTranslationValue"));

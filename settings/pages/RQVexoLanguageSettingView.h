@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/RQLanguagePairDefaults.h"
 #include "settings/pages/RQLanguageModel.h"
 
 #include <QList>
@@ -52,6 +53,11 @@ public:
     // The names the voice-translation swap gives Chinese in an interface language.
     static QString chineseSimplifiedName(const QString& interfaceLanguage);
     static QString mandarinName(const QString& interfaceLanguage);
+    // The four stored pairs as the page shows them and its swaps carry them. A pair whose
+    // display or value is none that its lists (in any interface language) or the
+    // language-pair rules hold for it ("true", "42", bytes that are not text) counts as
+    // absent: the country rule's pair stands for it. Empty displays stay empty.
+    static RQLanguagePairRow shownRow();
 
     QList<RQLanguageModel> languageArray() const { return m_languageArray; }
     QList<RQLanguageModel> otherLanguageArray() const { return m_otherLanguageArray; }

@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
+#include "settings/RQSearchEngine.h"
 #include "settings/pages/RQSelectedTitleManagerViewController.h"
 #include "settings/pages/RQVexoOtherSettingCell.h"
 #include "settings/pages/RQVexoOtherSettingSelectedListCell.h"
@@ -26,6 +27,11 @@ Q_LOGGING_CATEGORY(lcOtherSetting, "vexo.settings")
 namespace {
 
 const QString kLoginHelper = QStringLiteral("com.vexo.kx.helper");
+
+QStringList languageEngines()
+{
+    return {QStringLiteral("engine one"), QStringLiteral("engine two")};
+}
 
 QString localized(const char* key)
 {
@@ -154,12 +160,15 @@ QWidget* XFVexoOtherSetting::cellForRow(int row)
     button->setProperty("tag", row);
     if (row == 3) {
         cell->settingNameTF()->setText(localized("foundation_app_otherSetting_searchTitle"));
-        button->setText(defaults.stringForKey(QStringLiteral("K_searchEngineString")));
+        // The engine that searches use: the stored one, or the country rule's when none
+        // of the list is stored.
+        button->setText(RQSearchEngine::engineInUse());
         m_searchBtn = button;
     } else {
         cell->settingNameTF()->setText(localized("foundation_app_otherSetting_languageTitle"));
+        // A stored text that is not in the list counts as none.
         const QString engine = defaults.stringForKey(QStringLiteral("K_languageEngineString"));
-        button->setText(engine.isEmpty() ? QStringLiteral("engine one") : engine);
+        button->setText(languageEngines().contains(engine) ? engine : languageEngines().constFirst());
         m_languageBtn = button;
     }
     connect(button, &QPushButton::clicked, this, [this, button] { settingSelectedBtnClick(button); });
@@ -191,8 +200,7 @@ void XFVexoOtherSetting::settingSelectedBtnClick(QObject* sender)
     const int tag = sender ? sender->property("tag").toInt() : 0;
     qCInfo(lcOtherSetting).noquote() << QStringLiteral("----%1").arg(tag);
     const bool search = tag == 3;
-    const QStringList list = search ? QStringList{QStringLiteral("Baidu"), QStringLiteral("Google")}
-                                    : QStringList{QStringLiteral("engine one"), QStringLiteral("engine two")};
+    const QStringList list = search ? RQSearchEngine::engines() : languageEngines();
     const QString key =
         search ? QStringLiteral("K_searchEngineString") : QStringLiteral("K_languageEngineString");
     QPushButton* anchor = search ? m_searchBtn.data() : m_languageBtn.data();

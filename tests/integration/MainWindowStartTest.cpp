@@ -4,6 +4,8 @@
 // checked against what the user defaults hold.
 #include "app/AppDelegate.h"
 #include "app/RQVexoMainViewController.h"
+#include "doubles/FakeStatusItem.h"
+#include "doubles/FakeWebViewFactory.h"
 #include "platform/Platform.h"
 #include "platform/foundation/LanguageBundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -12,6 +14,7 @@
 #include "settings/pages/RQLanguageSettingsViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
 #include "settings/pages/RQVexoTableRowView.h"
+#include "settings/pages/XFVexoOtherSetting.h"
 #include "support/LaterStartDefaults.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
@@ -20,10 +23,15 @@
 #include "support/XTestPointer.h"
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/Popover.h"
+#include "ui/windows/RQFoundationListCell.h"
 #include "ui/windows/RQFoundationListViewController.h"
+#include "ui/windows/RQVexoHelpView.h"
+#include "ui/windows/RQWebPagePolicy.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 
@@ -253,4 +261,158 @@ TEST_F(MainWindowStart, StoredValuesThatNameNothingFallBack)
         delegate.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Without the service settings file: the help page says which setting to add, the
+// search row shows the engine that searches will use, and the version window of the
+// status item's menu says why the update check could not run. Once the help page's
+// address is added, the next visit loads the page.
+TEST_F(MainWindowStart, WithoutServiceSettingsEachPlaceSaysWhatIsMissing)
+{
+    const struct
+    {
+        const char* country;
+        const char* language;
+        const char* engine;
+    } cases[] = {{"US", "en", "Google"}, {"CN", "zh-Hans", "Baidu"}, {"US", "ja", "Google"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TestHome later;
+        LaterStartDefaults::write(c.country);
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        const QString language = QString::fromLatin1(c.language);
+        d.setObject(language, QStringLiteral("LocalLanguageKey"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        const QString servicesFile = later.config() + QStringLiteral("/vexo-mouse/services.conf");
+        ASSERT_FALSE(QFile::exists(servicesFile));
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+        const auto said = [&](const char* key) {
+            return textOf(language, key).replace(QStringLiteral("%@"), servicesFile);
+        };
+
+        click(main->helpBtn(), [&] { return main->mouseHelpView()->isVisible(); });
+        const QPointer<QLabel> notice =
+            main->mouseHelpView()->findChild<QLabel*>(QStringLiteral("pageNoticeTF"));
+        EXPECT_NE(notice, nullptr) << "the help page says nothing";
+        if (notice) {
+            EXPECT_TRUE(notice->isVisible());
+            EXPECT_EQ(notice->text(), said("foundation_app_help_pageNotSetString"));
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("product_page_host")));
+        }
+
+        click(main->otherBtn(), [&] { return main->otherSettingView()->isVisible(); });
+        EXPECT_EQ(main->otherSettingView()->searchBtn()->text(), QString::fromLatin1(c.engine));
+        EXPECT_FALSE(d.objectForKey(QStringLiteral("K_searchEngineString")).isValid()) << "nothing stored";
+
+        // The menu's version row.
+        static_cast<FakeStatusItem*>(platform->statusItem.get())->click();
+        ASSERT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
+        auto* menu = qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget());
+        ASSERT_NE(menu, nullptr);
+        click(menu->cellAt(2), [&] { return menu->versionwindow() && menu->versionwindow()->isVisible(); });
+        auto* why = menu->versionwindow()->findChild<QLabel*>(QStringLiteral("versionCheckTF"));
+        EXPECT_NE(why, nullptr) << "the version window says nothing of the check";
+        if (why) {
+            EXPECT_TRUE(waitUntil([&] { return why->isVisible(); }));
+            EXPECT_EQ(why->text(), said("other_app_version_checkNotSetString"));
+            EXPECT_TRUE(why->text().contains(QStringLiteral("version_host")));
+            EXPECT_TRUE(waitUntil([&] { return menu->versionwindow()->rect().contains(why->geometry()); }));
+        }
+        EXPECT_FALSE(menu->versionwindow()->sureBtn()->isHidden());
+        click(menu->versionwindow()->sureBtn(),
+              [&] { return !menu->versionwindow() || !menu->versionwindow()->isVisible(); });
+
+        // The help page's address added: the next visit shows the page instead.
+        TestServiceSettings::write(
+            {{QStringLiteral("product/product_page_host"), QStringLiteral("help.vexo.test")}});
+        auto* pages = static_cast<FakeWebViewFactory*>(platform->webViews.get());
+        EXPECT_EQ(pages->made, 0);
+        click(main->helpBtn(), [&] { return main->mouseHelpView()->isVisible(); });
+        EXPECT_EQ(pages->made, 1) << "the next visit did not load the page";
+        if (pages->made == 1) {
+            EXPECT_EQ(pages->last->loads, QList<QUrl>{RQWebPagePolicy::productPageUrl(language)});
+        }
+        if (notice) {
+            EXPECT_FALSE(notice->isVisible());
+        }
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Values in defaults.conf that name nothing: a display or value that none of its
+// pair's lists and rules holds counts as absent (the country rule's pair shows and the
+// swap carries it), an engine that is none of its list shows the one searches use. A
+// click that writes the settings leaves the unreadable entries in the file as they
+// stood; the swap replaces the pairs it trades.
+TEST_F(MainWindowStart, StoredValuesThatNameNothingCountAsAbsent)
+{
+    LaterStartDefaults::write("US");
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
+    d.setBool(false, QStringLiteral("updateSwitchOn"));
+    ASSERT_TRUE(d.synchronize());
+    const QByteArray unreadable[] = {
+        "translationTargetValue=@Variant(garbage)",
+        "wordTargetTranslationString=\xff\xfe\xc3(",
+    };
+    const QByteArray file = QByteArray("dictationString=true\n"
+                                       "dictationValue=en_us\n"
+                                       "translationTargetString=42\n") +
+                            unreadable[0] +
+                            "\nwordOriginalTranslationString=Vietnamese\n"
+                            "k_wordOriginalTranslationValue=64\n" +
+                            unreadable[1] +
+                            "\nk_wordTargetTranslationValue=18\n"
+                            "K_searchEngineString=true\n"
+                            "K_languageEngineString=true\n";
+    const QString path = d.filePath();
+    const auto onDisk = [&] {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::Append));
+        out.write(file);
+    }
+    UserDefaults::resetStandardUserDefaults();
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+    UserDefaults& stored = UserDefaults::standardUserDefaults();
+
+    const RQLanguagePairRow rule = RQLanguagePairDefaults::countryResetRow(false, QStringLiteral("en"));
+    RQVexoLanguageSettingView* page = main->vexoLanguageSettingView();
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(shown(), (RQLanguagePairRow{{rule.dictation.display, {}},
+                                          {rule.translationTarget.display, {}},
+                                          {QStringLiteral("Vietnamese"), {}},
+                                          {rule.wordTarget.display, {}}}));
+
+    // A switch writes the settings; the entries it did not change stay as they were.
+    click(page->dictationSymbolBtn(), [&] { return stored.boolForKey(QStringLiteral("k_symbolSwitchOn")); });
+    ASSERT_TRUE(waitUntil([&] { return onDisk().contains("k_symbolSwitchOn=true"); }));
+    for (const QByteArray& line : unreadable)
+        EXPECT_TRUE(onDisk().contains(line + '\n')) << line.toStdString() << " in\n"
+                                                    << onDisk().toStdString();
+    EXPECT_TRUE(onDisk().contains("\ndictationString=true\n"));
+    EXPECT_TRUE(onDisk().contains("\nK_searchEngineString=true\n"));
+
+    // The voice swap trades the pairs as they are shown.
+    click(page->translationChangeToButton(),
+          [&] { return RQLanguagePairDefaults::storedRow().dictation == rule.translationTarget; });
+    EXPECT_EQ(RQLanguagePairDefaults::storedRow().translationTarget, rule.dictation);
+    EXPECT_EQ(page->dictationLanguageBtn()->text(), rule.translationTarget.display);
+    EXPECT_EQ(page->translationTargetLanguageBtn()->text(), rule.dictation.display);
+    ASSERT_TRUE(waitUntil([&] {
+        return onDisk().contains("\ntranslationTargetValue=" + rule.dictation.value.toUtf8() + '\n');
+    }));
+    EXPECT_TRUE(onDisk().contains(unreadable[1] + '\n'));
+
+    click(main->otherBtn(), [&] { return main->otherSettingView()->isVisible(); });
+    EXPECT_EQ(main->otherSettingView()->searchBtn()->text(), QStringLiteral("Google"));
+    EXPECT_EQ(main->otherSettingView()->languageBtn()->text(), QStringLiteral("engine one"));
+    EXPECT_TRUE(onDisk().contains("\nK_searchEngineString=true\n"));
+    EXPECT_TRUE(onDisk().contains("\nK_languageEngineString=true\n"));
 }

@@ -63,7 +63,13 @@ TEST_F(WebEngineHelpPage, LoadsThePageOnceAndSendsLinksOffItToTheBrowser)
     help.hide();
     help.show();
     EXPECT_EQ(help.webView(), view);
-    EXPECT_EQ(help.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    // One web view, and nothing else shown on the page (its text for a missing address
+    // stays hidden).
+    QList<QWidget*> shown;
+    for (QWidget* child : help.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isHidden())
+            shown << child;
+    EXPECT_EQ(shown, QList<QWidget*>{view->widget()});
 
     // The link to another host goes to the browser, not into the view. The page may still
     // be drawing: click until the browser is asked.

@@ -188,6 +188,92 @@ TEST_F(Windows, VersionWindowAfterAFailedLookupStaysCurrent)
     EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
 }
 
+// A lookup that cannot be made, gets no answer or an answer without a version leaves
+// the window current and says why, naming the setting to add when the address is not
+// set; a lookup that answers, newer or not, says nothing of the kind.
+TEST_F(Windows, VersionWindowSaysWhyTheCheckCouldNotRun)
+{
+    using Action = StandInHttpsServer::Action;
+    const struct
+    {
+        const char* what;
+        bool hostSet;
+        StandInHttpsServer::Reply reply;
+        const char* key; // of the text shown; none when nothing went wrong
+    } cases[] = {
+        {"no address", false, {}, "other_app_version_checkNotSetString"},
+        {"server error",
+         true,
+         {Action::Answer, 503, "application/json",
+          R"({"data":{"ver":"9.0","url":"https://dl.example.test/a"}})"},
+         "other_app_version_checkFailedString"},
+        {"not JSON",
+         true,
+         {Action::Answer, 200, "application/json", "<html>"},
+         "other_app_version_checkFailedString"},
+        {"no version",
+         true,
+         {Action::Answer, 200, "application/json", R"({"data":{"url":"https://dl.example.test/a"}})"},
+         "other_app_version_checkNoVersionString"},
+        {"no data",
+         true,
+         {Action::Answer, 200, "application/json", R"({"code":0})"},
+         "other_app_version_checkNoVersionString"},
+        {"current",
+         true,
+         {Action::Answer, 200, "application/json",
+          R"({"data":{"ver":"1.0.0","url":"https://dl.example.test/a"}})"},
+         nullptr},
+        {"newer",
+         true,
+         {Action::Answer, 200, "application/json",
+          R"({"data":{"ver":"1.0.1","url":"https://dl.example.test/a"}})"},
+         nullptr},
+    };
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    StandInHttpsServer server;
+    ASSERT_TRUE(server.start());
+    for (const char* language : {"en", "zh-Hans", "zh-Hant", "zh-HK", "ja"}) {
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(language));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.what);
+            const QString servicesFile = TestServiceSettings::write(
+                c.hostSet
+                    ? QMap<QString, QString>{{QStringLiteral("product/version_host"), server.hostSetting()}}
+                    : QMap<QString, QString>{});
+            const qsizetype requests = server.requests().size();
+            if (c.hostSet)
+                server.expect(VersionLookupStandIn::expectation(), c.reply);
+            const qsizetype before = http.size();
+            RQVexoVersionWindowController window;
+            window.show();
+            auto* why = window.findChild<QLabel*>(QStringLiteral("versionCheckTF"));
+            ASSERT_NE(why, nullptr);
+            EXPECT_TRUE(why->isHidden()) << "before the answer";
+            ASSERT_TRUE(answered(before));
+            EXPECT_EQ(server.requests().size(), requests + (c.hostSet ? 1 : 0));
+            EXPECT_EQ(why->isHidden(), c.key == nullptr);
+            if (c.key) {
+                const QString expected = text(c.key).replace(QStringLiteral("%@"), servicesFile);
+                EXPECT_EQ(why->text(), expected);
+                EXPECT_NE(text(c.key), QString::fromLatin1(c.key)) << "not in the strings table";
+                if (!c.hostSet) {
+                    EXPECT_TRUE(why->text().contains(QStringLiteral("[product]")));
+                    EXPECT_TRUE(why->text().contains(QStringLiteral("version_host")));
+                    EXPECT_TRUE(why->text().contains(servicesFile));
+                }
+                // Still the current state, the whole text inside the window.
+                EXPECT_FALSE(window.sureBtn()->isHidden());
+                EXPECT_TRUE(window.updateBtn()->isHidden());
+                EXPECT_EQ(window.versionTF()->text(), QStringLiteral("1.0.0"));
+                EXPECT_TRUE(waitUntil([&] { return window.rect().contains(why->geometry()); }));
+                EXPECT_GE(why->height(), why->heightForWidth(why->width()));
+            }
+        }
+    }
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
+}
+
 TEST_F(Windows, UpdateOpensOnlyWebAddresses)
 {
     const struct

@@ -14,6 +14,7 @@
 #include "ui/windows/RQWebPagePolicy.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QSslConfiguration>
 
@@ -97,6 +98,45 @@ TEST(HelpPage, WithoutAHostThePageStaysEmptyAndTheLogSaysWhy)
     EXPECT_EQ(factory.made, 0);
     EXPECT_EQ(help.webView(), nullptr);
     EXPECT_TRUE(capture.text().contains("[product] product_page_host")) << capture.text().toStdString();
+}
+
+// Without the page's address the page says, in the interface language, which setting
+// to add and in which file; once it is added, the next show loads the page.
+TEST(HelpPage, WithoutAHostThePageSaysWhichSettingToAdd)
+{
+    for (const char* language : {"en", "zh-Hans", "zh-Hant", "zh-HK", "ja"}) {
+        SCOPED_TRACE(language);
+        TestHome home;
+        const QString servicesFile = TestServiceSettings::write({});
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(language));
+        FakeWebViewFactory factory;
+        RQVexoHelpView help;
+        help.setWebViews(&factory, nullptr);
+        help.resize(860, 460);
+        help.show();
+        auto* notice = help.findChild<QLabel*>(QStringLiteral("pageNoticeTF"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        const QString key = QStringLiteral("foundation_app_help_pageNotSetString");
+        EXPECT_NE(RQChangeLanguage::localizedString(key), key) << "not in the strings table";
+        EXPECT_EQ(notice->text(),
+                  RQChangeLanguage::localizedString(key).replace(QStringLiteral("%@"), servicesFile));
+        for (const QString& part :
+             {QStringLiteral("[product]"), QStringLiteral("product_page_host"), servicesFile})
+            EXPECT_TRUE(notice->text().contains(part)) << part.toStdString();
+        EXPECT_EQ(factory.made, 0);
+
+        writeHosts();
+        help.hide();
+        help.show();
+        ASSERT_EQ(factory.made, 1);
+        EXPECT_EQ(factory.last->loads,
+                  QList<QUrl>{RQWebPagePolicy::productPageUrl(QString::fromLatin1(language))});
+        EXPECT_FALSE(notice->isVisible());
+        help.hide();
+        help.show();
+        EXPECT_EQ(factory.made, 1);
+    }
 }
 
 TEST(HelpPage, WithoutAWebEngineThePageStaysEmpty)

@@ -2,6 +2,7 @@
 // swaps, the switches, and the texts shown for absent displays.
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
+#include "settings/RQLanguagePairDefaults.h"
 #include "settings/pages/RQSelectedLanguageCell.h"
 #include "settings/pages/RQSelectedLanguageViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
@@ -215,7 +216,7 @@ TEST_F(LanguagePage, VoiceTranslationSwap)
          "YES",
          "ja",
          {"日本語", "18"},
-         {"中国語", "0"},
+         {"中国語(簡体字)", "0"},
          {"中国語の簡体", "zh_cn"},
          {"日本語", "18"}},
         {"outside China the pairs trade places unchanged",
@@ -324,6 +325,116 @@ TEST_F(LanguagePage, AbsentDisplaysShowFixedTexts)
     view->hide();
     view->show();
     EXPECT_EQ(view->translationTargetLanguageBtn()->text(), QStringLiteral("日语(日本)"));
+}
+
+// Every pair that a list (of any interface language) or a language-pair rule holds
+// shows as stored. A pair whose display or value none of them holds for it ("true",
+// "42", text made of bytes that were no UTF-8, a dictation name in a word pair) counts
+// as absent: the country rule's pair shows for it and the swaps carry that pair.
+TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
+{
+    const struct
+    {
+        const char* display;
+        const char* value;
+    } voiceKeys[] = {{"dictationString", "dictationValue"},
+                     {"translationTargetString", "translationTargetValue"}},
+      wordKeys[] = {{"wordOriginalTranslationString", "k_wordOriginalTranslationValue"},
+                    {"wordTargetTranslationString", "k_wordTargetTranslationValue"}};
+    const auto storePair = [](const auto& keys, const RQLanguagePair& pair) {
+        store(keys.display, pair.display);
+        store(keys.value, pair.value);
+    };
+    const auto shown = [](RQVexoLanguageSettingView& view) {
+        EXPECT_EQ(view.translationOriginalLanguageBtn()->text(), view.dictationLanguageBtn()->text());
+        return QStringList{view.dictationLanguageBtn()->text(), view.translationTargetLanguageBtn()->text(),
+                           view.worldTranslationOriginalLanguageBtn()->text(),
+                           view.worldTranslationTargetLanguageBtn()->text()};
+    };
+
+    // What the lists and rules hold, for the page's pairs in every interface language.
+    QList<RQLanguagePair> voice, word;
+    for (const char* language : {"zh-Hans", "zh-HK", "en", "ja"}) {
+        const QStringList files = RQVexoLanguageSettingView::languageFilesFor(QString::fromLatin1(language));
+        for (int i = 0; i < 2; ++i)
+            for (const RQLanguageModel& entry : RQVexoLanguageSettingView::readLanguageFile(files.at(i)))
+                (i == 0 ? voice : word) << RQLanguagePair{entry.name, entry.id};
+    }
+    voice += word;
+    QList<RQLanguagePairRow> rows;
+    for (const char* system : {"zh-Hans", "vi", "id", "ja", "en"})
+        rows << RQLanguagePairDefaults::firstRunRow(QString::fromLatin1(system));
+    for (const char* language : {"zh-Hans", "zh-HK", "en", "ja"}) {
+        const QString code = QString::fromLatin1(language);
+        for (const bool ip : {false, true})
+            rows << RQLanguagePairDefaults::interfaceLanguageResetRow(ip, code)
+                 << RQLanguagePairDefaults::countryResetRow(ip, code);
+        voice << RQLanguagePair{RQVexoLanguageSettingView::chineseSimplifiedName(code), QStringLiteral("0")}
+              << RQLanguagePair{RQVexoLanguageSettingView::mandarinName(code), QStringLiteral("zh_cn")};
+    }
+    for (const RQLanguagePairRow& row : rows) {
+        voice << row.dictation << row.translationTarget;
+        word << row.wordSource << row.wordTarget;
+    }
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    store("K_IpLocation", QStringLiteral("NO"));
+    for (const RQLanguagePair& pair : voice) {
+        for (const auto& keys : voiceKeys)
+            storePair(keys, pair);
+        EXPECT_EQ(shown(*page()).mid(0, 2), QStringList(2, pair.display)) << pair.display.toStdString();
+    }
+    for (const RQLanguagePair& pair : word) {
+        for (const auto& keys : wordKeys)
+            storePair(keys, pair);
+        EXPECT_EQ(shown(*page()).mid(2), QStringList(2, pair.display)) << pair.display.toStdString();
+    }
+
+    const struct
+    {
+        const char* ip;
+        const char* language;
+        RQLanguagePair dictation, target, source, wordTarget;
+    } cases[] = {
+        {"NO", "en", {"true", "en_us"}, {"42", "3"}, {"English(US)", "42"}, {"\uFFFD\uFFFD", "18"}},
+        {"YES",
+         "zh-Hans",
+         {"English(US)", "true"},
+         {"日本語", "@Invalid()"},
+         {"普通话(中国)", "zh_cn"},
+         {"Japanese ", "18"}},
+        {"YES", "zh-HK", {"true", ""}, {"", "42"}, {"", "zh_cn"}, {"true", ""}},
+        {"NO", "ja", {"1", "1"}, {"英语", "03"}, {"", "3 "}, {"英语", " 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString language = QString::fromLatin1(c.language);
+        RQChangeLanguage::setUserLanguage(language);
+        store("K_IpLocation", QString::fromLatin1(c.ip));
+        const RQLanguagePairRow rule =
+            RQLanguagePairDefaults::countryResetRow(QLatin1String(c.ip) == QLatin1String("YES"), language);
+        storePair(voiceKeys[0], c.dictation);
+        storePair(voiceKeys[1], c.target);
+        storePair(wordKeys[0], c.source);
+        storePair(wordKeys[1], c.wordTarget);
+        auto view = page();
+        EXPECT_EQ(shown(*view), (QStringList{rule.dictation.display, rule.translationTarget.display,
+                                             rule.wordSource.display, rule.wordTarget.display}));
+        // Nothing is written for them until the user chooses.
+        EXPECT_EQ(RQLanguagePairDefaults::storedRow(),
+                  (RQLanguagePairRow{c.dictation, c.target, c.source, c.wordTarget}));
+
+        // The swaps trade the pairs as shown (outside China the voice swap trades them
+        // unchanged; in China it turns a Chinese or iFlytek value into the other side's).
+        view->worldTranslationChangeToButton()->click();
+        EXPECT_EQ(RQLanguagePairDefaults::storedRow().wordSource, rule.wordTarget);
+        EXPECT_EQ(RQLanguagePairDefaults::storedRow().wordTarget, rule.wordSource);
+        if (QLatin1String(c.ip) == QLatin1String("NO")) {
+            view->translationChangeToButton()->click();
+            EXPECT_EQ(RQLanguagePairDefaults::storedRow().dictation, rule.translationTarget);
+            EXPECT_EQ(RQLanguagePairDefaults::storedRow().translationTarget, rule.dictation);
+        }
+        EXPECT_EQ(shown(*view), shown(*page()));
+    }
 }
 
 TEST_F(LanguagePage, TheInterfaceLanguageChoosesTheLists)

@@ -90,13 +90,65 @@ TEST_F(OtherSettings, RowsShowTheStoredValues)
     // Outside text is plain text.
     EXPECT_EQ(serial->showDetailStr()->text(), QStringLiteral("<b>SN-42</b>"));
     EXPECT_EQ(serial->showDetailStr()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(page.searchBtn()->text(), QString());
+    // No engine stored, no country known: searches use Google.
+    EXPECT_EQ(page.searchBtn()->text(), QStringLiteral("Google"));
     EXPECT_EQ(page.languageBtn()->text(), QStringLiteral("engine one"));
 
     // A new serial number shows at the next reload.
     defaults().setObject(QStringLiteral("SN-43"), QStringLiteral("MouseSerialNumber"));
     page.reloadTableView();
     EXPECT_EQ(cellAt<RQVexoOtherSettingShowCell>(page, 2)->showDetailStr()->text(), QStringLiteral("SN-43"));
+}
+
+// The search row shows the engine that web searches use: the stored one when it is one
+// of the list, else the country rule's (Baidu in China, Google elsewhere). A language
+// engine that is not in its list shows as none, the first. Nothing is stored for them.
+TEST_F(OtherSettings, StoredChoicesThatNameNothingShowWhatIsUsed)
+{
+    const struct
+    {
+        QVariant ip; // invalid: absent
+        QVariant engine;
+        const char* shown;
+    } searches[] = {
+        {QVariant(), QVariant(), "Google"},
+        {QStringLiteral("YES"), QVariant(), "Baidu"},
+        {QStringLiteral("NO"), QVariant(), "Google"},
+        {QStringLiteral("YES"), QStringLiteral("true"), "Baidu"},
+        {QStringLiteral("NO"), QStringLiteral("true"), "Google"},
+        {QStringLiteral("YES"), true, "Baidu"},
+        {QStringLiteral("YES"), QStringLiteral(""), "Baidu"},
+        {QStringLiteral("YES"), QStringLiteral("google"), "Baidu"},
+        {QStringLiteral("NO"), QStringLiteral("Bing"), "Google"},
+        {QStringLiteral("YES"), QStringLiteral("Google"), "Google"},
+        {QStringLiteral("NO"), QStringLiteral("Baidu"), "Baidu"},
+    };
+    show();
+    for (const auto& c : searches) {
+        SCOPED_TRACE(c.ip.toString().toStdString() + " / " + c.engine.toString().toStdString());
+        defaults().setObject(c.ip, QStringLiteral("K_IpLocation"));
+        defaults().setObject(c.engine, QStringLiteral("K_searchEngineString"));
+        page.reloadTableView();
+        EXPECT_EQ(page.searchBtn()->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(defaults().objectForKey(QStringLiteral("K_searchEngineString")), c.engine);
+    }
+
+    defaults().setObject(QStringLiteral("NO"), QStringLiteral("K_IpLocation"));
+    const struct
+    {
+        QVariant engine;
+        const char* shown;
+    } languages[] = {{QVariant(), "engine one"},
+                     {QStringLiteral("engine two"), "engine two"},
+                     {QStringLiteral("engine three"), "engine one"},
+                     {QStringLiteral("Engine Two"), "engine one"},
+                     {true, "engine one"}};
+    for (const auto& c : languages) {
+        SCOPED_TRACE(c.engine.toString().toStdString());
+        defaults().setObject(c.engine, QStringLiteral("K_languageEngineString"));
+        page.reloadTableView();
+        EXPECT_EQ(page.languageBtn()->text(), QString::fromLatin1(c.shown));
+    }
 }
 
 TEST_F(OtherSettings, SwitchesToggleTheirOwnKey)

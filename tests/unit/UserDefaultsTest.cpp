@@ -2,9 +2,12 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "support/TestHome.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,103 @@ TEST_F(UserDefaultsTest, TextsSurviveAReloadUnchanged)
     EXPECT_EQ(defaults().stringForKey(QStringLiteral("number")), QStringLiteral("42"));
     EXPECT_EQ(defaults().stringArrayForKey(QStringLiteral("AppleLanguages")),
               (QStringList{QStringLiteral("zh-Hant-TW"), QStringLiteral("en")}));
+}
+
+// The file is written whole, and QSettings reads some texts as something else than they
+// hold: an entry this process did not change is written back as it stood, byte for byte,
+// whichever write it is (synchronize, the event loop's own, the one at the end), and
+// means to a later reader what it meant before. An entry the process changes takes the
+// new value.
+TEST_F(UserDefaultsTest, EntriesThatWereNotChangedAreWrittenBackAsTheyStood)
+{
+    const QByteArray unreadable[] = {
+        "translationTargetValue=@Variant(garbage)",
+        "dictationValue=@DateTime(\\0\\x1)",
+        "wordTargetTranslationString=\xff\xfe\xc3(text",
+        "K_searchEngineString=@Engine(Baidu)",
+        "ColorSettingBg=@Rect(1 2)",
+        "continued=@Variant(first\\\nsecond)",
+        "commented=@Variant(x) ; a comment",
+    };
+    const QByteArray readable[] = {
+        "quoted=\"a, b; c = d\"",
+        "list=one, two",
+        "escaped=tab\\there\\nand a \\\"quote\\\"",
+        "dictationString=普通话(中国)",
+        "bytes=@ByteArray(raw)",
+        "at=@@Variant(text)",
+        "updateSwitchOn=true",
+        "number=42",
+        "empty=",
+        "spaced = padded ",
+        "nothing=@Invalid()",
+    };
+    QByteArray file = "[General]\n; kept or not, comments are no settings\n";
+    for (const QByteArray& line : unreadable)
+        file += line + '\n';
+    for (const QByteArray& line : readable)
+        file += line + '\n';
+    file += "changedLater=@Variant(garbage)\n\n[group]\nnested=@Variant(garbage)\nplain=text\n";
+    const QString path = defaults().filePath();
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    reload();
+
+    // What a reader of the file made of it at first.
+    QMap<QString, QVariant> meant;
+    {
+        const QString copy = home.home() + QStringLiteral("/first.conf");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        QSettings first(copy, QSettings::IniFormat);
+        for (const QString& key : first.allKeys())
+            meant.insert(key, first.value(key));
+    }
+    EXPECT_FALSE(defaults().objectForKey(QStringLiteral("translationTargetValue")).isValid());
+    EXPECT_TRUE(defaults().stringForKey(QStringLiteral("translationTargetValue")).isNull());
+
+    const auto onDisk = [&] {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const auto check = [&](const char* road, const QStringList& changed) {
+        SCOPED_TRACE(road);
+        const QByteArray now = onDisk();
+        for (const QByteArray& line : unreadable)
+            EXPECT_TRUE(now.contains('\n' + line + '\n')) << line.toStdString() << " in\n"
+                                                          << now.toStdString();
+        EXPECT_TRUE(now.contains("\n[group]\nnested=@Variant(garbage)\n")) << now.toStdString();
+        const QString copy = home.home() + QStringLiteral("/now.conf");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        QSettings later(copy, QSettings::IniFormat);
+        for (auto it = meant.constBegin(); it != meant.constEnd(); ++it) {
+            if (changed.contains(it.key()))
+                continue;
+            EXPECT_EQ(later.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    };
+
+    defaults().setObject(QStringLiteral("one"), QStringLiteral("written1"));
+    ASSERT_TRUE(defaults().synchronize());
+    check("synchronize", {});
+    EXPECT_TRUE(onDisk().contains("\nwritten1=one\n"));
+
+    // The write the event loop makes after a change without synchronize.
+    defaults().setObject(QStringLiteral("two"), QStringLiteral("written2"));
+    ASSERT_TRUE(waitUntil([&] { return onDisk().contains("\nwritten2=two\n"); }));
+    check("event loop", {});
+
+    // A later start changes the unreadable entry it stores, and writes at its end.
+    reload();
+    defaults().setBool(false, QStringLiteral("changedLater"));
+    defaults().setObject(QStringLiteral("three"), QStringLiteral("written3"));
+    UserDefaults::resetStandardUserDefaults();
+    check("at the end", {QStringLiteral("changedLater")});
+    EXPECT_TRUE(onDisk().contains("\nchangedLater=false\n")) << onDisk().toStdString();
+    EXPECT_TRUE(onDisk().contains("\nwritten3=three\n"));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("changedLater")));
 }
 
 TEST_F(UserDefaultsTest, KeysAreCaseSensitive)

@@ -3,9 +3,11 @@
 #include "ui_RQVexoHelpView.h"
 
 #include "platform/WebView.h"
+#include "services/net/ServiceSettings.h"
 #include "services/support/RQChangeLanguage.h"
 #include "ui/windows/RQWebPagePolicy.h"
 
+#include <QLabel>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcHelpView, "vexo.web")
@@ -23,15 +25,26 @@ void RQVexoHelpView::setWebViews(WebViewFactory* factory, Workspace* workspace)
     m_workspace = workspace;
 }
 
+QLabel* RQVexoHelpView::pageNoticeTF() const
+{
+    return ui->pageNoticeTF;
+}
+
 void RQVexoHelpView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_made || !m_factory)
         return;
-    m_made = true;
     const QUrl page = RQWebPagePolicy::productPageUrl(RQChangeLanguage::userLanguage());
-    if (page.isEmpty())
+    if (page.isEmpty()) {
+        ui->pageNoticeTF->setText(
+            RQChangeLanguage::localizedString(QStringLiteral("foundation_app_help_pageNotSetString"))
+                .replace(QStringLiteral("%@"), ServiceSettings::load().path()));
+        ui->pageNoticeTF->show();
         return;
+    }
+    ui->pageNoticeTF->hide();
+    m_made = true;
     m_webView = m_factory->createWebView(this, RQWebPagePolicy::policyForPage(page, m_workspace));
     if (!m_webView)
         return;

@@ -3,6 +3,7 @@
 #include "ui_RQVexoVersionWindowController.h"
 
 #include "services/net/RQCommonExecutor.h"
+#include "services/net/ServiceSettings.h"
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
 #include "ui/controls/RQColor.h"
@@ -50,6 +51,11 @@ QLabel* RQVexoVersionWindowController::versionTF() const
     return ui->versionTF;
 }
 
+QLabel* RQVexoVersionWindowController::versionCheckTF() const
+{
+    return ui->versionCheckTF;
+}
+
 QPushButton* RQVexoVersionWindowController::sureBtn() const
 {
     return ui->sureBtn;
@@ -88,13 +94,23 @@ void RQVexoVersionWindowController::windowDidLoad()
 void RQVexoVersionWindowController::getVersion()
 {
     QPointer<RQVexoVersionWindowController> self(this);
+    const QString endpoint = RQAppVersion::versionEndpoint();
+    // Without an address the request fails at once, through the same road as any other.
+    const bool addressSet = !endpoint.isEmpty();
     RQCommonExecutor::getVersionDataWithEndpoint(
-        RQAppVersion::versionEndpoint(), [self](int code, const QVariant& reply) {
-            if (!self || code == 1)
+        endpoint, [self, addressSet](int code, const QVariant& reply) {
+            if (!self)
                 return;
+            if (code == 1) {
+                self->showCheckProblem(addressSet ? QStringLiteral("other_app_version_checkFailedString")
+                                                  : QStringLiteral("other_app_version_checkNotSetString"));
+                return;
+            }
             const std::optional<QVariantMap> data = RQAppVersion::updateData(reply);
-            if (!data)
+            if (!data) {
+                self->showCheckProblem(QStringLiteral("other_app_version_checkNoVersionString"));
                 return;
+            }
             self->versionDic = *data;
             const QString version = data->value(QStringLiteral("ver")).toString();
             QTimer::singleShot(0, self, [self, version]() {
@@ -107,6 +123,16 @@ void RQVexoVersionWindowController::getVersion()
 bool RQVexoVersionWindowController::localCompareWithAppStoreVerson(const QString& serverVersion) const
 {
     return RQAppVersion::isNewer(serverVersion, RQAppVersion::shortVersionString());
+}
+
+// The window stays in its current state (the running version and OK) and says why it
+// knows of no newer version.
+void RQVexoVersionWindowController::showCheckProblem(const QString& key)
+{
+    ui->versionCheckTF->setText(
+        RQChangeLanguage::localizedString(key).replace(QStringLiteral("%@"), ServiceSettings::load().path()));
+    ui->versionCheckTF->show();
+    adjustSize();
 }
 
 void RQVexoVersionWindowController::showUpdateOffer(const QString& version)

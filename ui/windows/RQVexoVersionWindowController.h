@@ -13,7 +13,8 @@ class QLabel;
 class QPushButton;
 
 // The version window: shows the running version, looks up the latest one and, when
-// that is newer, offers to open its download address. It deletes itself when closed.
+// that is newer, offers to open its download address; when the lookup cannot be made or
+// gives no version, it says why. It deletes itself when closed.
 class RQVexoVersionWindowController : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 
     QLabel* versionNameTF() const;
     QLabel* versionTF() const;
+    // Why the update check could not run; hidden while nothing went wrong.
+    QLabel* versionCheckTF() const;
     QPushButton* sureBtn() const;
     QPushButton* afterBtn() const;
     QPushButton* updateBtn() const;
@@ -41,6 +44,7 @@ public Q_SLOTS:
 private:
     void windowDidLoad();
     void showUpdateOffer(const QString& version);
+    void showCheckProblem(const QString& key);
 
     std::unique_ptr<Ui::RQVexoVersionWindowController> ui;
 };
