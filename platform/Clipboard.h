@@ -18,8 +18,9 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual void clear() = 0;
 
-    // The text set next is to be pasted into `window` (KeySynthesizer::pasteWindow(), 0
-    // unknown): typesAnswered() and textFetched() speak of that window's program only.
+    // The text just set is to be pasted into `window` (KeySynthesizer::pasteWindow(), 0
+    // unknown): typesAnswered() and textFetched() speak of that window's program only, from
+    // the moment the text was set.
     virtual void awaitPaste(quint64 window) = 0;
     // The paste keystroke has been posted: what the program asks for from now on is
     // the paste itself.

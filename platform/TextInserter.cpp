@@ -53,8 +53,9 @@ void TextInserter::next()
         return;
     m_current = m_queue.dequeue();
     m_stage = Stage::Offered;
-    m_clipboard.awaitPaste(m_keys.pasteWindow());
+    // The text first, so that the programs watching the clipboard hear of it at once.
     m_clipboard.setText(m_current);
+    m_clipboard.awaitPaste(m_keys.pasteWindow());
     // A clipboard may tell at once that the types were asked for.
     if (m_stage == Stage::Offered)
         m_bound.start(kTypesBoundMs);

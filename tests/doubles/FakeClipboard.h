@@ -7,7 +7,7 @@
 // Holds the text in memory; `written` lists every text set, in order. Tests play the
 // program that fetches the content with fetch(). Unless `asksTypes` is off, the program
 // in front asks for the types the moment a text is set, as programs that watch the
-// clipboard do.
+// clipboard do (as soon as the paste is awaited).
 class FakeClipboard : public Clipboard
 {
     Q_OBJECT
@@ -26,11 +26,14 @@ public:
     {
         content = text;
         written << text;
+    }
+    void clear() override { content.clear(); }
+    void awaitPaste(quint64 window) override
+    {
+        awaited << window;
         if (asksTypes)
             Q_EMIT typesAnswered();
     }
-    void clear() override { content.clear(); }
-    void awaitPaste(quint64 window) override { awaited << window; }
     void pastePosted() override { ++posted; }
 
     // The program in front asks which types there are.
