@@ -500,8 +500,9 @@ TEST_F(ActionPages, ATypedPathIsTheItemAndAMissingOneIsRefused)
             typeInto(page->actionNameTF(), QStringLiteral("gone"), QStringLiteral("gone")));
         ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), missing, missing));
         ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-        EXPECT_TRUE(tipsShown(
-            QStringLiteral("The file or folder does not exist. Check the path, or choose one with Browse.")))
+        EXPECT_TRUE(
+            tipsShown(QStringLiteral("The file or folder does not exist. Enter its full path, starting "
+                                     "with / or ~/, or choose it with Browse.")))
             << missing.toStdString();
         EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
         ASSERT_NO_FATAL_FAILURE(pressTips(true));

@@ -904,4 +904,32 @@ TEST_F(DeleteTipsWindow, OkOnlyCallsTheCallbackAndCancelOnlyCloses)
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 10000));
 }
 
+// A notice longer than the window (one that names a file's path) makes it taller, so
+// every line shows; the lower-left corner stays where it was put.
+TEST_F(DeleteTipsWindow, ALongTextMakesTheWindowTallerAndKeepsItsCorner)
+{
+    QPointer<RQVexoDeleteTipsWindowController> window = new RQVexoDeleteTipsWindowController();
+    window->show();
+    window->setFrameOrigin(QPoint(300, 200));
+    window->reloadWithText(QStringLiteral("Delete a?"));
+    const QSize base = window->size();
+    EXPECT_EQ(base, QSize(360, 190));
+    const QString path = QStringLiteral("/home/someone/.local/share/vexo-mouse/Library/Caches/ZRMSqlite/"
+                                        "RQActionModel_v1.0.sqlite");
+    window->reloadWithText(RQChangeLanguage::localizedString(
+                               QStringLiteral("foundation_app_actionSetting_actionDatabaseDamagedTips"))
+                               .replace(QStringLiteral("%@"), path));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("tipsTitleTF"));
+    ASSERT_NE(label, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 360);
+    EXPECT_GT(window->height(), 190);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(window->frameOrigin(), QPoint(300, 200));
+    window->reloadWithText(QStringLiteral("Delete b?"));
+    EXPECT_EQ(window->size(), base);
+    EXPECT_EQ(window->frameOrigin(), QPoint(300, 200));
+    window->close();
+}
+
 } // namespace
