@@ -162,6 +162,46 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return field->text() == expected; }, 10000))
             << field->text().toStdString() << " instead of " << expected.toStdString();
     }
+    // Empties both fields, types a name and a target and clicks Add.
+    void addTyped(const QString& name, const QString& target)
+    {
+        actions()->actionNameTF()->clear();
+        actions()->actionDetailTF()->clear();
+        ASSERT_NO_FATAL_FAILURE(typeInto(actions()->actionNameTF(), name, name));
+        ASSERT_NO_FATAL_FAILURE(typeInto(actions()->actionDetailTF(), target, target));
+        ASSERT_NO_FATAL_FAILURE(click(actions()->addActionBtn()));
+    }
+    // Adds a name and a target and waits until the page has stored them (the fields empty).
+    void addsTyped(const QString& name, const QString& target)
+    {
+        ASSERT_NO_FATAL_FAILURE(addTyped(name, target));
+        ASSERT_TRUE(waitUntil([&] { return actions()->actionNameTF()->text().isEmpty(); }, 10000))
+            << target.toStdString() << ": " << (tips() ? tips()->text().toStdString() : std::string());
+        EXPECT_EQ(actions()->bookmarkErrorWindow(), nullptr);
+    }
+    // Adds a target that the page refuses with `notice`: nothing is stored, no warning box
+    // appears, and the field keeps what was typed.
+    void refusesTyped(const QString& target, const QString& notice)
+    {
+        const qsizetype before = storedRows().size();
+        ASSERT_NO_FATAL_FAILURE(addTyped(QStringLiteral("refused"), target));
+        EXPECT_TRUE(tipsShown(notice)) << target.toStdString();
+        EXPECT_EQ(actions()->bookmarkErrorWindow(), nullptr) << target.toStdString();
+        ASSERT_NO_FATAL_FAILURE(pressTips(true));
+        EXPECT_EQ(actions()->actionDetailTF()->text(), target);
+        EXPECT_EQ(storedRows().size(), before) << target.toStdString();
+    }
+    // What the workspace is asked for when the assistant opens the action `name`; nothing
+    // when no action matched.
+    QStringList openedFor(const QString& name)
+    {
+        auto& workspace = *static_cast<FakeWorkspace*>(platform->workspace.get());
+        workspace.requests.clear();
+        if (controller->openActionWithName(name))
+            return {};
+        EXPECT_TRUE(drainMainQueue(*platform->mainQueue));
+        return workspace.requests;
+    }
     RQVexoDeleteTipsWindowController* tips() const { return actions()->vexoDeleteTipsWindowController(); }
     bool tipsShown(const QString& text)
     {
@@ -777,18 +817,10 @@ TEST_F(ActionPages, OnlyPathsFromTheRootOrHomeAndFileUrlsNameAFile)
          {QStringLiteral("nosuch/thing.txt"), QStringLiteral("Docs/plain.txt"),
           QStringLiteral("~nobody/Docs/plain.txt"), QStringLiteral("~/Docs/gone.txt"),
           QStringLiteral("file://") + home.home() + QStringLiteral("/My%20Gone.txt")}) {
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("doc"), QStringLiteral("doc")));
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), refused, refused));
-        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-        EXPECT_TRUE(
-            tipsShown(QStringLiteral("The file or folder does not exist. Enter its full path, starting "
-                                     "with / or ~/, or choose it with Browse.")))
-            << refused.toStdString();
-        EXPECT_EQ(page->bookmarkErrorWindow(), nullptr) << refused.toStdString();
-        ASSERT_NO_FATAL_FAILURE(pressTips(true));
-        EXPECT_EQ(page->actionDetailTF()->text(), refused);
-        page->actionNameTF()->clear();
-        page->actionDetailTF()->clear();
+        ASSERT_NO_FATAL_FAILURE(refusesTyped(
+            refused,
+            QStringLiteral("The file or folder does not exist. Enter its full path, starting with / or "
+                           "~/, or choose it with Browse.")));
     }
     EXPECT_EQ(storedRows(), QList<StoredRow>());
 
@@ -803,14 +835,8 @@ TEST_F(ActionPages, OnlyPathsFromTheRootOrHomeAndFileUrlsNameAFile)
         {QStringLiteral("spaced"), QStringLiteral("file://") + home.home() + QStringLiteral("/My%20Doc.txt"),
          spaced},
     };
-    for (const Added& a : added) {
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), a.name, a.name));
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), a.typed, a.typed));
-        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-        ASSERT_TRUE(waitUntil([&] { return page->actionNameTF()->text().isEmpty(); }, 10000))
-            << a.typed.toStdString() << ": " << (tips() ? tips()->text().toStdString() : std::string());
-        EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
-    }
+    for (const Added& a : added)
+        ASSERT_NO_FATAL_FAILURE(addsTyped(a.name, a.typed));
     ASSERT_TRUE(QDir::setCurrent(cwd));
     // Stored as Browse stores the item, and opened as that item.
     EXPECT_EQ(
@@ -818,15 +844,12 @@ TEST_F(ActionPages, OnlyPathsFromTheRootOrHomeAndFileUrlsNameAFile)
         (QList<StoredRow>{
             {QStringLiteral("plain"), 2, QStringLiteral("file://") + plain, plain.toUtf8(), "0/text"},
             {QStringLiteral("spaced"), 2, QStringLiteral("file://") + spaced, spaced.toUtf8(), "0/text"}}));
-    auto& workspace = *static_cast<FakeWorkspace*>(platform->workspace.get());
     for (const Added& a : added) {
-        workspace.requests.clear();
-        EXPECT_FALSE(controller->openActionWithName(a.name));
-        ASSERT_TRUE(drainMainQueue(*platform->mainQueue));
-        ASSERT_EQ(workspace.requests.size(), 1) << workspace.requests.join(u'\n').toStdString();
-        EXPECT_EQ(QFileInfo(workspace.requests.first().mid(9)).canonicalFilePath(),
+        const QStringList requests = openedFor(a.name);
+        ASSERT_EQ(requests.size(), 1) << requests.join(u'\n').toStdString();
+        EXPECT_EQ(QFileInfo(requests.first().mid(9)).canonicalFilePath(),
                   QFileInfo(a.item).canonicalFilePath())
-            << workspace.requests.first().toStdString();
+            << requests.first().toStdString();
     }
 }
 
@@ -838,14 +861,6 @@ TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(showActions());
-    RQVexoActionSettingView* page = actions();
-    const auto add = [&](const QString& name, const QString& target) {
-        page->actionNameTF()->clear();
-        page->actionDetailTF()->clear();
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), name, name));
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), target, target));
-        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-    };
     const QString repeated =
         QStringLiteral("An action with this name already exists. Please choose another name.");
 
@@ -863,12 +878,12 @@ TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
     };
     qsizetype stored = 0;
     for (const Pair& p : pairs) {
-        ASSERT_NO_FATAL_FAILURE(add(p.stored, QStringLiteral("https://%1.example.test").arg(stored)));
+        ASSERT_NO_FATAL_FAILURE(addTyped(p.stored, QStringLiteral("https://%1.example.test").arg(stored)));
         ASSERT_TRUE(waitUntil([&] { return storedRows().size() == stored + 1; }, 10000))
             << p.stored.toStdString();
         ++stored;
         for (const QString& name : p.refused) {
-            ASSERT_NO_FATAL_FAILURE(add(name, QStringLiteral("https://other.example.test")));
+            ASSERT_NO_FATAL_FAILURE(addTyped(name, QStringLiteral("https://other.example.test")));
             EXPECT_TRUE(tipsShown(repeated)) << name.toStdString();
             ASSERT_NO_FATAL_FAILURE(pressTips(true));
             EXPECT_EQ(storedRows().size(), stored) << name.toStdString();
@@ -877,7 +892,7 @@ TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
     // Names the assistant tells apart are added; blanks at the ends are not kept.
     for (const QString& name :
          {QStringLiteral("Home 2"), QStringLiteral("Homes"), QStringLiteral("\u3000Docs ")}) {
-        ASSERT_NO_FATAL_FAILURE(add(name, QStringLiteral("https://%1.example.test").arg(stored)));
+        ASSERT_NO_FATAL_FAILURE(addTyped(name, QStringLiteral("https://%1.example.test").arg(stored)));
         ASSERT_TRUE(waitUntil([&] { return storedRows().size() == stored + 1; }, 10000))
             << name.toStdString();
         ++stored;
@@ -889,14 +904,9 @@ TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
               (QStringList{QStringLiteral("Home"), QStringLiteral("Team Wiki"), QStringLiteral("我的 笔记"),
                            QStringLiteral("Home 2"), QStringLiteral("Homes"), QStringLiteral("Docs")}));
 
-    auto& workspace = *static_cast<FakeWorkspace*>(platform->workspace.get());
-    for (const StoredRow& row : storedRows()) {
-        workspace.requests.clear();
-        EXPECT_FALSE(controller->openActionWithName(row.name));
-        ASSERT_TRUE(drainMainQueue(*platform->mainQueue));
-        EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("openURL ") + row.url})
+    for (const StoredRow& row : storedRows())
+        EXPECT_EQ(openedFor(row.name), QStringList{QStringLiteral("openURL ") + row.url})
             << row.name.toStdString();
-    }
 }
 
 // Browse for an application opens the real file dialog in the system's applications
@@ -1072,23 +1082,12 @@ TEST_F(ActionPages, AWebAddressIsAnHttpAddressOrAHostName)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(showActions());
-    RQVexoActionSettingView* page = actions();
-    const auto add = [&](const QString& name, const QString& target) {
-        page->actionNameTF()->clear();
-        page->actionDetailTF()->clear();
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), name, name));
-        ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), target, target));
-        ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-    };
     for (const QString& refused : {QStringLiteral("javascript:alert(1)"),
                                    QStringLiteral("file:///etc/shadow"), QStringLiteral("not a url at all"),
                                    QStringLiteral("mailto:me@example.com"), QStringLiteral("gedit")}) {
-        ASSERT_NO_FATAL_FAILURE(add(QStringLiteral("refused"), refused));
-        EXPECT_TRUE(tipsShown(QStringLiteral("This is not a web address. Enter an address that begins with "
-                                             "http:// or https://, or a host name such as www.example.com.")))
-            << refused.toStdString();
-        ASSERT_NO_FATAL_FAILURE(pressTips(true));
-        EXPECT_EQ(page->actionDetailTF()->text(), refused);
+        ASSERT_NO_FATAL_FAILURE(refusesTyped(
+            refused, QStringLiteral("This is not a web address. Enter an address that begins with "
+                                    "http:// or https://, or a host name such as www.example.com.")));
     }
     EXPECT_EQ(storedRows(), QList<StoredRow>());
 
@@ -1106,20 +1105,13 @@ TEST_F(ActionPages, AWebAddressIsAnHttpAddressOrAHostName)
         {QStringLiteral("docs"), QStringLiteral("example.com/docs"),
          QStringLiteral("https://example.com/docs")},
     };
-    for (const Added& a : added) {
-        ASSERT_NO_FATAL_FAILURE(add(a.name, a.typed));
-        ASSERT_TRUE(waitUntil([&] { return page->actionNameTF()->text().isEmpty(); }, 10000))
-            << a.typed.toStdString() << ": " << (tips() ? tips()->text().toStdString() : std::string());
-    }
+    for (const Added& a : added)
+        ASSERT_NO_FATAL_FAILURE(addsTyped(a.name, a.typed));
     const QList<StoredRow> rows = storedRows();
     ASSERT_EQ(rows.size(), added.size());
-    auto& workspace = *static_cast<FakeWorkspace*>(platform->workspace.get());
     for (qsizetype i = 0; i < added.size(); ++i) {
         EXPECT_EQ(rows[i], (StoredRow{added[i].name, 0, added[i].typed, {}, "0/text"}));
-        workspace.requests.clear();
-        EXPECT_FALSE(controller->openActionWithName(added[i].name));
-        ASSERT_TRUE(drainMainQueue(*platform->mainQueue));
-        EXPECT_EQ(workspace.requests, QStringList{QStringLiteral("openURL ") + added[i].opened})
+        EXPECT_EQ(openedFor(added[i].name), QStringList{QStringLiteral("openURL ") + added[i].opened})
             << added[i].typed.toStdString();
     }
 }
