@@ -166,10 +166,6 @@ TEST_F(ActionsPageRuns, AHostNameOpensAsHttpsAndAnotherSchemeNotAtAll)
             RQActionModel(QString::fromLatin1(name), RQActionTypeWebAddress, QString::fromLatin1(url))));
     ASSERT_NO_FATAL_FAILURE(launch());
 
-    ASSERT_NO_FATAL_FAILURE(ask(QStringLiteral("打开Docs")));
-    ASSERT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 15000));
-    EXPECT_EQ(desktop.openedAddresses(), QStringList{QStringLiteral("https://example.com/docs")});
-
     const auto failures = [this] {
         return int(app.windows().filter(QStringLiteral("failed: The action could not be opened")).size());
     };
@@ -179,7 +175,11 @@ TEST_F(ActionsPageRuns, AHostNameOpensAsHttpsAndAnotherSchemeNotAtAll)
         EXPECT_TRUE(waitUntil([&] { return failures() > before; }, 20000)) << heard << ": no failure window";
         ASSERT_NO_FATAL_FAILURE(dismissWithKey(kAssistantKey));
     }
-    // Nothing more went to the browser or to any program.
-    EXPECT_EQ(desktop.openedAddresses(), QStringList{QStringLiteral("https://example.com/docs")});
+    // Nothing went to the browser or to any program.
+    EXPECT_EQ(desktop.openedAddresses(), QStringList());
     EXPECT_EQ(desktop.launchedApplications(), QStringList());
+
+    ASSERT_NO_FATAL_FAILURE(ask(QStringLiteral("打开Docs")));
+    EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 15000));
+    EXPECT_EQ(desktop.openedAddresses(), QStringList{QStringLiteral("https://example.com/docs")});
 }

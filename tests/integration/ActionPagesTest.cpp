@@ -943,9 +943,12 @@ TEST_F(ActionPages, BrowseForAnApplicationOpensTheSystemsFolderWithTheUsersInThe
     QTimer poll;
     QDeadlineTimer deadline(60000);
     QPointer<QFileDialog> dialog;
+    bool seen = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!dialog)
+        if (!dialog && !seen) {
             dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            seen = !dialog.isNull();
+        }
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         if (deadline.hasExpired()) {
@@ -1008,8 +1011,10 @@ TEST_F(ActionPages, BrowseForAnApplicationOpensTheSystemsFolderWithTheUsersInThe
     });
     poll.start(50);
     ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
-    ASSERT_TRUE(waitUntil([&] { return step == 3 && !dialog; }, 60000)) << "step " << step;
+    // The dialog has come and gone: chosen at the last step, or given up before it.
+    ASSERT_TRUE(waitUntil([&] { return seen && !dialog; }, 60000)) << "step " << step;
     poll.stop();
+    EXPECT_EQ(step, 3);
 
     EXPECT_EQ(startFolder, system);
     EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(user)));
