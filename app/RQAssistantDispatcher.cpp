@@ -18,9 +18,10 @@
 #include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/RQSearchEngine.h"
+#include "settings/actions/RQActionName.h"
 #include "settings/actions/RQActionStore.h"
+#include "settings/actions/RQActionTarget.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -275,20 +276,31 @@ void RQAssistantDispatcher::showAssistantFailure()
 bool RQAssistantDispatcher::openActionWithName(const QString& name)
 {
     const QList<RQActionModel> actions = RQActionStore::allActions();
-    if (actions.isEmpty())
-        return true;
-    const QString wanted = deleteCharacters(name);
-    if (wanted.isEmpty())
-        return true;
     for (RQActionModel action : actions) {
+        if (!RQActionName::matches(action.name, name))
+            continue;
         // The normal form stands in this call's copy only; the store keeps the name.
         action.name = deleteCharacters(action.name);
-        if (action.name.isEmpty() || action.name != wanted)
-            continue;
         openAction(action);
         return false;
     }
     return true;
+}
+
+QString RQAssistantDispatcher::webAddress(const QString& target)
+{
+    const QString address = target.trimmed();
+    switch (RQActionTarget::webForm(address)) {
+    case RQActionTarget::WebForm::HttpAddress:
+        return address;
+    case RQActionTarget::WebForm::HostName:
+        if (address.contains(QStringLiteral("www")) && !address.contains(QStringLiteral("http")))
+            return QStringLiteral("http:") + address;
+        return QStringLiteral("https://") + address;
+    case RQActionTarget::WebForm::None:
+        break;
+    }
+    return QString();
 }
 
 void RQAssistantDispatcher::openAction(const RQActionModel& action)
@@ -299,17 +311,20 @@ void RQAssistantDispatcher::openAction(const RQActionModel& action)
         return;
     }
     if (action.type == RQActionTypeWebAddress) {
-        QString address = action.url;
-        if (address.contains(QStringLiteral("www")) && !address.contains(QStringLiteral("http")))
-            address = QStringLiteral("http:") + address;
+        const QString address = webAddress(action.url);
         m_queue.async(this, [this, address] {
-            const QUrl url(address, QUrl::StrictMode);
-            if (m_workspace && url.isValid() && !url.isEmpty() && m_workspace->openURL(url)) {
-                qCInfo(lcOpenings) << "打开";
-                return;
+            if (address.isNull()) {
+                // Another scheme, or no address: nothing goes to the browser.
+                qCWarning(lcOpenings) << "web address action not opened: no http or https address";
+            } else {
+                const QUrl url(address, QUrl::TolerantMode);
+                if (m_workspace && url.isValid() && m_workspace->openURL(url)) {
+                    qCInfo(lcOpenings) << "打开";
+                    return;
+                }
+                if (m_workspace && m_workspace->openFileWithApplication(address, QStringLiteral("Safari")))
+                    return;
             }
-            if (m_workspace && m_workspace->openFileWithApplication(address, QStringLiteral("Safari")))
-                return;
             qCInfo(lcOpenings) << "失败";
             showActionOpenFailure();
         });
@@ -318,18 +333,7 @@ void RQAssistantDispatcher::openAction(const RQActionModel& action)
     const QString stored = action.url;
     const QByteArray bookmark = action.bookmark;
     m_queue.async(this, [this, stored, bookmark] {
-        QString path = stored;
-        const qsizetype scheme = path.lastIndexOf(QStringLiteral("file:/"));
-        if (scheme >= 0)
-            path = path.mid(scheme + 6);
-        // The page stores the file URL text with its escapes removed, so a "%" in it is
-        // part of a name. Only a path that does not exist as stored is tried with its
-        // escapes removed, as a file URL typed by hand holds them.
-        if (!QFileInfo::exists(path)) {
-            const QString unescaped = QUrl::fromPercentEncoding(path.toUtf8());
-            if (unescaped != path && QFileInfo::exists(unescaped))
-                path = unescaped;
-        }
+        const QString path = RQActionTarget::filePath(stored);
         // Bookmarks need no access grant here; resolving only tells whether the item exists.
         urlFromBookmark(bookmark);
         if (m_workspace && (m_workspace->openFile(path) ||
@@ -348,22 +352,7 @@ void RQAssistantDispatcher::showActionOpenFailure()
 
 QString RQAssistantDispatcher::deleteCharacters(const QString& text)
 {
-    if (text.isEmpty())
-        return QString();
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // Whole code points, so letters outside the basic plane stay.
-        const char32_t c =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                : char32_t(text.at(i).unicode());
-        const int units = QChar::requiresSurrogates(c) ? 2 : 1;
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-            kept += text.mid(i, units);
-        i += units - 1;
-    }
-    return kept.isEmpty() ? QStringLiteral("") : kept.toLower();
+    return RQActionName::deleteCharacters(text);
 }
 
 QStringList RQAssistantDispatcher::installedApplicationNames() const

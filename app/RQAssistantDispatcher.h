@@ -70,6 +70,11 @@ public:
     static QUrl urlFromBookmark(const QByteArray& data);
 
 private:
+    // The address a web address action opens: an http or https address as it is; a
+    // host name with "http:" in front when it holds "www" and no "http", else with
+    // "https://"; blanks at the ends left out. A null text for another scheme or for
+    // text that is no address: such a target is never opened.
+    static QString webAddress(const QString& target);
     // The single assistant window with the text, queued.
     void assistantWindow(const QString& text);
     void openAction(const RQActionModel& action);

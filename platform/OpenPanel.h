@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -22,6 +23,8 @@ public:
         // The name filters the user picks from, as "Label (*.ext)", the first one
         // applied; every item is listed when there are none. Folders always show.
         QStringList nameFilters;
+        // Folders added to the places of the panel's sidebar, after its own.
+        QList<QUrl> sidebar;
         bool operator==(const Start&) const = default;
     };
 

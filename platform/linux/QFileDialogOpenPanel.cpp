@@ -22,6 +22,11 @@ public:
             setNameFilters(start.nameFilters);
         setDirectory(!start.folder.isEmpty() && QFileInfo(start.folder).isDir() ? start.folder
                                                                                 : QDir::homePath());
+        QList<QUrl> places = sidebarUrls();
+        for (const QUrl& place : start.sidebar)
+            if (!places.contains(place))
+                places << place;
+        setSidebarUrls(places);
     }
 
     QString chosen;

@@ -65,12 +65,35 @@ QMutex& RQActionStore::lock()
     return mutex;
 }
 
-bool RQActionStore::open(QSqlDatabase& db, const QString& connection)
+RQActionStore::Failure RQActionStore::failureOf(const QSqlError& error)
+{
+    bool numeric = false;
+    // The primary result code, whether the driver reports it or an extended one.
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xFF;
+    if (!numeric)
+        return Failure::Other;
+    switch (code) {
+    case 3:  // SQLITE_PERM
+    case 8:  // SQLITE_READONLY
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+        return Failure::ReadOnly;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return Failure::Damaged;
+    default:
+        return Failure::Other;
+    }
+}
+
+bool RQActionStore::open(QSqlDatabase& db, const QString& connection, Failure* failure)
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(databasePath());
     if (!db.open()) {
         qCWarning(lcActions) << "cannot open the action database" << databasePath() << db.lastError().text();
+        if (failure)
+            *failure = failureOf(db.lastError());
         return false;
     }
     QSqlQuery create(db);
@@ -84,6 +107,8 @@ bool RQActionStore::open(QSqlDatabase& db, const QString& connection)
                                     "isLoading NVARCHAR DEFAULT NULL)"))) {
         qCWarning(lcActions) << "cannot prepare the action table in" << databasePath()
                              << create.lastError().text();
+        if (failure)
+            *failure = failureOf(create.lastError());
         db.close();
         return false;
     }
@@ -158,22 +183,32 @@ QList<RQActionModel> RQActionStore::actionsWithName(const QString& name)
     return select(name, true, nullptr);
 }
 
-bool RQActionStore::insertAction(const RQActionModel& action)
+bool RQActionStore::insertAction(const RQActionModel& action, Failure* failure)
 {
     QMutexLocker locker(&lock());
+    Failure why = Failure::None;
+    const auto failed = [&why, failure] {
+        if (failure)
+            *failure = why == Failure::None ? Failure::Other : why;
+        return false;
+    };
+    if (failure)
+        *failure = Failure::None;
     const QString folder = QFileInfo(databasePath()).absolutePath();
     if (!ContainerPaths::ensureDirectory(folder)) {
         qCWarning(lcActions) << "cannot create the action folder" << folder;
-        return false;
+        why = Failure::ReadOnly;
+        return failed();
     }
     bool stored = false;
     ConnectionScope scope;
     {
         QSqlDatabase db;
-        if (!open(db, scope.name()))
-            return false;
+        if (!open(db, scope.name(), &why))
+            return failed();
         if (!db.transaction()) {
             qCWarning(lcActions) << "cannot begin storing an action" << db.lastError().text();
+            why = failureOf(db.lastError());
         } else {
             {
                 QSqlQuery q(db);
@@ -191,11 +226,14 @@ bool RQActionStore::insertAction(const RQActionModel& action)
                     q.addBindValue(QVariant(0));
                 }
                 stored = ok && q.exec();
-                if (!stored)
+                if (!stored) {
                     qCWarning(lcActions) << "cannot store an action" << q.lastError().text();
+                    why = failureOf(q.lastError());
+                }
             }
             if (stored && !db.commit()) {
                 qCWarning(lcActions) << "cannot commit an action" << db.lastError().text();
+                why = failureOf(db.lastError());
                 stored = false;
             }
             if (!stored)
@@ -203,20 +241,29 @@ bool RQActionStore::insertAction(const RQActionModel& action)
         }
         db.close();
     }
-    return stored;
+    return stored || failed();
 }
 
-bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const QString& url)
+bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const QString& url,
+                                         Failure* failure)
 {
     QMutexLocker locker(&lock());
+    Failure why = Failure::None;
+    const auto failed = [&why, failure] {
+        if (failure)
+            *failure = why == Failure::None ? Failure::Other : why;
+        return false;
+    };
+    if (failure)
+        *failure = Failure::None;
     if (!QFileInfo::exists(databasePath()))
         return false;
     bool ran = false;
     ConnectionScope scope;
     {
         QSqlDatabase db;
-        if (!open(db, scope.name()))
-            return false;
+        if (!open(db, scope.name(), &why))
+            return failed();
         {
             QSqlQuery q(db);
             ran = q.prepare(
@@ -227,10 +274,12 @@ bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const
                 q.addBindValue(boundText(url));
                 ran = q.exec();
             }
-            if (!ran)
+            if (!ran) {
                 qCWarning(lcActions) << "cannot delete actions" << q.lastError().text();
+                why = failureOf(q.lastError());
+            }
         }
         db.close();
     }
-    return ran;
+    return ran || failed();
 }

@@ -7,6 +7,7 @@
 
 class QMutex;
 class QSqlDatabase;
+class QSqlError;
 
 // The store of the user-defined actions: one SQLite file in the container's caches
 // folder, table "RQActionModel". Every call opens and closes the file under one
@@ -15,24 +16,41 @@ class QSqlDatabase;
 class RQActionStore
 {
 public:
+    // Why a write failed, so the page can say what the user can do about it.
+    enum class Failure {
+        None,
+        // The file, its folder or the folder above cannot be written.
+        ReadOnly,
+        // The file is not a database, or its content is broken.
+        Damaged,
+        // Anything else, a lock held by another program among them: trying again may help.
+        Other,
+    };
+
     // Every action in insertion order; empty when the file does not exist. `readable`,
     // when given, is set to false when the file exists but cannot be read.
     static QList<RQActionModel> allActions(bool* readable = nullptr);
     // The actions whose name equals `name` exactly (case-sensitive), in insertion order.
     static QList<RQActionModel> actionsWithName(const QString& name);
     // True when the action has been committed. Creates the folder and file on first use.
-    static bool insertAction(const RQActionModel& action);
+    // `failure`, when given, says why it was not.
+    static bool insertAction(const RQActionModel& action, Failure* failure = nullptr);
     // Removes every row equal in name, type and url. True when the statement ran
     // (also when nothing matched); false when the file does not exist or on failure.
-    static bool deleteActionWithName(const QString& name, qint64 type, const QString& url);
+    // `failure`, when given, says why it failed (None when the file does not exist).
+    static bool deleteActionWithName(const QString& name, qint64 type, const QString& url,
+                                     Failure* failure = nullptr);
 
     // <caches>/ZRMSqlite/RQActionModel_v1.0.sqlite
     static QString databasePath();
     static QString tableName();
 
+    // The failure an SQLite error stands for.
+    static Failure failureOf(const QSqlError& error);
+
 private:
     static QMutex& lock();
     static QList<RQActionModel> select(const QString& whereName, bool byName, bool* readable);
     // Opens the file under a unique connection name and makes sure the table exists.
-    static bool open(QSqlDatabase& db, const QString& connection);
+    static bool open(QSqlDatabase& db, const QString& connection, Failure* failure = nullptr);
 };

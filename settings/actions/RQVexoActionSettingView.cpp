@@ -7,8 +7,9 @@
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "services/support/RQChangeLanguage.h"
-#include "settings/actions/RQActionNameTrimCharacters.h"
+#include "settings/actions/RQActionName.h"
 #include "settings/actions/RQActionStore.h"
+#include "settings/actions/RQActionTarget.h"
 #include "settings/actions/RQVexoActionCell.h"
 #include "settings/actions/RQVexoActionHeaderCell.h"
 #include "settings/actions/RQVexoDeleteTipsWindowController.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -78,6 +80,18 @@ bool liesInside(const QString& path, const QString& dir)
            canonicalPath.startsWith(canonicalDir + u'/');
 }
 
+// The notice of a write the store refused: what is wrong with the database and where it
+// is, when the store can tell; else the page's own text for the step.
+QString storeFailureText(RQActionStore::Failure failure, const char* otherKey)
+{
+    const char* key = failure == RQActionStore::Failure::ReadOnly
+                          ? "foundation_app_actionSetting_actionDatabaseReadOnlyTips"
+                      : failure == RQActionStore::Failure::Damaged
+                          ? "foundation_app_actionSetting_actionDatabaseDamagedTips"
+                          : otherKey;
+    return localized(key).replace(QStringLiteral("%@"), RQActionStore::databasePath());
+}
+
 bool samePath(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -118,6 +132,8 @@ RQVexoActionSettingView::RQVexoActionSettingView(QWidget* parent)
     connect(ui->allSelectBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::allSelectBtnClick);
     connect(ui->reverseSelectBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::reverseBtnClick);
     connect(ui->deleteBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::deleteActionBtnClick);
+    // What the user types into the target is typed text, whatever Browse put there before.
+    connect(ui->actionDetailTF, &QLineEdit::textEdited, this, [this] { m_browsedFor.reset(); });
 
     reloadActionView();
 }
@@ -150,6 +166,9 @@ void RQVexoActionSettingView::reloadActionView()
 
 void RQVexoActionSettingView::initialize()
 {
+    // The kind goes back to web address: a target of another kind does not come along.
+    if (m_actionType != RQActionTypeWebAddress)
+        keepTargetFor(RQActionTypeWebAddress);
     m_actionType = RQActionTypeWebAddress;
 
     ui->actionNameTF->setPlaceholderText(localized("foundation_app_actionSetting_actionNamePlaceholder"));
@@ -319,9 +338,33 @@ void RQVexoActionSettingView::setUpTargetFor(RQActionType kind)
     ui->selectAppBtn->setVisible(kind != RQActionTypeWebAddress);
 }
 
-void RQVexoActionSettingView::addressBtnClick()
+void RQVexoActionSettingView::keepTargetFor(RQActionType kind)
+{
+    const QString text = ui->actionDetailTF->text();
+    if (text.isEmpty())
+        return;
+    // A target chosen with Browse belongs to the kind it was chosen for; typed text
+    // stays where it names something of the new kind.
+    const bool browsedForOther = m_browsedFor && *m_browsedFor != kind;
+    const bool valid = kind == RQActionTypeWebAddress
+                           ? RQActionTarget::webForm(text) != RQActionTarget::WebForm::None
+                       : kind == RQActionTypeFile ? RQActionTarget::fileItemPath(text).has_value()
+                                                  : false;
+    if (browsedForOther || !valid) {
+        qCInfo(lcActionPage).noquote() << QStringLiteral("target of another kind cleared: %1").arg(text);
+        clearTarget();
+    }
+}
+
+void RQVexoActionSettingView::clearTarget()
 {
     ui->actionDetailTF->clear();
+    m_browsedFor.reset();
+}
+
+void RQVexoActionSettingView::addressBtnClick()
+{
+    clearTarget();
     setUpTargetFor(RQActionTypeWebAddress);
     if (m_actionType == RQActionTypeWebAddress)
         return;
@@ -331,7 +374,7 @@ void RQVexoActionSettingView::addressBtnClick()
 
 void RQVexoActionSettingView::applicationBtnClick()
 {
-    ui->actionDetailTF->clear();
+    clearTarget();
     setUpTargetFor(RQActionTypeApplication);
     if (m_actionType == RQActionTypeApplication)
         return;
@@ -341,7 +384,7 @@ void RQVexoActionSettingView::applicationBtnClick()
 
 void RQVexoActionSettingView::fileBtnClick()
 {
-    ui->actionDetailTF->clear();
+    clearTarget();
     setUpTargetFor(RQActionTypeFile);
     if (m_actionType == RQActionTypeFile)
         return;
@@ -380,11 +423,20 @@ OpenPanel::Start RQVexoActionSettingView::browseStart(qint64 kind)
     OpenPanel::Start start;
     if (kind != RQActionTypeApplication)
         return start;
-    for (const QString& dir : XdgWorkspace::applicationDirectories()) {
-        if (QFileInfo(dir).isDir()) {
-            start.folder = dir;
+    // The desktop's applications are the system's: the last data folder that has an
+    // applications folder. The user's own applications folder is one click away.
+    const QStringList dirs = XdgWorkspace::applicationDirectories();
+    const QString user = dirs.value(0);
+    for (qsizetype i = dirs.size() - 1; i >= 1; --i) {
+        if (QFileInfo(dirs.at(i)).isDir() && !samePath(dirs.at(i), user)) {
+            start.folder = dirs.at(i);
             break;
         }
+    }
+    if (!user.isEmpty() && QFileInfo(user).isDir()) {
+        if (start.folder.isEmpty())
+            start.folder = user;
+        start.sidebar << QUrl::fromLocalFile(user);
     }
     start.nameFilters = {
         localized("foundation_app_actionSetting_actionBrowseAppFilter") + QStringLiteral(" (*.desktop)"),
@@ -402,6 +454,7 @@ void RQVexoActionSettingView::selectAppBtnClick()
     qCInfo(lcActionPage).noquote() << QStringLiteral("(%1)").arg(chosen->toString());
     qCInfo(lcActionPage).noquote() << QStringLiteral("url %1").arg(chosen->toString(QUrl::FullyEncoded));
     ui->actionDetailTF->setText(browseText(*chosen, m_actionType));
+    m_browsedFor = m_actionType;
 }
 
 // ---- Add ----
@@ -431,11 +484,19 @@ QByteArray RQVexoActionSettingView::bookmarkFromURL(const QUrl& url)
         << QStringLiteral("Error creating bookmark for URL (%1): %2").arg(url.toString(), error);
     if (m_bookmarkError)
         m_bookmarkError->close();
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+    // Every line in the interface language: the title, the text, the item and why.
+    const char* reasonKey =
+        !url.isValid() || !url.isLocalFile()    ? "foundation_app_actionSetting_actionBookmarkFailNotLocal"
+        : !QFileInfo::exists(url.toLocalFile()) ? "foundation_app_actionSetting_actionBookmarkFailMissing"
+                                                : "foundation_app_actionSetting_actionBookmarkFailRefused";
+    auto* box = new QMessageBox(QMessageBox::Warning, localized("foundation_app_list_TitleString"),
                                 localized("foundation_app_actionSetting_actionBookmarkFailTips"),
                                 QMessageBox::Ok, window());
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("%1\n%2").arg(url.toString(QUrl::PreferLocalFile), error));
+    box->setInformativeText(QStringLiteral("%1\n%2").arg(
+        url.isLocalFile() ? url.toLocalFile() : url.toString(), localized(reasonKey)));
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->setText(localized("other_app_version_sure"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -451,20 +512,27 @@ void RQVexoActionSettingView::addActionBtnClick()
 
 void RQVexoActionSettingView::addAction()
 {
-    const QString nameText = ui->actionNameTF->text();
     const QString target = ui->actionDetailTF->text();
-    // The name keeps what was typed; only its ends lose the trim characters, here.
-    const QString name = RQActionNameTrimCharacters::trim(nameText);
-    // A name of trim characters and blanks only is as empty as no name.
-    const bool noName = std::all_of(nameText.cbegin(), nameText.cend(), [](QChar c) {
-        return c.isSpace() || RQActionNameTrimCharacters::contains(c);
-    });
-    if (noName || target.isEmpty()) {
+    // The name keeps what was typed; only its ends lose blanks and the trim characters.
+    const QString name = RQActionName::trimmed(ui->actionNameTF->text());
+    if (name.isEmpty() || target.isEmpty()) {
         showTipsViewWithText(localized("foundation_app_actionSetting_actionListNameTips"));
         return;
     }
     qCInfo(lcActionPage).noquote() << QStringLiteral("------nameStr %1").arg(name);
-    if (!RQActionStore::actionsWithName(name).isEmpty()) {
+    // The assistant hears a name by its letters and digits only: without any, no
+    // request can ever open the action.
+    if (RQActionName::deleteCharacters(name).isEmpty()) {
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionNameNoLetterTips"));
+        return;
+    }
+    // A name the assistant cannot tell from a stored one could never be opened.
+    const QList<RQActionModel> stored = RQActionStore::allActions();
+    const auto same = std::find_if(stored.cbegin(), stored.cend(), [&name](const RQActionModel& m) {
+        return RQActionName::matches(m.name, name);
+    });
+    if (same != stored.cend()) {
+        qCInfo(lcActionPage).noquote() << QStringLiteral("name taken by %1").arg(same->name);
         showTipsViewWithText(localized("foundation_app_actionSetting_actionRepeatTips"));
         return;
     }
@@ -474,28 +542,32 @@ void RQVexoActionSettingView::addAction()
     model.type = m_actionType == RQActionTypeWebAddress    ? RQActionTypeWebAddress
                  : m_actionType == RQActionTypeApplication ? RQActionTypeApplication
                                                            : RQActionTypeFile;
+    if (model.type == RQActionTypeWebAddress &&
+        RQActionTarget::webForm(target) == RQActionTarget::WebForm::None) {
+        qCInfo(lcActionPage).noquote() << QStringLiteral("not a web address: %1").arg(target);
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionUrlInvalidTips"));
+        return;
+    }
     if (model.type == RQActionTypeFile) {
-        // A typed path stands for the item it names, stored as Browse stores it.
-        if (target.startsWith(u'/'))
-            model.url = browseText(QUrl::fromLocalFile(QDir::cleanPath(target)), RQActionTypeFile);
-        const QUrl url = urlFromTargetText(model.url);
-        // A path or file URL must name an item that is there.
-        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        // A typed target stands for the item it names, stored as Browse stores it.
+        const std::optional<QString> item = RQActionTarget::fileItemPath(target);
+        if (!item) {
             qCInfo(lcActionPage).noquote() << QStringLiteral("no such file or folder: %1").arg(target);
             showTipsViewWithText(localized("foundation_app_actionSetting_actionFileMissingTips"));
             return;
         }
-        if (url.isValid() && !url.isEmpty())
-            model.bookmark = bookmarkFromURL(url);
+        model.url = browseText(QUrl::fromLocalFile(*item), RQActionTypeFile);
+        model.bookmark = bookmarkFromURL(urlFromTargetText(model.url));
     }
     m_content.append(model);
     reloadTable();
-    if (RQActionStore::insertAction(model)) {
+    RQActionStore::Failure failure = RQActionStore::Failure::None;
+    if (RQActionStore::insertAction(model, &failure)) {
         ui->actionNameTF->clear();
-        ui->actionDetailTF->clear();
+        clearTarget();
     } else {
         qCWarning(lcActionPage) << "保存失败";
-        showTipsViewWithText(localized("foundation_app_actionSetting_actionSaveFailTips"));
+        showTipsViewWithText(storeFailureText(failure, "foundation_app_actionSetting_actionSaveFailTips"));
     }
 }
 
@@ -576,10 +648,10 @@ void RQVexoActionSettingView::deleteActionBtnClick()
     showTipsViewWithText(deletePromptText(marked), marked);
 }
 
-bool RQVexoActionSettingView::deleteWithModel(const RQActionModel& model)
+bool RQVexoActionSettingView::deleteWithModel(const RQActionModel& model, RQActionStore::Failure* failure)
 {
     qCInfo(lcActionPage) << "-----删除";
-    return RQActionStore::deleteActionWithName(model.name, model.type, model.url);
+    return RQActionStore::deleteActionWithName(model.name, model.type, model.url, failure);
 }
 
 void RQVexoActionSettingView::showTipsViewWithText(const QString& text, const QList<RQActionModel>& rows)
@@ -620,13 +692,21 @@ void RQVexoActionSettingView::confirm(const QPointer<RQVexoDeleteTipsWindowContr
 {
     if (!rows.isEmpty()) {
         bool failed = false;
-        for (const RQActionModel& row : rows)
-            failed = !deleteWithModel(row) || failed;
+        RQActionStore::Failure failure = RQActionStore::Failure::None;
+        for (const RQActionModel& row : rows) {
+            RQActionStore::Failure rowFailure = RQActionStore::Failure::None;
+            if (!deleteWithModel(row, &rowFailure)) {
+                failed = true;
+                if (failure == RQActionStore::Failure::None || failure == RQActionStore::Failure::Other)
+                    failure = rowFailure;
+            }
+        }
         // The list shows what the store holds: a row that is still stored shows again.
         dataSource();
         if (failed) {
             qCWarning(lcActionPage) << "删除失败";
-            showTipsViewWithText(localized("foundation_app_actionSetting_actionDeleteFailTips"));
+            showTipsViewWithText(
+                storeFailureText(failure, "foundation_app_actionSetting_actionDeleteFailTips"));
         }
     }
     QPointer<RQVexoActionSettingView> self(this);

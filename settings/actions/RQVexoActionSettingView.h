@@ -2,6 +2,7 @@
 
 #include "platform/OpenPanel.h"
 #include "settings/actions/RQActionModel.h"
+#include "settings/actions/RQActionStore.h"
 #include "settings/actions/RQActionType.h"
 #include "settings/actions/RQVexoDeleteTipsWindowController.h"
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class RQVexoActionSettingView;
@@ -69,8 +71,9 @@ public:
     // (folders end in "/").
     static QString browseText(const QUrl& chosen, qint64 kind);
     // Where the browse button's panel opens for a kind: for the application kind the
-    // first applications folder that exists, desktop entries listed first; else the
-    // home folder with every item.
+    // system's applications folder (the last data folder that has one), desktop
+    // entries listed first, with the user's own applications folder in the sidebar;
+    // else the home folder with every item.
     static OpenPanel::Start browseStart(qint64 kind);
     // The file URL of a target text of the file kind, escaped as a URL needs.
     static QUrl urlFromTargetText(const QString& text);
@@ -125,8 +128,12 @@ private:
     void reloadTable();
     // The target field, its placeholder and the browse button as `kind` has them.
     void setUpTargetFor(RQActionType kind);
+    // Clears the target when it does not belong to `kind`: chosen with Browse for
+    // another kind, or typed and naming nothing of `kind`.
+    void keepTargetFor(RQActionType kind);
+    void clearTarget();
     void addAction();
-    bool deleteWithModel(const RQActionModel& model);
+    bool deleteWithModel(const RQActionModel& model, RQActionStore::Failure* failure);
     // Opens the prompt or notice window (closing the one before); OK deletes `rows`.
     void showTipsViewWithText(const QString& text, const QList<RQActionModel>& rows = {});
     void confirm(const QPointer<RQVexoDeleteTipsWindowController>& window, const QList<RQActionModel>& rows);
@@ -143,4 +150,6 @@ private:
     QPointer<RQVexoDeleteTipsWindowController> m_tips;
     QPointer<QMessageBox> m_bookmarkError;
     QPointer<OpenPanel> m_openPanel;
+    // The kind the target was chosen for with Browse; nothing when it was typed.
+    std::optional<RQActionType> m_browsedFor;
 };

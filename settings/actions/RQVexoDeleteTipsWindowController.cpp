@@ -7,10 +7,15 @@
 #include "ui/controls/RQCustomButton.h"
 #include "ui/windows/WindowLevel.h"
 
+#include <QLayout>
+
+#include <algorithm>
+
 RQVexoDeleteTipsWindowController::RQVexoDeleteTipsWindowController(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQVexoDeleteTipsWindowController>())
 {
     ui->setupUi(this);
+    m_layoutHeight = height();
     WindowLevel::makeFloating(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,6 +48,15 @@ void RQVexoDeleteTipsWindowController::windowDidLoad()
 void RQVexoDeleteTipsWindowController::reloadWithText(const QString& text)
 {
     ui->tipsTitleTF->setText(text);
+    // A text longer than the layout's height (a notice with a file's path) makes the
+    // window taller, keeping its width and its lower-left corner where the opener put it.
+    const QPoint origin = frameOrigin();
+    // The panel's size is measured again, not taken from before the text changed.
+    ui->bgView->updateGeometry();
+    const int needed = layout()->totalHeightForWidth(width());
+    setFixedHeight(std::max(m_layoutHeight, needed));
+    WindowLevel::roundCorners(this, 8);
+    setFrameOrigin(origin);
 }
 
 QString RQVexoDeleteTipsWindowController::text() const

@@ -45,4 +45,6 @@ private:
 
     std::unique_ptr<Ui::RQVexoDeleteTipsWindowController> ui;
     DeleteSureBlock m_deleteSureBlock;
+    // The height of the layout file; a longer text makes the window taller.
+    int m_layoutHeight = 0;
 };

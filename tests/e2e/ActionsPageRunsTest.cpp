@@ -153,3 +153,33 @@ TEST_F(ActionsPageRuns, AnActionAddedOnThePageOpensAndOnceDeletedTheRequestSearc
         (QStringList{QStringLiteral("https://wiki.example.test/team"),
                      QStringLiteral("https://%1/s?ie=UTF-8&wd=teamwiki").arg(CloudStandIns::baiduHost)}));
 }
+
+// Web address actions stored before (by an older version, or by hand): a host name opens
+// with https:// in front, and a target of another scheme never reaches the browser; the
+// assistant shows the action's failure window instead.
+TEST_F(ActionsPageRuns, AHostNameOpensAsHttpsAndAnotherSchemeNotAtAll)
+{
+    for (const auto& [name, url] :
+         {std::pair{"Docs", "example.com/docs"}, std::pair{"Script", "javascript:alert(1)"},
+          std::pair{"Shadow", "file:///etc/shadow"}})
+        ASSERT_TRUE(RQActionStore::insertAction(
+            RQActionModel(QString::fromLatin1(name), RQActionTypeWebAddress, QString::fromLatin1(url))));
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    const auto failures = [this] {
+        return int(app.windows().filter(QStringLiteral("failed: The action could not be opened")).size());
+    };
+    for (const char* heard : {"打开Script", "打开Shadow"}) {
+        const int before = failures();
+        ASSERT_NO_FATAL_FAILURE(ask(QString::fromUtf8(heard)));
+        EXPECT_TRUE(waitUntil([&] { return failures() > before; }, 20000)) << heard << ": no failure window";
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(kAssistantKey));
+    }
+    // Nothing went to the browser or to any program.
+    EXPECT_EQ(desktop.openedAddresses(), QStringList());
+    EXPECT_EQ(desktop.launchedApplications(), QStringList());
+
+    ASSERT_NO_FATAL_FAILURE(ask(QStringLiteral("打开Docs")));
+    EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 15000));
+    EXPECT_EQ(desktop.openedAddresses(), QStringList{QStringLiteral("https://example.com/docs")});
+}

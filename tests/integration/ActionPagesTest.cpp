@@ -6,6 +6,7 @@
 #include "doubles/FakeWorkspace.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NamedImage.h"
+#include "platform/linux/QFileDialogOpenPanel.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/actions/RQActionStore.h"
@@ -26,9 +27,13 @@
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +45,7 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -109,11 +115,13 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void open(std::unique_ptr<Workspace> workspace = {})
+    void open(std::unique_ptr<Workspace> workspace = {}, std::unique_ptr<OpenPanel> openPanel = {})
     {
         platform = Platform::createFake();
         if (workspace)
             platform->workspace = std::move(workspace);
+        if (openPanel)
+            platform->openPanel = std::move(openPanel);
         controller = std::make_unique<RQVexoMainViewController>(*platform);
         controller->resize(860, 600);
         controller->move(120, 80);
@@ -153,6 +161,46 @@ protected:
         ASSERT_TRUE(keyboard.type(text));
         ASSERT_TRUE(waitUntil([&] { return field->text() == expected; }, 10000))
             << field->text().toStdString() << " instead of " << expected.toStdString();
+    }
+    // Empties both fields, types a name and a target and clicks Add.
+    void addTyped(const QString& name, const QString& target)
+    {
+        actions()->actionNameTF()->clear();
+        actions()->actionDetailTF()->clear();
+        ASSERT_NO_FATAL_FAILURE(typeInto(actions()->actionNameTF(), name, name));
+        ASSERT_NO_FATAL_FAILURE(typeInto(actions()->actionDetailTF(), target, target));
+        ASSERT_NO_FATAL_FAILURE(click(actions()->addActionBtn()));
+    }
+    // Adds a name and a target and waits until the page has stored them (the fields empty).
+    void addsTyped(const QString& name, const QString& target)
+    {
+        ASSERT_NO_FATAL_FAILURE(addTyped(name, target));
+        ASSERT_TRUE(waitUntil([&] { return actions()->actionNameTF()->text().isEmpty(); }, 10000))
+            << target.toStdString() << ": " << (tips() ? tips()->text().toStdString() : std::string());
+        EXPECT_EQ(actions()->bookmarkErrorWindow(), nullptr);
+    }
+    // Adds a target that the page refuses with `notice`: nothing is stored, no warning box
+    // appears, and the field keeps what was typed.
+    void refusesTyped(const QString& target, const QString& notice)
+    {
+        const qsizetype before = storedRows().size();
+        ASSERT_NO_FATAL_FAILURE(addTyped(QStringLiteral("refused"), target));
+        EXPECT_TRUE(tipsShown(notice)) << target.toStdString();
+        EXPECT_EQ(actions()->bookmarkErrorWindow(), nullptr) << target.toStdString();
+        ASSERT_NO_FATAL_FAILURE(pressTips(true));
+        EXPECT_EQ(actions()->actionDetailTF()->text(), target);
+        EXPECT_EQ(storedRows().size(), before) << target.toStdString();
+    }
+    // What the workspace is asked for when the assistant opens the action `name`; nothing
+    // when no action matched.
+    QStringList openedFor(const QString& name)
+    {
+        auto& workspace = *static_cast<FakeWorkspace*>(platform->workspace.get());
+        workspace.requests.clear();
+        if (controller->openActionWithName(name))
+            return {};
+        EXPECT_TRUE(drainMainQueue(*platform->mainQueue));
+        return workspace.requests;
     }
     RQVexoDeleteTipsWindowController* tips() const { return actions()->vexoDeleteTipsWindowController(); }
     bool tipsShown(const QString& text)
@@ -254,7 +302,7 @@ TEST_F(ActionPages, EachKindTypedOrChosenIsListedAndStored)
     EXPECT_TRUE(page->deleteBtn()->isEnabled());
 }
 
-TEST_F(ActionPages, NoticesStoreNothingAndACaseVariantIsAnotherName)
+TEST_F(ActionPages, NoticesStoreNothingAndAnotherNameIsAdded)
 {
     ASSERT_TRUE(RQActionStore::insertAction(
         RQActionModel(QStringLiteral("Mail"), RQActionTypeWebAddress, QStringLiteral("https://mail.test"))));
@@ -278,13 +326,14 @@ TEST_F(ActionPages, NoticesStoreNothingAndACaseVariantIsAnotherName)
     ASSERT_NO_FATAL_FAILURE(pressTips(true));
     EXPECT_EQ(storedRows().size(), 1);
 
-    // The fields kept their text: the name is changed to a case variant.
+    // The fields kept their text: the name is changed to another one.
     page->actionNameTF()->clear();
-    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("mail"), QStringLiteral("mail")));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(page->actionNameTF(), QStringLiteral("Mail 2"), QStringLiteral("Mail 2")));
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
     ASSERT_TRUE(waitUntil(
         [&] {
-            return listed() == QStringList({QStringLiteral("Mail"), QStringLiteral("mail")});
+            return listed() == QStringList({QStringLiteral("Mail"), QStringLiteral("Mail 2")});
         },
         10000));
     EXPECT_EQ(tips(), nullptr);
@@ -491,8 +540,9 @@ TEST_F(ActionPages, ATypedPathIsTheItemAndAMissingOneIsRefused)
             typeInto(page->actionNameTF(), QStringLiteral("gone"), QStringLiteral("gone")));
         ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), missing, missing));
         ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-        EXPECT_TRUE(tipsShown(
-            QStringLiteral("The file or folder does not exist. Check the path, or choose one with Browse.")))
+        EXPECT_TRUE(
+            tipsShown(QStringLiteral("The file or folder does not exist. Enter its full path, starting "
+                                     "with / or ~/, or choose it with Browse.")))
             << missing.toStdString();
         EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
         ASSERT_NO_FATAL_FAILURE(pressTips(true));
@@ -524,9 +574,10 @@ TEST_F(ActionPages, BrowseForAnApplicationStartsInTheApplicationsFolder)
     panel().choices << QUrl::fromLocalFile(mail);
     ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
     ASSERT_TRUE(waitUntil([&] { return panel().runs == 1; }, 10000));
-    EXPECT_EQ(panel().starts.last(), (OpenPanel::Start{QFileInfo(mail).absolutePath(),
-                                                       {QStringLiteral("Applications (*.desktop)"),
-                                                        QStringLiteral("All files (*)")}}));
+    EXPECT_EQ(panel().starts.last(),
+              (OpenPanel::Start{QFileInfo(mail).absolutePath(),
+                                {QStringLiteral("Applications (*.desktop)"), QStringLiteral("All files (*)")},
+                                {}}));
     // The choice is stored as before: the entry's name.
     ASSERT_TRUE(
         waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Mail"); }, 10000));
@@ -538,7 +589,8 @@ TEST_F(ActionPages, BrowseForAnApplicationStartsInTheApplicationsFolder)
 }
 
 // A file that is not a database: the page says the list cannot be read, a failed add
-// says the action was not saved and keeps what was typed, and the file stays as it was.
+// says the database is damaged and where it is, keeps what was typed, and the file stays
+// as it was.
 TEST_F(ActionPages, ADamagedDatabaseIsReportedAndKeptAsItIs)
 {
     const QByteArray damaged = QByteArray("not a database\n").repeated(64);
@@ -562,7 +614,9 @@ TEST_F(ActionPages, ADamagedDatabaseIsReportedAndKeptAsItIs)
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://docs.test"),
                                      QStringLiteral("https://docs.test")));
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-    EXPECT_TRUE(tipsShown(QStringLiteral("The action could not be saved. Please try again.")));
+    EXPECT_TRUE(tipsShown(QStringLiteral("The action database is damaged:\n%1\nMove this file elsewhere or "
+                                         "delete it; the next action you add starts a new database.")
+                              .arg(RQActionStore::databasePath())));
     EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
     EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
     EXPECT_EQ(listed(), QStringList());
@@ -667,6 +721,404 @@ TEST_F(ActionPages, AppAdaptListsTheDesktopEntriesAndUpdates)
     ASSERT_TRUE(waitUntil([&] { return notice->windowHandle()->isExposed(); }, 10000));
     ASSERT_NO_FATAL_FAILURE(click(notice->findChild<QPushButton*>(QStringLiteral("closeBtn"))));
     EXPECT_TRUE(waitUntil([&] { return notice.isNull(); }, 10000));
+}
+
+// A target chosen with Browse belongs to its kind. The page's set-up (another tab, then
+// back) puts the kind back to web address: a target chosen or typed for another kind
+// that is no web address goes, a typed web address stays, and Add with a name alone
+// gets the empty-target notice instead of storing a web address named like the
+// application.
+TEST_F(ActionPages, ATargetOfAnotherKindGoesWhenTheKindIsReset)
+{
+    const QString gedit =
+        DesktopEntries::write(home.data(), QStringLiteral("org.gnome.gedit.desktop"), "Name=gedit\n");
+    ASSERT_FALSE(gedit.isEmpty());
+    const QString file = home.home() + QStringLiteral("/todo.txt");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    const auto leaveAndComeBack = [&] {
+        ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));
+        ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == adapt(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(showActions());
+        ASSERT_EQ(page->actionType(), RQActionTypeWebAddress);
+    };
+
+    struct Case
+    {
+        const char* what;
+        QPushButton* kind;
+        std::optional<QUrl> browsed; // else typed
+        QString text;                // what the field shows before the switch
+        QString kept;                // what it shows after it
+    };
+    const QList<Case> cases = {
+        {"an application chosen", page->applicationBtn(), QUrl::fromLocalFile(gedit), QStringLiteral("gedit"),
+         QString()},
+        {"a file chosen", page->fileBtn(), QUrl::fromLocalFile(file), QStringLiteral("file://") + file,
+         QString()},
+        {"a path typed", page->fileBtn(), std::nullopt, file, QString()},
+        {"a web address typed", page->addressBtn(), std::nullopt, QStringLiteral("www.example.com"),
+         QStringLiteral("www.example.com")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(click(c.kind));
+        if (c.browsed) {
+            panel().choices << *c.browsed;
+            ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+            ASSERT_TRUE(waitUntil([&] { return page->actionDetailTF()->text() == c.text; }, 10000))
+                << c.what << ": " << page->actionDetailTF()->text().toStdString();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), c.text, c.text));
+        }
+        ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
+        EXPECT_EQ(page->actionDetailTF()->text(), c.kept) << c.what;
+        EXPECT_TRUE(page->actionDetailTF()->isEnabled()) << c.what;
+        page->actionDetailTF()->clear();
+    }
+
+    // The road of a new user: Application, Browse, gedit, another tab, back, a name, Add.
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    panel().choices << QUrl::fromLocalFile(gedit);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("gedit"); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(leaveAndComeBack());
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(page->actionNameTF(), QStringLiteral("Gedit2"), QStringLiteral("Gedit2")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(QStringLiteral("Enter a name and a target to add an action.")));
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(storedRows(), QList<StoredRow>());
+}
+
+// A file or folder target is an absolute path, a path below home written with "~/", or
+// a file URL whose path (with its escapes removed where only that names an item)
+// exists. A relative path is refused even where it would name an item from the
+// current folder, and no warning box appears; what is added opens as that item.
+TEST_F(ActionPages, OnlyPathsFromTheRootOrHomeAndFileUrlsNameAFile)
+{
+    ASSERT_TRUE(QDir().mkpath(home.home() + QStringLiteral("/Docs")));
+    const QString plain = home.home() + QStringLiteral("/Docs/plain.txt");
+    const QString spaced = home.home() + QStringLiteral("/My Doc.txt");
+    for (const QString& path : {plain, spaced}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // "Docs/plain.txt" names an item from here.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.home()));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ASSERT_NO_FATAL_FAILURE(click(page->fileBtn()));
+
+    for (const QString& refused :
+         {QStringLiteral("nosuch/thing.txt"), QStringLiteral("Docs/plain.txt"),
+          QStringLiteral("~nobody/Docs/plain.txt"), QStringLiteral("~/Docs/gone.txt"),
+          QStringLiteral("file://") + home.home() + QStringLiteral("/My%20Gone.txt")}) {
+        ASSERT_NO_FATAL_FAILURE(refusesTyped(
+            refused,
+            QStringLiteral("The file or folder does not exist. Enter its full path, starting with / or "
+                           "~/, or choose it with Browse.")));
+    }
+    EXPECT_EQ(storedRows(), QList<StoredRow>());
+
+    struct Added
+    {
+        QString name;
+        QString typed;
+        QString item;
+    };
+    const QList<Added> added = {
+        {QStringLiteral("plain"), QStringLiteral("~/Docs/plain.txt"), plain},
+        {QStringLiteral("spaced"), QStringLiteral("file://") + home.home() + QStringLiteral("/My%20Doc.txt"),
+         spaced},
+    };
+    for (const Added& a : added)
+        ASSERT_NO_FATAL_FAILURE(addsTyped(a.name, a.typed));
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    // Stored as Browse stores the item, and opened as that item.
+    EXPECT_EQ(
+        storedRows(),
+        (QList<StoredRow>{
+            {QStringLiteral("plain"), 2, QStringLiteral("file://") + plain, plain.toUtf8(), "0/text"},
+            {QStringLiteral("spaced"), 2, QStringLiteral("file://") + spaced, spaced.toUtf8(), "0/text"}}));
+    for (const Added& a : added) {
+        const QStringList requests = openedFor(a.name);
+        ASSERT_EQ(requests.size(), 1) << requests.join(u'\n').toStdString();
+        EXPECT_EQ(QFileInfo(requests.first().mid(9)).canonicalFilePath(),
+                  QFileInfo(a.item).canonicalFilePath())
+            << requests.first().toStdString();
+    }
+}
+
+// The assistant matches names by their letters and digits in lower case: a name that is
+// the same to it as a stored one is refused, whatever blanks, case or punctuation tell
+// them apart on the page; blanks at the ends go, Unicode blanks too. Every action that
+// is added is then the one the assistant opens for its own name.
+TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    const QString repeated =
+        QStringLiteral("An action with this name already exists. Please choose another name.");
+
+    struct Pair
+    {
+        QString stored;
+        QList<QString> refused;
+    };
+    const QList<Pair> pairs = {
+        {QStringLiteral("Home"),
+         {QStringLiteral("Home "), QStringLiteral(" Home"), QStringLiteral("HOME"), QStringLiteral("Home."),
+          QStringLiteral("\u3000Home\u00A0"), QStringLiteral("h-o-m-e")}},
+        {QStringLiteral("Team Wiki"), {QStringLiteral("team-wiki"), QStringLiteral("TeamWiki!?")}},
+        {QStringLiteral("我的 笔记"), {QStringLiteral("我的笔记。")}},
+    };
+    qsizetype stored = 0;
+    for (const Pair& p : pairs) {
+        ASSERT_NO_FATAL_FAILURE(addTyped(p.stored, QStringLiteral("https://%1.example.test").arg(stored)));
+        ASSERT_TRUE(waitUntil([&] { return storedRows().size() == stored + 1; }, 10000))
+            << p.stored.toStdString();
+        ++stored;
+        for (const QString& name : p.refused) {
+            ASSERT_NO_FATAL_FAILURE(addTyped(name, QStringLiteral("https://other.example.test")));
+            EXPECT_TRUE(tipsShown(repeated)) << name.toStdString();
+            ASSERT_NO_FATAL_FAILURE(pressTips(true));
+            EXPECT_EQ(storedRows().size(), stored) << name.toStdString();
+        }
+    }
+    // Names the assistant tells apart are added; blanks at the ends are not kept.
+    for (const QString& name :
+         {QStringLiteral("Home 2"), QStringLiteral("Homes"), QStringLiteral("\u3000Docs ")}) {
+        ASSERT_NO_FATAL_FAILURE(addTyped(name, QStringLiteral("https://%1.example.test").arg(stored)));
+        ASSERT_TRUE(waitUntil([&] { return storedRows().size() == stored + 1; }, 10000))
+            << name.toStdString();
+        ++stored;
+    }
+    QStringList names;
+    for (const StoredRow& row : storedRows())
+        names << row.name;
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Home"), QStringLiteral("Team Wiki"), QStringLiteral("我的 笔记"),
+                           QStringLiteral("Home 2"), QStringLiteral("Homes"), QStringLiteral("Docs")}));
+
+    for (const StoredRow& row : storedRows())
+        EXPECT_EQ(openedFor(row.name), QStringList{QStringLiteral("openURL ") + row.url})
+            << row.name.toStdString();
+}
+
+// Browse for an application opens the real file dialog in the system's applications
+// folder, the last data folder that has one, with the user's own applications folder in
+// its sidebar: a click there lists the user's entries, and the one chosen gives its name.
+TEST_F(ActionPages, BrowseForAnApplicationOpensTheSystemsFolderWithTheUsersInTheSidebar)
+{
+    const DesktopEntries entries(home);
+    const QString notes = entries.addUser(QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n");
+    ASSERT_FALSE(entries.addUser(QStringLiteral("org.vexo.Calc.desktop"), "Name=Vexo Calc\n").isEmpty());
+    const QString mail = entries.addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n");
+    ASSERT_FALSE(notes.isEmpty());
+    ASSERT_FALSE(mail.isEmpty());
+    // Another data folder with applications comes before the system's.
+    QTemporaryDir local;
+    ASSERT_FALSE(DesktopEntries::write(local.path(), QStringLiteral("org.vexo.Local.desktop"), "Name=Local\n")
+                     .isEmpty());
+    const QString system = QFileInfo(mail).absolutePath();
+    const QString user = QFileInfo(notes).absolutePath();
+    qputenv("XDG_DATA_DIRS", (local.path() + u':' + QFileInfo(system).absolutePath()).toUtf8());
+
+    ASSERT_NO_FATAL_FAILURE(open({}, std::make_unique<QFileDialogOpenPanel>()));
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
+
+    // The dialog runs modally inside the click; it is answered from the event loop, as a
+    // user would: the sidebar, the entry and the Open button, clicked through XTest.
+    QString startFolder;
+    QList<QUrl> sidebar;
+    QStringList userListing;
+    int step = 0;
+    QTimer poll;
+    QDeadlineTimer deadline(60000);
+    QPointer<QFileDialog> dialog;
+    bool seen = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dialog && !seen) {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            seen = !dialog.isNull();
+        }
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        if (deadline.hasExpired()) {
+            dialog->reject();
+            return;
+        }
+        auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!view || !list || !name)
+            return;
+        switch (step) {
+        case 0: {
+            startFolder = dialog->directory().absolutePath();
+            sidebar = dialog->sidebarUrls();
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                if (index.data(Qt::UserRole + 1).toUrl() == QUrl::fromLocalFile(user)) {
+                    pointer.click(view->viewport()->mapToGlobal(view->visualRect(index).center()));
+                    step = 1;
+                    return;
+                }
+            }
+            dialog->reject();
+            return;
+        }
+        case 1: {
+            if (dialog->directory().absolutePath() != user)
+                return;
+            QStringList listed;
+            QModelIndex chosen;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+                listed << index.data().toString();
+                if (index.data().toString() == QStringLiteral("org.vexo.Notes.desktop"))
+                    chosen = index;
+            }
+            listed.sort();
+            if (listed.size() < 2 || !chosen.isValid())
+                return;
+            userListing = listed;
+            pointer.click(list->viewport()->mapToGlobal(list->visualRect(chosen).center()));
+            step = 2;
+            return;
+        }
+        case 2: {
+            if (name->text() != QStringLiteral("org.vexo.Notes.desktop"))
+                return;
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* openButton = box ? box->button(QDialogButtonBox::Open) : nullptr;
+            if (!openButton || !openButton->isEnabled())
+                return;
+            pointer.click(openButton->mapToGlobal(openButton->rect().center()));
+            step = 3;
+            return;
+        }
+        default:
+            return;
+        }
+    });
+    poll.start(50);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    // The dialog has come and gone: chosen at the last step, or given up before it.
+    ASSERT_TRUE(waitUntil([&] { return seen && !dialog; }, 60000)) << "step " << step;
+    poll.stop();
+    EXPECT_EQ(step, 3);
+
+    EXPECT_EQ(startFolder, system);
+    EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(user)));
+    EXPECT_EQ(userListing, (QStringList{QStringLiteral("org.vexo.Calc.desktop"),
+                                        QStringLiteral("org.vexo.Notes.desktop")}));
+    EXPECT_TRUE(
+        waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Notes"); }, 10000))
+        << page->actionDetailTF()->text().toStdString();
+}
+
+// A database that can be read but not written, and one that is damaged: the notice of a
+// failed add or delete says which, with the file's path, in the interface language.
+TEST_F(ActionPages, AReadOnlyOrDamagedDatabaseSaysWhichAndWhere)
+{
+    ASSERT_TRUE(RQActionStore::insertAction(
+        RQActionModel(QStringLiteral("a"), RQActionTypeWebAddress, QStringLiteral("https://x.test/a"))));
+    // A write version above 2 in the file's header: SQLite reads the file and writes nothing.
+    {
+        QFile f(RQActionStore::databasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(18));
+        ASSERT_EQ(f.write("\x03", 1), 1);
+    }
+    RQChangeLanguage::setUserLanguage(QStringLiteral("zh-Hans"));
+    const QString readOnly = RQChangeLanguage::localizedString(
+                                 QStringLiteral("foundation_app_actionSetting_actionDatabaseReadOnlyTips"))
+                                 .replace(QStringLiteral("%@"), RQActionStore::databasePath());
+    ASSERT_TRUE(readOnly.contains(QStringLiteral("无法写入")));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ASSERT_EQ(listed(), QStringList{QStringLiteral("a")});
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Docs"), QStringLiteral("Docs")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://docs.test"),
+                                     QStringLiteral("https://docs.test")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(readOnly)) << (tips() ? tips()->text().toStdString() : std::string());
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
+
+    ASSERT_NO_FATAL_FAILURE(markRow(1));
+    ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+    ASSERT_TRUE(waitUntil([&] { return tips() && tips()->isVisible(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(click(tips()->sureBtn()));
+    EXPECT_TRUE(tipsShown(readOnly)) << (tips() ? tips()->text().toStdString() : std::string());
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(storedRows().size(), 1);
+
+    // The same file damaged: the notice says so.
+    {
+        QFile f(RQActionStore::databasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(f.write(QByteArray("not a database\n").repeated(64)), 0);
+    }
+    const QString damaged = RQChangeLanguage::localizedString(
+                                QStringLiteral("foundation_app_actionSetting_actionDatabaseDamagedTips"))
+                                .replace(QStringLiteral("%@"), RQActionStore::databasePath());
+    ASSERT_TRUE(damaged.contains(QStringLiteral("已损坏")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(damaged)) << (tips() ? tips()->text().toStdString() : std::string());
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+}
+
+// A web address target is an http or https address, or a host name with or without a
+// path; anything else is refused with a notice and nothing stored. What is added is
+// stored as typed, and the assistant opens each as an http or https address.
+TEST_F(ActionPages, AWebAddressIsAnHttpAddressOrAHostName)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    for (const QString& refused : {QStringLiteral("javascript:alert(1)"),
+                                   QStringLiteral("file:///etc/shadow"), QStringLiteral("not a url at all"),
+                                   QStringLiteral("mailto:me@example.com"), QStringLiteral("gedit")}) {
+        ASSERT_NO_FATAL_FAILURE(refusesTyped(
+            refused, QStringLiteral("This is not a web address. Enter an address that begins with "
+                                    "http:// or https://, or a host name such as www.example.com.")));
+    }
+    EXPECT_EQ(storedRows(), QList<StoredRow>());
+
+    struct Added
+    {
+        QString name;
+        QString typed;
+        QString opened;
+    };
+    const QList<Added> added = {
+        {QStringLiteral("secure"), QStringLiteral("https://example.com/a"),
+         QStringLiteral("https://example.com/a")},
+        {QStringLiteral("plain"), QStringLiteral("HTTP://Example.com"), QStringLiteral("http://example.com")},
+        {QStringLiteral("www"), QStringLiteral("www.example.com"), QStringLiteral("http:www.example.com")},
+        {QStringLiteral("docs"), QStringLiteral("example.com/docs"),
+         QStringLiteral("https://example.com/docs")},
+    };
+    for (const Added& a : added)
+        ASSERT_NO_FATAL_FAILURE(addsTyped(a.name, a.typed));
+    const QList<StoredRow> rows = storedRows();
+    ASSERT_EQ(rows.size(), added.size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(rows[i], (StoredRow{added[i].name, 0, added[i].typed, {}, "0/text"}));
+        EXPECT_EQ(openedFor(added[i].name), QStringList{QStringLiteral("openURL ") + added[i].opened})
+            << added[i].typed.toStdString();
+    }
 }
 
 // ---- Screenshots ----

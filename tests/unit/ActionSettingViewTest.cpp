@@ -396,13 +396,92 @@ TEST_F(ActionPage, EmptyAndDuplicateNamesStoreNothing)
     pressCancel();
     EXPECT_TRUE(tipsGone());
 
-    // A name that differs in case only is another name.
+    // The assistant hears names by their letters and digits in lower case: one that is
+    // the same to it is the same name; one without letters or digits is never heard.
+    for (const QString& name :
+         {QStringLiteral("mail"), QStringLiteral(" MAIL\u00A0"), QStringLiteral("M.a.i.l")}) {
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+        add(name, QStringLiteral("https://other.test"));
+        EXPECT_EQ(tipsText(),
+                  QStringLiteral("An action with this name already exists. Please choose another name."))
+            << name.toStdString();
+        pressOK();
+        EXPECT_TRUE(tipsGone());
+    }
+    for (const QString& name : {QStringLiteral("..."), QStringLiteral("- -"), QStringLiteral("…")}) {
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+        add(name, QStringLiteral("https://other.test"));
+        EXPECT_EQ(tipsText(), QStringLiteral("The name needs at least one letter or digit, so that the voice "
+                                             "assistant can recognise it."))
+            << name.toStdString();
+        pressOK();
+        EXPECT_TRUE(tipsGone());
+    }
+    EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("Mail")});
     page->actionNameTF()->clear();
     page->actionDetailTF()->clear();
-    add(QStringLiteral("mail"), QStringLiteral("https://other.test"));
+    add(QStringLiteral("Mail 2"), QStringLiteral("https://other.test"));
     EXPECT_EQ(tips(), nullptr);
     EXPECT_EQ(names(RQActionStore::allActions()),
-              QStringList({QStringLiteral("Mail"), QStringLiteral("mail")}));
+              QStringList({QStringLiteral("Mail"), QStringLiteral("Mail 2")}));
+}
+
+// A web address target is an http or https address with a host, or a host name with or
+// without a path; it is stored exactly as typed. Anything else is refused.
+TEST_F(ActionPage, AWebAddressTargetIsAnHttpAddressOrAHostName)
+{
+    struct Case
+    {
+        QString typed;
+        bool stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://example.com"), true},
+        {QStringLiteral("HTTPS://Example.com/a?b=c#d"), true},
+        {QStringLiteral(" http://docs.example.test/a b "), true},
+        {QStringLiteral("http://localhost:8080/x"), true},
+        {QStringLiteral("www.example.com"), true},
+        {QStringLiteral("example.com/docs"), true},
+        {QStringLiteral("example.com:8080/docs"), true},
+        {QStringLiteral("192.168.1.20/admin"), true},
+        {QStringLiteral("例子.中国/页"), true},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("file:///etc/shadow"), false},
+        {QStringLiteral("ftp://example.com/x"), false},
+        {QStringLiteral("mailto:me@example.com"), false},
+        {QStringLiteral("not a url at all"), false},
+        {QStringLiteral("gedit"), false},
+        {QStringLiteral("localhost"), false},
+        {QStringLiteral("me@example.com"), false},
+        {QStringLiteral("3.14"), false},
+        {QStringLiteral("example..com"), false},
+        {QStringLiteral("http://"), false},
+        {QStringLiteral("/home/me/page.html"), false},
+    };
+    QStringList stored;
+    for (const Case& c : cases) {
+        page->actionNameTF()->clear();
+        page->actionDetailTF()->clear();
+        add(QStringLiteral("site %1").arg(stored.size() + 1), c.typed);
+        if (c.stored) {
+            EXPECT_EQ(tips(), nullptr) << c.typed.toStdString() << ": " << tipsText().toStdString();
+            stored << c.typed;
+        } else {
+            EXPECT_EQ(tipsText(),
+                      QStringLiteral("This is not a web address. Enter an address that begins with "
+                                     "http:// or https://, or a host name such as www.example.com."))
+                << c.typed.toStdString();
+            EXPECT_EQ(page->actionDetailTF()->text(), c.typed);
+            pressOK();
+            EXPECT_TRUE(tipsGone());
+        }
+    }
+    QStringList urls;
+    for (const RQActionModel& m : RQActionStore::allActions())
+        urls << m.url;
+    EXPECT_EQ(urls, stored);
 }
 
 TEST_F(ActionPage, MarksFollowClicksMarkAllAndInvert)
@@ -526,29 +605,60 @@ TEST_F(ActionPage, ALockedDatabaseKeepsTheInputAndShowsAFailedDelete)
     EXPECT_EQ(names(RQActionStore::allActions()), QStringList{QStringLiteral("a")});
 }
 
-TEST_F(ActionPage, AFileWithoutABookmarkIsStoredAndTheErrorShown)
+// The warning of a bookmark that could not be made: its title, its text, the item's line,
+// the reason and its button are all in the interface language.
+TEST_F(ActionPage, TheBookmarkWarningIsInTheInterfaceLanguage)
 {
-    // A text that is neither a path nor a file URL.
-    click(page->fileBtn());
-    add(QStringLiteral("notes"), QStringLiteral("notes at home.txt"));
-    ASSERT_NE(page->bookmarkErrorWindow(), nullptr);
-    EXPECT_TRUE(page->bookmarkErrorWindow()->isVisible());
-    EXPECT_TRUE(page->bookmarkErrorWindow()->informativeText().contains(QStringLiteral("notes at home.txt")));
-    EXPECT_EQ(RQActionStore::allActions(),
-              QList<RQActionModel>{RQActionModel(QStringLiteral("notes"), RQActionTypeFile,
-                                                 QStringLiteral("notes at home.txt"))});
+    const QString gone = home.home() + QStringLiteral("/gone.txt");
+    struct Case
+    {
+        QUrl url;
+        QString line;
+        const char* reasonKey;
+    };
+    const Case cases[] = {
+        {QUrl(QStringLiteral("https://example.test/a")), QStringLiteral("https://example.test/a"),
+         "foundation_app_actionSetting_actionBookmarkFailNotLocal"},
+        {QUrl::fromLocalFile(gone), gone, "foundation_app_actionSetting_actionBookmarkFailMissing"},
+    };
+    for (const char* language : {"en", "zh-Hans", "zh-Hant", "zh-HK", "ja"}) {
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(language));
+        const auto text = [](const char* key) {
+            return RQChangeLanguage::localizedString(QString::fromLatin1(key));
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(page->bookmarkFromURL(c.url), QByteArray());
+            QMessageBox* box = page->bookmarkErrorWindow();
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->windowTitle(), text("foundation_app_list_TitleString")) << language;
+            EXPECT_EQ(box->text(), text("foundation_app_actionSetting_actionBookmarkFailTips")) << language;
+            EXPECT_EQ(box->informativeText(), c.line + u'\n' + text(c.reasonKey)) << language;
+            EXPECT_NE(text(c.reasonKey), QString::fromLatin1(c.reasonKey)) << language;
+            ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
+            EXPECT_EQ(box->button(QMessageBox::Ok)->text(), text("other_app_version_sure")) << language;
+        }
+    }
 }
 
 TEST_F(ActionPage, APathOrFileUrlOfNothingIsRefused)
 {
     click(page->fileBtn());
+    // Names of nothing, and texts that are no path from the root or home: relative
+    // paths are never read from the current folder.
+    QDir().mkpath(home.home() + QStringLiteral("/Docs"));
+    QFile(home.home() + QStringLiteral("/Docs/plain.txt")).open(QIODevice::WriteOnly);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(home.home());
     for (const QString& target :
          {QStringLiteral("/nowhere/at all.txt"), QStringLiteral("file:///nowhere/at all.txt"),
-          QStringLiteral("/nowhere/folder/")}) {
+          QStringLiteral("/nowhere/folder/"), QStringLiteral("notes at home.txt"),
+          QStringLiteral("Docs/plain.txt"), QStringLiteral("./Docs/plain.txt"), QStringLiteral("~root/x"),
+          QStringLiteral("~/nowhere.txt"), QStringLiteral("file:Docs/plain.txt")}) {
         add(QStringLiteral("gone"), target);
-        EXPECT_EQ(
-            tipsText(),
-            QStringLiteral("The file or folder does not exist. Check the path, or choose one with Browse."))
+        EXPECT_EQ(tipsText(),
+                  QStringLiteral("The file or folder does not exist. Enter its full path, starting "
+                                 "with / or ~/, or choose it with Browse."))
             << target.toStdString();
         EXPECT_EQ(page->bookmarkErrorWindow(), nullptr);
         EXPECT_EQ(page->actionDetailTF()->text(), target);
@@ -558,6 +668,7 @@ TEST_F(ActionPage, APathOrFileUrlOfNothingIsRefused)
         page->actionNameTF()->clear();
         page->actionDetailTF()->clear();
     }
+    QDir::setCurrent(cwd);
     EXPECT_FALSE(QFileInfo::exists(RQActionStore::databasePath()));
 }
 
@@ -698,18 +809,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "file://%1/share/applications/org.vexo.Notes.desktop"}),
     [](const ::testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BrowseFixture, BrowseForAnApplicationStartsInTheFirstApplicationsFolderThereIs)
+// Browse for an application opens in the system's applications folder: the last data
+// folder that has one. The user's own folder, once it exists, is in the sidebar; only
+// without any system folder is it where the panel opens.
+TEST_F(BrowseFixture, BrowseForAnApplicationStartsInTheSystemsFolder)
 {
     RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
-    // The user's applications folder is missing, so the system's comes first.
-    ASSERT_FALSE(QFileInfo::exists(XdgWorkspace::applicationDirectories().first()));
-    EXPECT_EQ(
-        RQVexoActionSettingView::browseStart(RQActionTypeApplication),
-        (OpenPanel::Start{dir.path() + QStringLiteral("/share/applications"),
-                          {QStringLiteral("Applications (*.desktop)"), QStringLiteral("All files (*)")}}));
-    QDir().mkpath(home.data() + QStringLiteral("/applications"));
+    const QString system = dir.path() + QStringLiteral("/share/applications");
+    const QString user = home.data() + QStringLiteral("/applications");
+    const QStringList filters{QStringLiteral("Applications (*.desktop)"), QStringLiteral("All files (*)")};
+    ASSERT_FALSE(QFileInfo::exists(user));
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication),
+              (OpenPanel::Start{system, filters, {}}));
+    write(".local/share/applications/org.vexo.Mine.desktop",
+          "[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n");
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/.local/share")).toUtf8());
+    const QString mine = dir.path() + QStringLiteral("/.local/share/applications");
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication),
+              (OpenPanel::Start{system, filters, {QUrl::fromLocalFile(mine)}}));
+    // Another data folder before the system's changes nothing; one after it is the system's.
+    write("local/applications/org.vexo.Local.desktop",
+          "[Desktop Entry]\nType=Application\nName=L\nExec=true\n");
+    qputenv("XDG_DATA_DIRS", (dir.path() + QStringLiteral("/local:") + dir.path() + QStringLiteral("/share") +
+                              u':' + dir.path() + QStringLiteral("/none"))
+                                 .toUtf8());
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication).folder, system);
+    qputenv("XDG_DATA_DIRS",
+            (dir.path() + QStringLiteral("/share:") + dir.path() + QStringLiteral("/local")).toUtf8());
     EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication).folder,
-              home.data() + QStringLiteral("/applications"));
+              dir.path() + QStringLiteral("/local/applications"));
+    // No system folder: the user's own.
+    qputenv("XDG_DATA_DIRS", (dir.path() + QStringLiteral("/none")).toUtf8());
+    EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication),
+              (OpenPanel::Start{mine, filters, {QUrl::fromLocalFile(mine)}}));
+    qputenv("XDG_DATA_HOME", home.data().toUtf8());
     // The filters in the interface language.
     RQChangeLanguage::setUserLanguage(QStringLiteral("zh-Hans"));
     EXPECT_EQ(RQVexoActionSettingView::browseStart(RQActionTypeApplication).nameFilters,
@@ -769,6 +902,34 @@ TEST_F(DeleteTipsWindow, OkOnlyCallsTheCallbackAndCancelOnlyCloses)
     QTest::mouseClick(window->cancelBtn(), Qt::LeftButton);
     EXPECT_EQ(calls.size(), 1);
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 10000));
+}
+
+// A notice longer than the window (one that names a file's path) makes it taller, so
+// every line shows; the lower-left corner stays where it was put.
+TEST_F(DeleteTipsWindow, ALongTextMakesTheWindowTallerAndKeepsItsCorner)
+{
+    QPointer<RQVexoDeleteTipsWindowController> window = new RQVexoDeleteTipsWindowController();
+    window->show();
+    window->setFrameOrigin(QPoint(300, 200));
+    window->reloadWithText(QStringLiteral("Delete a?"));
+    const QSize base = window->size();
+    EXPECT_EQ(base, QSize(360, 190));
+    const QString path = QStringLiteral("/home/someone/.local/share/vexo-mouse/Library/Caches/ZRMSqlite/"
+                                        "RQActionModel_v1.0.sqlite");
+    window->reloadWithText(RQChangeLanguage::localizedString(
+                               QStringLiteral("foundation_app_actionSetting_actionDatabaseDamagedTips"))
+                               .replace(QStringLiteral("%@"), path));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("tipsTitleTF"));
+    ASSERT_NE(label, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 360);
+    EXPECT_GT(window->height(), 190);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(window->frameOrigin(), QPoint(300, 200));
+    window->reloadWithText(QStringLiteral("Delete b?"));
+    EXPECT_EQ(window->size(), base);
+    EXPECT_EQ(window->frameOrigin(), QPoint(300, 200));
+    window->close();
 }
 
 } // namespace

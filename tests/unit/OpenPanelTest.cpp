@@ -92,8 +92,9 @@ TEST_F(OpenPanel, ChoosesAFolder)
     EXPECT_EQ(*chosen, QUrl::fromLocalFile(home.home() + QStringLiteral("/My Folder")));
 }
 
-// The start folder and its filters: the first filter applies, files it does not match
-// are not listed, folders are, and a file of the filter is chosen.
+// The start folder, its filters and its places: the first filter applies, files it does
+// not match are not listed, folders are, the places are in the sidebar, and a file of
+// the filter is chosen.
 TEST_F(OpenPanel, OpensInTheStartFolderWithItsFilters)
 {
     const QString apps = home.home() + QStringLiteral("/My Folder");
@@ -103,10 +104,15 @@ TEST_F(OpenPanel, OpensInTheStartFolderWithItsFilters)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     const QStringList filters{QStringLiteral("Applications (*.desktop)"), QStringLiteral("All files (*)")};
+    const QUrl place = QUrl::fromLocalFile(home.home() + QStringLiteral("/My Folder/tools"));
     const auto chosen = run(
         [&](QFileDialog* d) {
             EXPECT_EQ(d->directory().absolutePath(), apps);
             EXPECT_EQ(d->nameFilters(), filters);
+            // The start's place comes after the dialog's own places.
+            const QList<QUrl> places = d->sidebarUrls();
+            EXPECT_GT(places.size(), 1);
+            EXPECT_EQ(places.value(places.size() - 1), place);
             EXPECT_EQ(d->selectedNameFilter(), filters.first());
             auto* view = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
             ASSERT_NE(view, nullptr);
@@ -130,7 +136,7 @@ TEST_F(OpenPanel, OpensInTheStartFolderWithItsFilters)
             name->setText(QStringLiteral("mail.desktop"));
             pressOpen(d);
         },
-        {apps, filters});
+        {apps, filters, {place}});
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, QUrl::fromLocalFile(apps + QStringLiteral("/mail.desktop")));
 
@@ -140,7 +146,7 @@ TEST_F(OpenPanel, OpensInTheStartFolderWithItsFilters)
             EXPECT_EQ(d->directory().absolutePath(), home.home());
             d->reject();
         },
-        {home.home() + QStringLiteral("/gone"), {}});
+        {home.home() + QStringLiteral("/gone"), {}, {}});
     EXPECT_FALSE(cancelled.has_value());
 }
 

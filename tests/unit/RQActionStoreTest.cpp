@@ -317,3 +317,68 @@ TEST_F(RQActionStoreTest, AFailedInsertChangesNothing)
     EXPECT_FALSE(RQActionStore::insertAction(RQActionModel(QStringLiteral("new"), 0, QStringLiteral("v"))));
     EXPECT_EQ(namesOf(RQActionStore::allActions()), QStringList{QStringLiteral("keep")});
 }
+
+// A failed write says why, as far as the user can act on it: a file SQLite may only read
+// and a folder that cannot be made cannot be written, a file that is not a database is
+// damaged, and a write lock held by another connection is something else (trying
+// again helps there).
+TEST_F(RQActionStoreTest, AFailedWriteSaysWhy)
+{
+    using Failure = RQActionStore::Failure;
+    const RQActionModel row(QStringLiteral("a"), 0, QStringLiteral("u"));
+    const auto insertFails = [&] {
+        Failure failure = Failure::None;
+        EXPECT_FALSE(RQActionStore::insertAction(row, &failure));
+        return failure;
+    };
+    const auto deleteFails = [&] {
+        Failure failure = Failure::None;
+        EXPECT_FALSE(RQActionStore::deleteActionWithName(row.name, row.type, row.url, &failure));
+        return failure;
+    };
+    Failure failure = Failure::Other;
+    ASSERT_TRUE(RQActionStore::insertAction(row, &failure));
+    EXPECT_EQ(failure, Failure::None);
+
+    // A write version above 2 in the header: the rows can be read, not written.
+    {
+        QFile f(RQActionStore::databasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(18));
+        ASSERT_EQ(f.write("\x03", 1), 1);
+    }
+    EXPECT_EQ(namesOf(RQActionStore::allActions()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(insertFails(), Failure::ReadOnly);
+    EXPECT_EQ(deleteFails(), Failure::ReadOnly);
+
+    {
+        QFile f(RQActionStore::databasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("not a database\n").repeated(100));
+    }
+    EXPECT_EQ(insertFails(), Failure::Damaged);
+    EXPECT_EQ(deleteFails(), Failure::Damaged);
+
+    // Held by another connection's write transaction.
+    ASSERT_TRUE(QFile::remove(RQActionStore::databasePath()));
+    ASSERT_TRUE(RQActionStore::insertAction(row));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(RQActionStore::databasePath());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_EQ(insertFails(), Failure::Other);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+
+    // The folder cannot be made: a file stands where it belongs.
+    QDir(folder()).removeRecursively();
+    {
+        QFile f(folder());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(insertFails(), Failure::ReadOnly);
+    QFile::remove(folder());
+}
