@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -96,48 +97,45 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
     if (request->selection != m_clipboard || (request->requestor & ~m_idMask) != m_pasteBase)
         return false;
+    // Before the keystroke only the question for the types matters; after it, whatever
+    // the program asks starts the quiet time again, and a text type it is answered makes
+    // the paste.
     if (!m_posted) {
-        // Before the keystroke only the question for the types matters.
-        if (request->target == m_targets) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation = m_generation] {
-                    if (generation == m_generation)
-                        answered(true);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
+        if (request->target == m_targets)
+            afterQt([this] { typesAsked(); });
+    } else {
+        const bool text = isText(request->target);
+        afterQt([this, text] { askedAfterPaste(text); });
     }
-    // Whatever it asks after the keystroke starts the quiet time again; a text type it is
-    // answered makes the paste.
-    const bool text = isText(request->target);
-    QMetaObject::invokeMethod(
-        this,
-        [this, text, generation = m_generation] {
-            if (generation != m_generation)
-                return;
-            m_textAnswered = m_textAnswered || text;
-            answered(false);
-        },
-        Qt::QueuedConnection);
     return false;
 }
 
-void X11Clipboard::answered(bool typesOnly)
+void X11Clipboard::afterQt(std::function<void()> handle)
 {
-    // Called after Qt has handled the request.
-    if (!m_pasteBase)
+    // Queued, so that it runs once Qt has answered the request; dropped when another
+    // paste is awaited by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, handle = std::move(handle), generation = m_generation] {
+            if (generation == m_generation && m_pasteBase)
+                handle();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11Clipboard::typesAsked()
+{
+    if (m_posted)
         return;
-    if (typesOnly) {
-        if (m_posted)
-            return;
-        // The answer must reach the program before the keystroke does, which comes on a
-        // connection of its own: the server has taken the answer once it has answered this.
-        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-        Q_EMIT typesAnswered();
-        return;
-    }
+    // The answer must reach the program before the keystroke does, which comes on a
+    // connection of its own: the server has taken the answer once it has answered this.
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    Q_EMIT typesAnswered();
+}
+
+void X11Clipboard::askedAfterPaste(bool text)
+{
+    m_textAnswered = m_textAnswered || text;
     m_quiet.start();
 }
 

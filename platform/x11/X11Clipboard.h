@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <vector>
 
 // The X11 CLIPBOARD selection through QClipboard. X11 hands clipboard content over only
@@ -32,7 +33,9 @@ public:
 
 private:
     bool isText(xcb_atom_t target) const;
-    void answered(bool typesOnly);
+    void afterQt(std::function<void()> handle);
+    void typesAsked();
+    void askedAfterPaste(bool text);
     void quiet();
 
     xcb_connection_t* m_conn = nullptr;

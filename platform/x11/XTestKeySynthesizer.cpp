@@ -105,12 +105,19 @@ bool XTestKeySynthesizer::open()
     return true;
 }
 
-void XTestKeySynthesizer::pump()
+bool XTestKeySynthesizer::pump()
 {
     if (!X11Connection::isOpen(m_conn.get()) || !m_keyboard)
-        return;
+        return false;
+    bool refused = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn->get())) {
-        m_keyboard->handle(e);
+        if (e->response_type == 0) {
+            const auto* err = reinterpret_cast<const xcb_generic_error_t*>(e);
+            qCWarning(lcSynth) << "the X server refused a synthetic key, error" << err->error_code;
+            refused = true;
+        } else {
+            m_keyboard->handle(e);
+        }
         std::free(e);
     }
     const uint16_t held = m_keyboard->heldModifiers();
@@ -118,6 +125,7 @@ void XTestKeySynthesizer::pump()
         m_held = held;
         Q_EMIT modifiersChanged();
     }
+    return refused;
 }
 
 quint64 XTestKeySynthesizer::pasteWindow()
@@ -269,21 +277,7 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
     for (xcb_keycode_t code : released)
         fake(XCB_KEY_PRESS, code);
     // Errors of the requests above come back as events; one round trip has them all there.
-    xcb_flush(c);
     roundTrip(c);
-    bool refused = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c)) {
-        if (e->response_type == 0) {
-            const auto* err = reinterpret_cast<const xcb_generic_error_t*>(e);
-            qCWarning(lcSynth) << "the X server refused a synthetic key, error" << err->error_code;
-            refused = true;
-        } else {
-            m_keyboard->handle(e);
-        }
-        std::free(e);
-    }
-    pump();
-    if (!chord || refused)
-        return false;
-    return true;
+    const bool refused = pump();
+    return chord && !refused;
 }

@@ -35,8 +35,9 @@ public:
 
 private:
     bool open();
-    // Takes in the events that wait on the connection (the keyboard's among them).
-    void pump();
+    // Takes in the events that wait on the connection (the keyboard's among them); true
+    // when the server refused a request since the last time.
+    bool pump();
     // Control (and Shift) + `key`, with `release` modifier keys let go around it.
     bool post(QChar key, bool shift, bool releaseHeld);
     xcb_keycode_t bindSpare(xcb_keysym_t keysym);

@@ -151,11 +151,6 @@ xkb_state* XkbKeyboard::copyOf(const Snapshot& s) const
     return state;
 }
 
-bool XkbKeyboard::inActiveLayout(xkb_keysym_t keysym) const
-{
-    return m_state && !keysCarrying(keysym, snapshot()).empty();
-}
-
 std::vector<xcb_keycode_t> XkbKeyboard::keysCarrying(xkb_keysym_t keysym, const Snapshot& s) const
 {
     StatePtr state(copyOf(s));

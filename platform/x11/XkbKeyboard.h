@@ -38,8 +38,6 @@ public:
 
     // The real modifiers the user holds now (as X11 masks), Lock and Num Lock aside.
     uint16_t heldModifiers() const;
-    // Whether some key gives `keysym` in the active layout.
-    bool inActiveLayout(xkb_keysym_t keysym) const;
 
     struct Step
     {

@@ -86,6 +86,13 @@ RQActionStore::Failure RQActionStore::failureOf(const QSqlError& error)
     }
 }
 
+bool RQActionStore::reportFailure(Failure why, Failure* failure)
+{
+    if (failure)
+        *failure = why == Failure::None ? Failure::Other : why;
+    return false;
+}
+
 bool RQActionStore::open(QSqlDatabase& db, const QString& connection, Failure* failure)
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -187,11 +194,7 @@ bool RQActionStore::insertAction(const RQActionModel& action, Failure* failure)
 {
     QMutexLocker locker(&lock());
     Failure why = Failure::None;
-    const auto failed = [&why, failure] {
-        if (failure)
-            *failure = why == Failure::None ? Failure::Other : why;
-        return false;
-    };
+    const auto failed = [&why, failure] { return reportFailure(why, failure); };
     if (failure)
         *failure = Failure::None;
     const QString folder = QFileInfo(databasePath()).absolutePath();
@@ -249,11 +252,7 @@ bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const
 {
     QMutexLocker locker(&lock());
     Failure why = Failure::None;
-    const auto failed = [&why, failure] {
-        if (failure)
-            *failure = why == Failure::None ? Failure::Other : why;
-        return false;
-    };
+    const auto failed = [&why, failure] { return reportFailure(why, failure); };
     if (failure)
         *failure = Failure::None;
     if (!QFileInfo::exists(databasePath()))

@@ -50,6 +50,8 @@ public:
 
 private:
     static QMutex& lock();
+    // Tells `failure`, when given, why a write failed (Other when nothing more is known); false.
+    static bool reportFailure(Failure why, Failure* failure);
     static QList<RQActionModel> select(const QString& whereName, bool byName, bool* readable);
     // Opens the file under a unique connection name and makes sure the table exists.
     static bool open(QSqlDatabase& db, const QString& connection, Failure* failure = nullptr);

@@ -239,8 +239,9 @@ RQLanguagePairRow RQVexoLanguageSettingView::shownRow()
     const RQLanguagePairRow country = RQLanguagePairDefaults::countryResetRow(
         UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation")),
         RQChangeLanguage::userLanguage());
-    const KnownPairs voice = knownPairs(false);
-    const KnownPairs word = knownPairs(true);
+    // The lists and tables are resources of the executable: read once.
+    static const KnownPairs voice = knownPairs(false);
+    static const KnownPairs word = knownPairs(true);
     const struct
     {
         RQLanguagePair* pair;

@@ -78,12 +78,7 @@ struct Insertion
 
 bool anyKeyCarries(xcb_keysym_t keysym)
 {
-    X11Connection x;
-    for (xcb_keysym_t s : x.keyboardMapping().syms) {
-        if (s == keysym)
-            return true;
-    }
-    return false;
+    return !KeyboardLayout::keycodesCarrying(keysym).isEmpty();
 }
 
 } // namespace
