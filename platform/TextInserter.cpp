@@ -14,6 +14,9 @@ namespace {
 constexpr int kTypesBoundMs = 100;
 // How long the keystroke waits for the user to let go of Shift, Control, Alt and the like.
 constexpr int kHeldKeysBoundMs = 1000;
+// How long a program that answers pings may take to catch up with the clipboard's change,
+// and to get to the keystroke, before the insertion goes on without it.
+constexpr int kLongBoundMs = 10000;
 
 } // namespace
 
@@ -22,8 +25,9 @@ TextInserter::TextInserter(Clipboard& clipboard, KeySynthesizer& keys, QObject* 
 {
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, &TextInserter::boundPassed);
-    connect(&m_clipboard, &Clipboard::typesAnswered, this, &TextInserter::typesAnswered);
+    connect(&m_clipboard, &Clipboard::readyForPaste, this, &TextInserter::readyForPaste);
     connect(&m_clipboard, &Clipboard::textFetched, this, &TextInserter::taken);
+    connect(&m_clipboard, &Clipboard::pasteReached, this, &TextInserter::pasteReached);
     connect(&m_keys, &KeySynthesizer::modifiersChanged, this, &TextInserter::modifiersChanged);
 }
 
@@ -55,13 +59,13 @@ void TextInserter::next()
     m_stage = Stage::Offered;
     // The text first, so that the programs watching the clipboard hear of it at once.
     m_clipboard.setText(m_current);
-    m_clipboard.awaitPaste(m_keys.pasteWindow());
-    // A clipboard may tell at once that the types were asked for.
+    m_pinged = m_clipboard.awaitPaste(m_keys.pasteWindow());
+    // A clipboard may tell at once that the program is ready.
     if (m_stage == Stage::Offered)
-        m_bound.start(kTypesBoundMs);
+        m_bound.start(m_pinged ? kLongBoundMs : kTypesBoundMs);
 }
 
-void TextInserter::typesAnswered()
+void TextInserter::readyForPaste()
 {
     if (m_stage != Stage::Offered)
         return;
@@ -81,6 +85,9 @@ void TextInserter::boundPassed()
 {
     switch (m_stage) {
     case Stage::Offered:
+        if (m_pinged)
+            qCInfo(lcInsert) << "the window in front has not caught up with the clipboard within"
+                             << kLongBoundMs << "ms; the paste keystroke goes now";
         post(false);
         break;
     case Stage::HeldKeys:
@@ -89,8 +96,17 @@ void TextInserter::boundPassed()
         post(true);
         break;
     case Stage::Posted:
-        qCInfo(lcInsert) << "the window in front did not take the text within" << m_takeBound
-                         << "ms; the next insertion goes on";
+        if (!m_longWait && !m_clipboard.hasReachedPaste() && kLongBoundMs > m_takeBound) {
+            // Busy: the keystroke still waits in its queue, and would be read against the
+            // next text.
+            m_longWait = true;
+            qCInfo(lcInsert) << "the window in front has not got to the paste keystroke within" << m_takeBound
+                             << "ms; the next insertion waits for it up to" << kLongBoundMs << "ms";
+            m_bound.start(kLongBoundMs - m_takeBound);
+            break;
+        }
+        qCInfo(lcInsert) << "the window in front did not take the text within"
+                         << (m_longWait ? kLongBoundMs : m_takeBound) << "ms; the next insertion goes on";
         taken();
         break;
     case Stage::Idle:
@@ -111,6 +127,7 @@ void TextInserter::post(bool releaseHeld)
     // Posted from here on: what the keystroke itself changes (keys let go and pressed
     // again) must not post it a second time.
     m_stage = Stage::Posted;
+    m_longWait = false;
     const bool pasted = m_keys.postPaste(releaseHeld);
     const QString text = m_current;
     if (pasted) {
@@ -123,12 +140,23 @@ void TextInserter::post(bool releaseHeld)
     Q_EMIT inserted(text, pasted);
 }
 
+void TextInserter::pasteReached()
+{
+    // Got to the keystroke at last and asked for nothing: it takes no text.
+    if (m_stage != Stage::Posted || !m_longWait)
+        return;
+    qCInfo(lcInsert) << "the window in front got to the paste keystroke and did not take the text;"
+                     << "the next insertion goes on";
+    taken();
+}
+
 void TextInserter::taken()
 {
     if (m_stage != Stage::Posted)
         return;
     m_bound.stop();
     m_stage = Stage::Idle;
+    m_longWait = false;
     m_current.clear();
     if (m_queue.isEmpty())
         m_keys.pasteDone();

@@ -9,11 +9,14 @@ class Clipboard;
 class KeySynthesizer;
 
 // Inserts texts into the application in front, one after another. Each text goes to the
-// clipboard; the paste keystroke follows once the program of the focused window has asked
-// which types the clipboard offers (or after a short bound, for one that does not ask)
-// and once the user holds no modifier key (or after a bound). The next text waits until
-// that program has taken this one (or until the take bound passes, for a window that
-// never asks), so no text is lost, doubled or reordered.
+// clipboard; the paste keystroke follows once the program of the focused window has caught
+// up with the new content (it answered a ping, and knows the types it asked for; for one
+// that takes no pings: once it has asked which types the clipboard offers, or after a
+// short bound) and once the user holds no modifier key (or after a bound). The next text
+// waits until that program has taken this one: until the take bound passes for a program
+// that has got to the keystroke and asked nothing, up to a long bound for one that has not
+// got to it yet, so that no keystroke is read against the next text and no text is lost,
+// doubled or reordered.
 class TextInserter : public QObject
 {
     Q_OBJECT
@@ -38,18 +41,19 @@ Q_SIGNALS:
 private:
     enum class Stage {
         Idle,
-        Offered,  // on the clipboard, waiting for the window's program to ask for its types
+        Offered,  // on the clipboard, waiting for the window's program to catch up
         HeldKeys, // waiting for the user to let go of modifier keys
         Posted,   // the keystroke is out, waiting for the text to be taken
     };
 
     void schedule();
     void next();
-    void typesAnswered();
+    void readyForPaste();
     void modifiersChanged();
     void boundPassed();
     void post(bool releaseHeld);
     void taken();
+    void pasteReached();
 
     Clipboard& m_clipboard;
     KeySynthesizer& m_keys;
@@ -58,5 +62,9 @@ private:
     QTimer m_bound;
     Stage m_stage = Stage::Idle;
     int m_takeBound = 2000;
+    // The window's program tells when it has caught up (it answers pings).
+    bool m_pinged = false;
+    // The take bound has passed while the program had not got to the keystroke yet.
+    bool m_longWait = false;
     bool m_scheduled = false;
 };

@@ -20,6 +20,34 @@ constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/pla
 // text before the text counts as taken.
 constexpr int kQuietMs = 50;
 
+// The window an event of the substructure of a window was reported to, and the window it
+// is about: they share the first two window fields of every such event.
+struct SubstructureEvent
+{
+    uint8_t response_type;
+    uint8_t pad0;
+    uint16_t sequence;
+    xcb_window_t event;
+    xcb_window_t window;
+};
+
+bool isSubstructureType(uint8_t type)
+{
+    switch (type) {
+    case XCB_CREATE_NOTIFY:
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent)
@@ -34,6 +62,8 @@ X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent)
     m_idMask = xcb_get_setup(m_conn)->resource_id_mask;
     m_clipboard = X11Connection::internAtom(m_conn, "CLIPBOARD");
     m_targets = X11Connection::internAtom(m_conn, "TARGETS");
+    m_protocols = X11Connection::internAtom(m_conn, "WM_PROTOCOLS");
+    m_ping = X11Connection::internAtom(m_conn, "_NET_WM_PING");
     for (const char* name : kTextTypes) {
         const xcb_atom_t atom = X11Connection::internAtom(m_conn, name);
         if (atom != XCB_NONE)
@@ -68,18 +98,115 @@ void X11Clipboard::clear()
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
-void X11Clipboard::awaitPaste(quint64 window)
+bool X11Clipboard::awaitPaste(quint64 window)
 {
     m_quiet.stop();
     ++m_generation;
     m_posted = false;
     m_textAnswered = false;
+    m_caughtUp = false;
+    m_typesAsked = false;
+    m_typesDone = false;
+    m_ready = false;
+    m_pasteReached = false;
+    m_askedSincePaste = false;
+    m_ownerPing = 0;
+    m_pastePing = 0;
+    m_pingWindow = 0;
     m_pasteBase = quint32(window) & ~m_idMask;
+    if (!m_watching || !window || m_protocols == XCB_NONE || m_ping == XCB_NONE ||
+        !answersPings(xcb_window_t(window)))
+        return false;
+    m_pingWindow = xcb_window_t(window);
+    // On the connection that set the owner, so the program reads the ping after the change.
+    m_ownerPing = ++m_serial;
+    ping(m_ownerPing);
+    return true;
 }
 
 void X11Clipboard::pastePosted()
 {
     m_posted = true;
+    // The keystroke's requests have been carried out by now: the ping comes after the keys.
+    if (m_pingWindow) {
+        m_pastePing = ++m_serial;
+        ping(m_pastePing);
+    }
+}
+
+bool X11Clipboard::hasReachedPaste() const
+{
+    return !m_pingWindow || m_pasteReached || m_askedSincePaste;
+}
+
+bool X11Clipboard::answersPings(xcb_window_t window)
+{
+    const xcb_get_property_cookie_t protocolsCookie =
+        xcb_get_property(m_conn, 0, window, m_protocols, XCB_ATOM_ATOM, 0, 64);
+    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(m_conn, window);
+    bool pings = false;
+    if (auto* reply = xcb_get_property_reply(m_conn, protocolsCookie, nullptr)) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+        pings = std::find(atoms, atoms + n, m_ping) != atoms + n;
+        std::free(reply);
+    }
+    xcb_window_t root = XCB_NONE;
+    if (auto* reply = xcb_get_geometry_reply(m_conn, geometryCookie, nullptr)) {
+        root = reply->root;
+        std::free(reply);
+    }
+    if (!pings || root == XCB_NONE)
+        return false;
+    // The answers are sent to the root for the clients that watch its substructure.
+    auto* attributes =
+        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, root), nullptr);
+    if (!attributes)
+        return false;
+    const uint32_t mask = attributes->your_event_mask;
+    std::free(attributes);
+    if (!(mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) {
+        const uint32_t values[] = {mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_change_window_attributes(m_conn, root, XCB_CW_EVENT_MASK, values);
+        if (std::find(m_rootsSelected.begin(), m_rootsSelected.end(), root) == m_rootsSelected.end())
+            m_rootsSelected.push_back(root);
+    }
+    return true;
+}
+
+void X11Clipboard::ping(quint32 serial)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = m_pingWindow;
+    event.type = m_protocols;
+    event.data.data32[0] = m_ping;
+    // No time of a real event: the answers of the window manager's pings carry one.
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = m_pingWindow;
+    event.data.data32[3] = serial;
+    xcb_send_event(m_conn, 0, m_pingWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(m_conn);
+}
+
+bool X11Clipboard::isPingAnswer(const xcb_generic_event_t* event, quint32* serial) const
+{
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (message->format != 32 || message->type != m_protocols || message->data.data32[0] != m_ping ||
+        message->data.data32[1] != XCB_CURRENT_TIME || message->data.data32[2] != m_pingWindow)
+        return false;
+    *serial = message->data.data32[3];
+    return true;
+}
+
+bool X11Clipboard::isRootSubstructureEvent(const xcb_generic_event_t* event) const
+{
+    if (m_rootsSelected.empty() || !isSubstructureType(event->response_type & 0x7f))
+        return false;
+    const auto* e = reinterpret_cast<const SubstructureEvent*>(event);
+    return e->event != e->window &&
+           std::find(m_rootsSelected.begin(), m_rootsSelected.end(), e->event) != m_rootsSelected.end();
 }
 
 bool X11Clipboard::isText(xcb_atom_t target) const
@@ -89,10 +216,20 @@ bool X11Clipboard::isText(xcb_atom_t target) const
 
 bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (eventType != "xcb_generic_event_t" || !m_pasteBase)
+    if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_CLIENT_MESSAGE) {
+        quint32 serial = 0;
+        if (m_pingWindow && isPingAnswer(event, &serial))
+            afterQt([this, serial] { pingAnswered(serial); });
+        return false;
+    }
+    // What only the answers to pings were selected for.
+    if (isRootSubstructureEvent(event))
+        return true;
+    if (type != XCB_SELECTION_REQUEST || !m_pasteBase)
         return false;
     const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
     if (request->selection != m_clipboard || (request->requestor & ~m_idMask) != m_pasteBase)
@@ -101,9 +238,12 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     // the program asks starts the quiet time again, and a text type it is answered makes
     // the paste.
     if (!m_posted) {
-        if (request->target == m_targets)
+        if (request->target == m_targets) {
+            m_typesAsked = true;
             afterQt([this] { typesAsked(); });
+        }
     } else {
+        m_askedSincePaste = true;
         const bool text = isText(request->target);
         afterQt([this, text] { askedAfterPaste(text); });
     }
@@ -112,8 +252,8 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
 
 void X11Clipboard::afterQt(std::function<void()> handle)
 {
-    // Queued, so that it runs once Qt has answered the request; dropped when another
-    // paste is awaited by then.
+    // Queued, so that it runs once Qt has answered the request, in the order the events
+    // came; dropped when another paste is awaited by then.
     QMetaObject::invokeMethod(
         this,
         [this, handle = std::move(handle), generation = m_generation] {
@@ -123,6 +263,22 @@ void X11Clipboard::afterQt(std::function<void()> handle)
         Qt::QueuedConnection);
 }
 
+void X11Clipboard::pingAnswered(quint32 serial)
+{
+    // A program that does not hand back the whole message answers its pings in order.
+    if (serial == 0)
+        serial = m_caughtUp && m_pastePing ? m_pastePing : m_ownerPing;
+    if (serial == m_ownerPing) {
+        m_caughtUp = true;
+        maybeReady();
+    } else if (serial && serial == m_pastePing && !m_pasteReached) {
+        m_caughtUp = true;
+        m_pasteReached = true;
+        if (!m_askedSincePaste)
+            Q_EMIT pasteReached();
+    }
+}
+
 void X11Clipboard::typesAsked()
 {
     if (m_posted)
@@ -130,7 +286,21 @@ void X11Clipboard::typesAsked()
     // The answer must reach the program before the keystroke does, which comes on a
     // connection of its own: the server has taken the answer once it has answered this.
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-    Q_EMIT typesAnswered();
+    m_typesDone = true;
+    maybeReady();
+}
+
+void X11Clipboard::maybeReady()
+{
+    if (m_posted || m_ready)
+        return;
+    // A program that answers pings is ready once it has read the owner change and knows
+    // the types it asked for then; one that does not, once it has asked for them.
+    const bool ready = m_pingWindow ? m_caughtUp && (!m_typesAsked || m_typesDone) : m_typesDone;
+    if (!ready)
+        return;
+    m_ready = true;
+    Q_EMIT readyForPaste();
 }
 
 void X11Clipboard::askedAfterPaste(bool text)
@@ -143,6 +313,7 @@ void X11Clipboard::quiet()
 {
     if (m_posted && m_textAnswered) {
         m_pasteBase = 0;
+        m_pingWindow = 0;
         Q_EMIT textFetched();
     }
 }

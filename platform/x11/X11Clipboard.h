@@ -16,6 +16,11 @@
 // among them, by the resource-id base of the requestor's window): whether that program
 // asked which types there are, and whether, after the keystroke, it was answered a text
 // type and then asked nothing more for a moment (some ask several times for one paste).
+// A window whose WM_PROTOCOLS lists _NET_WM_PING is pinged when the text is set and again
+// after the keystroke: toolkits answer from their event loop, in order with their other
+// events, so an answer tells that the program has read the owner change, or the keys.
+// The answers come to the root window; they are read on Qt's connection, in order with
+// the selection requests they follow.
 class X11Clipboard : public Clipboard, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -26,15 +31,23 @@ public:
     QString text() const override;
     void setText(const QString& text) override;
     void clear() override;
-    void awaitPaste(quint64 window) override;
+    bool awaitPaste(quint64 window) override;
     void pastePosted() override;
+    bool hasReachedPaste() const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     bool isText(xcb_atom_t target) const;
     void afterQt(std::function<void()> handle);
+    // Whether `window` takes pings; its root gets the answers selected when it does.
+    bool answersPings(xcb_window_t window);
+    void ping(quint32 serial);
+    bool isPingAnswer(const xcb_generic_event_t* event, quint32* serial) const;
+    bool isRootSubstructureEvent(const xcb_generic_event_t* event) const;
+    void pingAnswered(quint32 serial);
     void typesAsked();
+    void maybeReady();
     void askedAfterPaste(bool text);
     void quiet();
 
@@ -43,12 +56,28 @@ private:
     quint32 m_idMask = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_protocols = XCB_NONE;
+    xcb_atom_t m_ping = XCB_NONE;
     std::vector<xcb_atom_t> m_textTypes;
+    // Roots on which this class, not Qt, selected the substructure events that carry the
+    // answers to pings: those events are not Qt's business.
+    std::vector<xcb_window_t> m_rootsSelected;
     // The resource-id base of the paste window's program; 0 when no paste is awaited.
     quint32 m_pasteBase = 0;
     // Counts the pastes awaited, so that what was queued for one is not taken for the next.
     quint64 m_generation = 0;
     bool m_posted = false;
     bool m_textAnswered = false;
+    // The window pinged for this paste; 0 when it takes no pings.
+    xcb_window_t m_pingWindow = 0;
+    quint32 m_serial = 0;
+    quint32 m_ownerPing = 0;
+    quint32 m_pastePing = 0;
+    bool m_caughtUp = false;
+    bool m_typesAsked = false;
+    bool m_typesDone = false;
+    bool m_ready = false;
+    bool m_pasteReached = false;
+    bool m_askedSincePaste = false;
     QTimer m_quiet;
 };

@@ -42,6 +42,7 @@ constexpr const char* kShiftPasteTerminals[] = {
     "com.mitchellh.ghostty",
     "st",
     "st-256color",
+    "zutty",
 };
 
 struct Property

@@ -12,6 +12,7 @@
 class QSocketNotifier;
 class X11Connection;
 class XkbKeyboard;
+class X11PasteWindow;
 
 // Keystrokes through XTest, planned on the server's XKB keymap and state: the key of the
 // letter in the active layout, the Control and Shift keys the keymap has (either side),
@@ -20,6 +21,9 @@ class XkbKeyboard;
 // layout switched; where no such press is clean, the modifiers are latched for the key.
 // Where no key of the active layout carries the letter, a spare key code is bound to it
 // until the paste is over (or, for other shortcuts, a while after).
+// A paste goes to the window the user was in when the feature key went down: when a
+// window manager has given the focus to one of this application's pop-ups (they ask for
+// none), the focus goes back to that window first.
 class XTestKeySynthesizer : public KeySynthesizer
 {
     Q_OBJECT
@@ -32,9 +36,16 @@ public:
     bool modifiersHeld() override;
     bool postPaste(bool releaseHeld = false) override;
     void pasteDone() override;
+    void rememberFocus() override;
 
 private:
     bool open();
+    // The focused window a paste goes to, after giving the focus back to the remembered
+    // window where one of this application's pop-ups has it.
+    X11PasteWindow pasteTarget();
+    // A top-level of this process that asks for no focus (WM_HINTS input False).
+    bool isOwnPopup(xcb_window_t window) const;
+    bool isViewable(xcb_window_t window) const;
     // Takes in the events that wait on the connection (the keyboard's among them); true
     // when the server refused a request since the last time.
     bool pump();
@@ -54,4 +65,9 @@ private:
     xcb_keycode_t m_spare = 0;
     xcb_keysym_t m_spareKeysym = 0;
     QTimer m_restore;
+    // The window that had the focus when a feature key last went down (not a pop-up of ours).
+    xcb_window_t m_remembered = 0;
+    // The resource ids of this process's own windows (Qt's connection); mask 0 when unknown.
+    quint32 m_ownBase = 0;
+    quint32 m_ownMask = 0;
 };

@@ -3,8 +3,9 @@
 // synthesizer is asked for Control-V. The result window, the clipboard (the X11
 // CLIPBOARD selection) and XTest are the real ones, on a private X server, with another
 // X client as the application in front that asks for the clipboard's types at every
-// change of owner, as GTK and Qt programs do, and fetches every text it is given. The
-// keystroke goes once that question has been answered.
+// change of owner and answers pings, as GTK and Qt programs do, and fetches every text it
+// is given. The keystroke goes once it has answered the ping and its question for the
+// types has been answered.
 #include "app/PBApplication.h"
 #include "app/RQVexoMainViewController.h"
 #include "doubles/TimedKeySynthesizer.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     }
     X11PasteTarget::Manners manners;
     manners.watchesOwner = true;
+    manners.answersPings = true;
     target.setManners(manners);
     // The desktop's queue, clipboard and keystrokes; fakes for what a reply never reaches.
     auto platform = Platform::createFake();

@@ -19,6 +19,7 @@ public:
     bool held = false;
     quint64 window = 0;
     int done = 0;
+    int remembered = 0;
     QString pasteChord = QStringLiteral("Control+v");
 
     bool postControlShortcut(QChar key) override
@@ -41,6 +42,7 @@ public:
     }
 
     void pasteDone() override { ++done; }
+    void rememberFocus() override { ++remembered; }
 
     void setHeld(bool on)
     {

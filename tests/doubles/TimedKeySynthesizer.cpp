@@ -34,3 +34,8 @@ void TimedKeySynthesizer::pasteDone()
 {
     m_inner->pasteDone();
 }
+
+void TimedKeySynthesizer::rememberFocus()
+{
+    m_inner->rememberFocus();
+}

@@ -175,30 +175,58 @@ INSTANTIATE_TEST_SUITE_P(Desktop, IntoRealApplications,
                              return name + (info.param.road == Road::Dictation ? "Dictation" : "Translation");
                          });
 
-// The recognised text and its translation are due back to back while the window in front
-// is busy for a moment, as windows are on a loaded machine: it still takes each once, in
-// order. Busy from the key's release on, so that both texts are due while it is, and for
-// well under the time an insertion waits for a window to take its text.
-constexpr int kBusyMs = 1200;
+// The texts of a run are due while the window in front is busy for a moment, as windows
+// are on a loaded machine: stopped from the key's release on, for a short while, about
+// a second, or longer than an insertion waits for a window that has read its keystroke.
+// It still takes each text once, in order: the keystroke waits until its program has
+// caught up with the clipboard, and the next text until it has got to the keystroke.
+struct BusyTarget
+{
+    Kind kind;
+    Road road;
+    int busyMs;
+};
 
-class IntoABusyWindow : public RealApplicationInsertion, public ::testing::WithParamInterface<Kind>
+void PrintTo(const BusyTarget& t, std::ostream* os)
+{
+    *os << RealApplication::nameOf(t.kind) << (t.road == Road::Dictation ? " dictation" : " translation")
+        << " busy " << t.busyMs << " ms";
+}
+
+class IntoABusyWindow : public RealApplicationInsertion, public ::testing::WithParamInterface<BusyTarget>
 {
 };
 
-TEST_P(IntoABusyWindow, TheTranslationFollowsTheRecognisedTextOnce)
+TEST_P(IntoABusyWindow, EachTextArrivesOnceInOrder)
 {
-    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
-    cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
-    ASSERT_NO_FATAL_FAILURE(launchInto(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(
-        runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}, kBusyMs));
+    const BusyTarget& t = GetParam();
+    if (t.road == Road::Dictation) {
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), QStringLiteral("héllo 世界")});
+    } else {
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+        cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
+    }
+    ASSERT_NO_FATAL_FAILURE(launchInto(t.kind));
+    if (t.road == Road::Dictation) {
+        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}, t.busyMs));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(runInserting(
+            kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}, t.busyMs));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, IntoABusyWindow, ::testing::Values(Kind::Xfce4Terminal, Kind::Mousepad),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             std::string name = RealApplication::nameOf(info.param);
+INSTANTIATE_TEST_SUITE_P(Desktop, IntoABusyWindow,
+                         ::testing::Values(BusyTarget{Kind::GnomeTerminal, Road::Dictation, 300},
+                                           BusyTarget{Kind::GnomeTerminal, Road::Dictation, 1000},
+                                           BusyTarget{Kind::Xfce4Terminal, Road::Translation, 1200},
+                                           BusyTarget{Kind::Mousepad, Road::Translation, 1200},
+                                           BusyTarget{Kind::Xfce4Terminal, Road::Translation, 3000}),
+                         [](const ::testing::TestParamInfo<BusyTarget>& info) {
+                             std::string name = RealApplication::nameOf(info.param.kind);
                              std::erase(name, '-');
-                             return name;
+                             return name +
+                                    (info.param.road == Road::Dictation ? "Dictation" : "Translation") +
+                                    std::to_string(info.param.busyMs) + "ms";
                          });
 
 TEST_F(RealApplicationInsertion, TenTranslationsInARowIntoMousepad)

@@ -7,6 +7,7 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XTestKeySynthesizer.h"
+#include "ui/windows/WindowLevel.h"
 
 #include "support/KeyboardLayout.h"
 #include "support/LogCapture.h"
@@ -16,6 +17,7 @@
 #include "support/X11PasteTarget.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -108,6 +110,7 @@ TEST(TextInsertion, TerminalWindowsGetControlShiftVTheirDialogsControlVEmacsCont
         {"xfce4-terminal", "Xfce4-terminal", Paste::ControlShiftV},
         {"main", "ORG.WEZFURLONG.WEZTERM", Paste::ControlShiftV},
         {"mate-terminal", "Mate-terminal", Paste::ControlShiftV, Focus::Client, Dialog::None, true},
+        {"zutty", "Zutty", Paste::ControlShiftV},
         // A terminal's dialogs (preferences, find, a tab's name) hold ordinary text fields.
         {"lxterminal", "Lxterminal", Paste::ControlV, Focus::Client, Dialog::TransientFor},
         {"gnome-terminal-server", "Gnome-terminal", Paste::ControlV, Focus::Child, Dialog::WindowType},
@@ -117,6 +120,7 @@ TEST(TextInsertion, TerminalWindowsGetControlShiftVTheirDialogsControlVEmacsCont
         {"emacs", "Emacs", Paste::ControlY, Focus::Child, Dialog::None, true},
         // Everything else keeps Control-V, terminals that paste by no key among them.
         {"xterm", "XTerm", Paste::ControlV},
+        {"xterm", "mlterm", Paste::ControlV},
         {"urxvt", "URxvt", Paste::ControlV, Focus::Child},
         {"gedit", "Gedit", Paste::ControlV, Focus::Child},
         {"gedit", "Gedit", Paste::ControlV, Focus::Client, Dialog::None, true},
@@ -275,30 +279,39 @@ TEST(TextInsertion, EachTextIsTakenBeforeTheNextWhicheverWayAndHoweverLateTheTar
 
 TEST(TextInsertion, AWindowThatNeverAsksHoldsTheNextTextForTheTakeBound)
 {
-    X11PasteTarget target;
-    ASSERT_TRUE(target.isValid());
-    X11PasteTarget::Manners manners;
-    manners.neverAsks = true;
-    target.setManners(manners);
-    LogCapture log;
-    Insertion insertion;
-    QElapsedTimer firstPosted;
-    qint64 between = -1;
-    QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString& text, bool pasted) {
-        EXPECT_TRUE(pasted);
-        if (text == QLatin1String("first"))
-            firstPosted.start();
-        else
-            between = firstPosted.elapsed();
-    });
-    insertion.inserter.insertText(QStringLiteral("first"));
-    insertion.inserter.insertText(QStringLiteral("second"));
-    ASSERT_TRUE(waitUntil(
-        [&] { return target.strayKeys().isEmpty() && target.pastes() == 2 && insertion.inserter.isIdle(); }));
-    // Coarse timers may fire up to 5 % early.
-    EXPECT_GE(between, insertion.inserter.fetchTimeout() * 95 / 100);
-    EXPECT_EQ(insertion.clipboard.text(), QStringLiteral("second"));
-    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 2) << log.text().toStdString();
+    // Whether or not its program tells that it has read the keystroke: once it has, the
+    // take bound is all it gets.
+    for (const bool answersPings : {false, true}) {
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid());
+        X11PasteTarget::Manners manners;
+        manners.neverAsks = true;
+        manners.answersPings = answersPings;
+        target.setManners(manners);
+        LogCapture log;
+        Insertion insertion;
+        QElapsedTimer firstPosted;
+        qint64 between = -1;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString& text, bool pasted) {
+            EXPECT_TRUE(pasted);
+            if (text == QLatin1String("first"))
+                firstPosted.start();
+            else
+                between = firstPosted.elapsed();
+        });
+        insertion.inserter.insertText(QStringLiteral("first"));
+        insertion.inserter.insertText(QStringLiteral("second"));
+        ASSERT_TRUE(waitUntil([&] {
+            return target.strayKeys().isEmpty() && target.pastes() == 2 && insertion.inserter.isIdle();
+        })) << answersPings;
+        // Coarse timers may fire up to 5 % early.
+        EXPECT_GE(between, insertion.inserter.fetchTimeout() * 95 / 100) << answersPings;
+        EXPECT_EQ(insertion.clipboard.text(), QStringLiteral("second"));
+        EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 2)
+            << log.text().toStdString();
+        EXPECT_EQ(log.linesWith(QStringLiteral("has not got to the paste keystroke")).size(), 0)
+            << log.text().toStdString();
+    }
 }
 
 namespace {
@@ -485,4 +498,219 @@ TEST(TextInsertion, ASpareKeyCodeStaysBoundUntilABusyTargetHasTakenTheText)
         EXPECT_TRUE(waitUntil([] { return !anyKeyCarries('v'); }));
     }
     ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
+}
+
+namespace {
+
+enum class BusyAt { OwnerChange, Keystroke };
+
+struct BusyCase
+{
+    std::string name;
+    X11PasteTarget::Manners manners;
+    int busyMs;
+    BusyAt at;
+};
+
+// A program that answers pings (GTK, Qt), and that watches the owner or pastes only once
+// it knows the types, busy at either moment for a short while, a second, or longer than
+// the take bound; one that answers no ping, for as long as the take bound covers.
+QList<BusyCase> busyCases()
+{
+    struct Kind
+    {
+        const char* name;
+        X11PasteTarget::Manners manners;
+        QList<int> busyMs;
+    };
+    X11PasteTarget::Manners asks;
+    X11PasteTarget::Manners watches;
+    watches.watchesOwner = true;
+    X11PasteTarget::Manners onlyAfterTargets = watches;
+    onlyAfterTargets.pastesOnlyAfterTargets = true;
+    auto pinged = [](X11PasteTarget::Manners m) {
+        m.answersPings = true;
+        return m;
+    };
+    const Kind kinds[] = {
+        {"answers pings", pinged(asks), {150, 1000, 3000}},
+        {"watches the owner, answers pings", pinged(watches), {150, 1000, 3000}},
+        // As GNOME Terminal: the chord does nothing before the owner's TARGETS answer.
+        {"pastes only after the owner's TARGETS answer, answers pings",
+         pinged(onlyAfterTargets),
+         {150, 1000, 3000}},
+        {"answers no ping", asks, {150, 1000}},
+        {"watches the owner, answers no ping", watches, {150, 1000}},
+    };
+    QList<BusyCase> cases;
+    for (const Kind& k : kinds) {
+        for (const int ms : k.busyMs) {
+            for (const BusyAt at : {BusyAt::OwnerChange, BusyAt::Keystroke}) {
+                cases << BusyCase{QStringLiteral("%1, busy %2 ms at the %3")
+                                      .arg(QLatin1String(k.name))
+                                      .arg(ms)
+                                      .arg(at == BusyAt::OwnerChange ? QStringLiteral("owner change")
+                                                                     : QStringLiteral("keystroke"))
+                                      .toStdString(),
+                                  k.manners, ms, at};
+            }
+        }
+    }
+    return cases;
+}
+
+} // namespace
+
+TEST(TextInsertion, AProgramBusyAtTheOwnerChangeOrTheKeystrokeGetsEachTextOnceInOrder)
+{
+    // The recognised text and its translation, back to back, as a voice translation gives them.
+    const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
+    for (const BusyCase& c : busyCases()) {
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid()) << c.name;
+        target.setManners(c.manners);
+        LogCapture log;
+        Insertion insertion;
+        bool stalled = false;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString&, bool) {
+            // Before it has read the keys: they wait in its queue.
+            if (c.at == BusyAt::Keystroke && !stalled) {
+                stalled = true;
+                target.stall(c.busyMs);
+            }
+        });
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        // Busy before the first text is set.
+        if (c.at == BusyAt::OwnerChange)
+            target.stall(c.busyMs);
+        ASSERT_TRUE(waitUntil([&] {
+            return target.received().size() >= texts.size() && insertion.inserter.isIdle();
+        })) << c.name
+            << ": received " << target.received().join(u'|').toStdString();
+        EXPECT_EQ(target.received(), texts) << c.name;
+        EXPECT_EQ(target.pastes(), texts.size()) << c.name;
+        EXPECT_EQ(target.deadPastes(), 0) << c.name;
+        EXPECT_EQ(target.strayKeys(), QStringList()) << c.name;
+        // Nothing went on without the window.
+        EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0)
+            << c.name << log.text().toStdString();
+        if (c.manners.answersPings) {
+            EXPECT_GE(target.pingsAnswered(), 2) << c.name;
+        }
+    }
+}
+
+TEST(TextInsertion, ASpareKeyCodeWaitsForAProgramBusyLongerThanTheTakeBound)
+{
+    // No key carries "v": the first chord needs a spare key code, which must still carry
+    // it when the busy program reads the keys, and the second text must not replace the
+    // first before then.
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("ru")));
+    ASSERT_FALSE(anyKeyCarries('v'));
+    {
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid());
+        X11PasteTarget::Manners manners;
+        manners.watchesOwner = true;
+        manners.answersPings = true;
+        target.setManners(manners);
+        LogCapture log;
+        Insertion insertion;
+        bool stalled = false;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString&, bool) {
+            if (!stalled) {
+                stalled = true;
+                target.stall(3000);
+            }
+        });
+        const QStringList texts{QStringLiteral("Привет "), QStringLiteral("Hello")};
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        EXPECT_TRUE(waitUntil(
+            [&] { return target.received().size() >= texts.size() && insertion.inserter.isIdle(); }));
+        EXPECT_EQ(target.received(), texts);
+        EXPECT_EQ(target.pastes(), texts.size());
+        EXPECT_EQ(target.strayKeys(), QStringList());
+        EXPECT_EQ(log.linesWith(QStringLiteral("has not got to the paste keystroke")).size(), 1)
+            << log.text().toStdString();
+        EXPECT_TRUE(waitUntil([] { return !anyKeyCarries('v'); }));
+    }
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
+}
+
+namespace {
+
+xcb_window_t focusOf(const X11Connection& c)
+{
+    auto* reply = xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+    std::free(reply);
+    return focus;
+}
+
+bool isViewable(const X11Connection& c, xcb_window_t w)
+{
+    auto* reply = xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), w), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+} // namespace
+
+TEST(TextInsertion, WhereAWindowManagerFocusesOurPopUpTheTextGoesToTheWindowTheUserWasIn)
+{
+    X11PasteTarget target(QByteArrayLiteral("mousepad"), QByteArrayLiteral("Mousepad"),
+                          X11PasteTarget::Paste::ControlV);
+    ASSERT_TRUE(target.isValid());
+    Insertion insertion;
+    // The feature key goes down in the user's window.
+    insertion.keys.rememberFocus();
+    // The recording window shows, and a window manager that reads no input hint gives
+    // it the focus (as ratpoison does).
+    QWidget popup;
+    WindowLevel::makeFloating(&popup);
+    popup.resize(240, 80);
+    popup.show();
+    X11Connection manager;
+    const xcb_window_t popupWindow = xcb_window_t(popup.winId());
+    ASSERT_TRUE(waitUntil([&] { return isViewable(manager, popupWindow); }));
+    xcb_set_input_focus(manager.get(), XCB_INPUT_FOCUS_PARENT, popupWindow, XCB_CURRENT_TIME);
+    ASSERT_EQ(focusOf(manager), popupWindow);
+    // The key's repeats find the focus on the pop-up: the user's window stays the one.
+    insertion.keys.rememberFocus();
+
+    const QString text = QStringLiteral("into the window the user was in");
+    insertion.inserter.insertText(text);
+    EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty() && insertion.inserter.isIdle(); }));
+    EXPECT_EQ(target.received(), QStringList{text});
+    EXPECT_EQ(target.pastes(), 1);
+    EXPECT_EQ(target.strayKeys(), QStringList());
+    EXPECT_EQ(focusOf(manager), xcb_window_t(target.window()));
+}
+
+TEST(TextInsertion, AWindowOfOursTheUserWasInKeepsTheFocusAndGetsTheText)
+{
+    // The user types in one of this application's own windows (one that takes the focus)
+    // and dictates there: that is where the text goes.
+    X11PasteTarget other;
+    ASSERT_TRUE(other.isValid());
+    QLineEdit field;
+    field.resize(300, 40);
+    field.show();
+    X11Connection manager;
+    const xcb_window_t fieldWindow = xcb_window_t(field.winId());
+    ASSERT_TRUE(waitUntil([&] { return isViewable(manager, fieldWindow); }));
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field.hasFocus() && focusOf(manager) == fieldWindow; }));
+    Insertion insertion;
+    insertion.keys.rememberFocus();
+    const QString text = QStringLiteral("in our own field");
+    insertion.inserter.insertText(text);
+    EXPECT_TRUE(waitUntil([&] { return field.text() == text; })) << field.text().toStdString();
+    EXPECT_TRUE(other.received().isEmpty());
+    EXPECT_EQ(focusOf(manager), fieldWindow);
+    EXPECT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }));
 }

@@ -47,6 +47,8 @@ void X11PasteTarget::create(const QByteArray& wmClass, bool utf8Class, Dialog di
     m_targets = X11Connection::internAtom(c, "TARGETS");
     m_unoffered = X11Connection::internAtom(c, "application/x-vexo-nobody-offers-this");
     m_property = X11Connection::internAtom(c, "VEXO_PASTE_TARGET");
+    m_protocols = X11Connection::internAtom(c, "WM_PROTOCOLS");
+    m_ping = X11Connection::internAtom(c, "_NET_WM_PING");
 
     // The keyboard as an XKB-aware client sees it: events carry their group.
     uint8_t firstError = 0;
@@ -149,6 +151,12 @@ void X11PasteTarget::setManners(const Manners& manners)
     xcb_xfixes_select_selection_input(
         c, m_window, m_clipboard,
         manners.watchesOwner ? XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER : 0);
+    if (manners.answersPings) {
+        const xcb_atom_t protocols[] = {m_ping};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_protocols, XCB_ATOM_ATOM, 32, 1, protocols);
+    } else {
+        xcb_delete_property(c, m_window, m_protocols);
+    }
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
@@ -208,6 +216,19 @@ void X11PasteTarget::pump()
             // A new owner: its types are not known until it answers.
             m_targetsKnown = false;
             xcb_convert_selection(c, m_window, m_clipboard, m_targets, m_targets, XCB_CURRENT_TIME);
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            if (m_manners.answersPings && m->type == m_protocols && m->data.data32[0] == m_ping &&
+                m->window == m_window) {
+                // Handed back whole, to the root, as the window manager's protocol has it.
+                xcb_client_message_event_t answer = *m;
+                answer.response_type = XCB_CLIENT_MESSAGE;
+                answer.window = m_conn->root();
+                xcb_send_event(c, 0, m_conn->root(),
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                               reinterpret_cast<const char*>(&answer));
+                ++m_pingsAnswered;
+            }
         } else if (type == XCB_SELECTION_NOTIFY) {
             const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
             if (n->target == m_targets) {

@@ -26,7 +26,7 @@ struct xkb_keymap;
 // Its manners can be those of real programs: asking which types the clipboard offers at
 // every change of owner (as GTK and Qt programs do), pasting only once the current owner
 // has answered that (as GNOME Terminal does), first asking for a type nobody offers, being
-// busy for a while, or never asking at all.
+// busy for a while, answering pings, or never asking at all.
 class X11PasteTarget
 {
 public:
@@ -49,6 +49,9 @@ public:
         bool asksUnofferedFirst = false;
         // Never asks for anything.
         bool neverAsks = false;
+        // Lists _NET_WM_PING in its WM_PROTOCOLS and answers pings as it reads its events,
+        // in order with the others (as GTK and Qt programs do).
+        bool answersPings = false;
     };
 
     explicit X11PasteTarget(int fetchDelayMs = 0);
@@ -70,6 +73,8 @@ public:
     // target did not know the owner's types yet.
     int pastes() const { return m_pastes; }
     int deadPastes() const { return m_deadPastes; }
+    // Pings answered so far.
+    int pingsAnswered() const { return m_pingsAnswered; }
     // Key presses other than modifiers and the paste chord, as "keycode/state".
     QStringList strayKeys();
 
@@ -100,6 +105,9 @@ private:
     quint32 m_targets = 0;
     quint32 m_unoffered = 0;
     quint32 m_property = 0;
+    quint32 m_protocols = 0;
+    quint32 m_ping = 0;
+    int m_pingsAnswered = 0;
     int m_fetchDelayMs = 0;
     int m_pastes = 0;
     int m_deadPastes = 0;

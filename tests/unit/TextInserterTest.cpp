@@ -173,3 +173,85 @@ TEST(TextInserter, AModifierTheUserHoldsIsWaitedForThenLetGo)
         EXPECT_EQ(log.linesWith(QStringLiteral("still held")).size(), 1) << log.text().toStdString();
     }
 }
+
+TEST(TextInserter, AProgramThatAnswersPingsGetsTheKeystrokeOnceCaughtUpAndHoldsTheNextTextUntilItGotThere)
+{
+    Rig rig;
+    rig.clipboard.pings = true;
+    LogCapture log;
+    rig.inserter.insertText(QStringLiteral("a"));
+    rig.inserter.insertText(QStringLiteral("b"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.clipboard.written.isEmpty(); }));
+    // Well past the bound of a program that answers no ping, nothing is posted.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }, 500));
+    rig.clipboard.catchUp();
+    EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+v")});
+
+    // Past the take bound, the program has still not got to the keystroke: the next text
+    // waits, with one line.
+    clock.restart();
+    ASSERT_TRUE(waitUntil([&] { return !log.linesWith(QStringLiteral("has not got to")).isEmpty(); }));
+    EXPECT_GE(clock.elapsed(), rig.inserter.fetchTimeout() * 95 / 100);
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_EQ(rig.clipboard.written, QStringList{QStringLiteral("a")});
+    // It gets there and takes the text: the next one goes.
+    rig.clipboard.reachPaste(true);
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_EQ(rig.clipboard.written, QStringList{QStringLiteral("a")});
+    rig.clipboard.fetch();
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; }));
+    rig.clipboard.catchUp();
+    ASSERT_EQ(rig.keys.posted.size(), 2);
+    rig.clipboard.fetch();
+    ASSERT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
+
+    // Getting to the keystroke without asking ends the wait only once the take bound has
+    // passed.
+    rig.inserter.insertText(QStringLiteral("c"));
+    rig.inserter.insertText(QStringLiteral("d"));
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 3; }));
+    rig.clipboard.catchUp();
+    ASSERT_EQ(rig.keys.posted.size(), 3);
+    clock.restart();
+    rig.clipboard.reachPaste(false);
+    ASSERT_TRUE(waitForQueued());
+    EXPECT_EQ(rig.clipboard.written.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 4; }));
+    EXPECT_GE(clock.elapsed(), rig.inserter.fetchTimeout() * 95 / 100);
+    EXPECT_EQ(log.linesWith(QStringLiteral("has not got to")).size(), 1) << log.text().toStdString();
+    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text within")).size(), 1)
+        << log.text().toStdString();
+    // Not there after the take bound, then there without asking: it will not take the text.
+    rig.clipboard.catchUp();
+    ASSERT_EQ(rig.keys.posted.size(), 4);
+    ASSERT_TRUE(waitUntil([&] { return log.linesWith(QStringLiteral("has not got to")).size() == 2; }));
+    rig.clipboard.reachPaste(false);
+    EXPECT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
+    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text within")).size(), 1)
+        << log.text().toStdString();
+    EXPECT_EQ(log.linesWith(QStringLiteral("got to the paste keystroke and did not take")).size(), 1)
+        << log.text().toStdString();
+    // The keyboard map is given back after each idle moment: after b, and after d.
+    EXPECT_EQ(rig.keys.done, 2);
+}
+
+TEST(TextInserter, AProgramThatNeverAnswersItsPingsHoldsEachStepForTheLongBoundOnly)
+{
+    Rig rig;
+    rig.clipboard.pings = true;
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    rig.inserter.insertText(QStringLiteral("a"));
+    rig.inserter.insertText(QStringLiteral("b"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }, 30000));
+    EXPECT_GE(clock.elapsed(), 9500);
+    EXPECT_EQ(log.linesWith(QStringLiteral("has not caught up")).size(), 1) << log.text().toStdString();
+    clock.restart();
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; }, 30000));
+    EXPECT_GE(clock.elapsed(), 9500);
+    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text within 10000")).size(), 1)
+        << log.text().toStdString();
+}
