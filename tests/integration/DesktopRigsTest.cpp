@@ -229,12 +229,15 @@ TEST(DesktopRigs, UnderTheWindowManagerAWindowThatAsksForNoInputGetsTheFocus)
     }
     EXPECT_TRUE(wm.isRunning());
 
+    // An editor in front, as the application finds one.
+    RealApplication gedit(Kind::Gedit);
+    ASSERT_EQ(gedit.start(), QString());
+    const xcb_window_t main = gedit.window();
     X11InputFocus focus;
     ASSERT_TRUE(focus.isValid());
+    ASSERT_TRUE(waitUntil([&] { return focus.client() == main; })) << focus.window();
     Windows windows;
     ASSERT_TRUE(windows.isValid());
-    const xcb_window_t main = windows.make(true);
-    ASSERT_TRUE(waitUntil([&] { return focus.client() == main; })) << focus.window();
 
     struct Case
     {
@@ -246,17 +249,23 @@ TEST(DesktopRigs, UnderTheWindowManagerAWindowThatAsksForNoInputGetsTheFocus)
     const Case cases[] = {
         {"no input", false, false},
         {"globally active", true, false},
-        {"no input, transient for the other", false, true},
-        {"globally active, transient for the other", true, true},
+        {"no input, transient for the editor", false, true},
+        {"globally active, transient for the editor", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const xcb_window_t popup = windows.make(false, c.takeFocus, c.transient ? main : 0);
         EXPECT_TRUE(waitUntil([&] { return focus.client() == popup; })) << focus.window();
         windows.destroy(popup);
-        // The focus goes back to the other.
+        // The focus goes back to the editor.
         ASSERT_TRUE(waitUntil([&] { return focus.client() == main; })) << focus.window();
     }
+    // Which still takes what is typed.
+    XTestKeyboard keyboard;
+    ASSERT_TRUE(keyboard.type(QStringLiteral("back")));
+    EXPECT_TRUE(waitUntil([&] { return gedit.received() == "back"; }, kArrivalTimeoutMs))
+        << gedit.received().toStdString();
+    EXPECT_TRUE(gedit.stop()) << gedit.output().toStdString();
     EXPECT_TRUE(wm.stop()) << wm.output().toStdString();
     EXPECT_FALSE(wm.isRunning());
 }
