@@ -35,6 +35,47 @@ const char kRecorder[] = "import os, sys, tty\n"
                          "        break\n"
                          "    os.write(out, data)\n";
 
+// gedit's plugin that writes its buffer, every tenth of a second once the file is open and
+// the text view has the keyboard focus of the window, to a file of the folder in
+// $VEXO_RECORD_DIR (through a temporary file, so that a reader never sees half of it); it
+// says it is ready by making another file there.
+const char kGeditPluginInfo[] = "[Plugin]\n"
+                                "Loader=python3\n"
+                                "Module=vexorecord\n"
+                                "IAge=3\n"
+                                "Name=Buffer recorder\n"
+                                "Description=Writes the buffer to a file ten times a second\n";
+const char kGeditPlugin[] = "import os\n"
+                            "from gi.repository import GLib, GObject, Gedit\n"
+                            "\n"
+                            "class BufferRecorder(GObject.Object, Gedit.WindowActivatable):\n"
+                            "    window = GObject.Property(type=Gedit.Window)\n"
+                            "\n"
+                            "    def do_activate(self):\n"
+                            "        self.folder = os.environ['VEXO_RECORD_DIR']\n"
+                            "        self.timer = GLib.timeout_add(100, self.write)\n"
+                            "\n"
+                            "    def do_deactivate(self):\n"
+                            "        GLib.source_remove(self.timer)\n"
+                            "\n"
+                            "    def write(self):\n"
+                            "        tab = self.window.get_active_tab()\n"
+                            "        if tab is None or tab.get_state() != Gedit.TabState.STATE_NORMAL:\n"
+                            "            return True\n"
+                            "        doc = tab.get_document()\n"
+                            "        location = doc.get_file().get_location()\n"
+                            "        if location is None or not tab.get_view().is_focus():\n"
+                            "            return True\n"
+                            "        text = doc.get_text(doc.get_start_iter(), doc.get_end_iter(), True)\n"
+                            "        temporary = os.path.join(self.folder, 'buffer.tmp')\n"
+                            "        with open(temporary, 'w', encoding='utf-8', newline='') as f:\n"
+                            "            f.write(text)\n"
+                            "        os.replace(temporary, os.path.join(self.folder, 'buffer'))\n"
+                            "        ready = os.path.join(self.folder, 'ready')\n"
+                            "        if not os.path.exists(ready):\n"
+                            "            open(ready, 'w').close()\n"
+                            "        return True\n";
+
 // The class part of WM_CLASS of the application's windows.
 QByteArray windowClassOf(RealApplication::Kind kind)
 {
@@ -49,6 +90,8 @@ QByteArray windowClassOf(RealApplication::Kind kind)
         return "Mousepad";
     case RealApplication::Kind::Emacs:
         return "Emacs";
+    case RealApplication::Kind::Gedit:
+        return "Gedit";
     }
     return {};
 }
@@ -103,6 +146,8 @@ RealApplication::RealApplication(Kind kind) : m_kind(kind), m_conn(std::make_uni
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_busy.setSingleShot(true);
+    // A coarse timer may end the busy time up to a twentieth early.
+    m_busy.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_busy, &QTimer::timeout, [this] {
         if (m_windowPid > 1)
             ::kill(pid_t(m_windowPid), SIGCONT);
@@ -127,6 +172,8 @@ const char* RealApplication::nameOf(Kind kind)
         return "mousepad";
     case Kind::Emacs:
         return "emacs";
+    case Kind::Gedit:
+        return "gedit";
     }
     return "";
 }
@@ -158,6 +205,8 @@ QProcessEnvironment RealApplication::environment() const
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     // Settings in a file of the home, never in the dconf database of a user.
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    if (m_kind == Kind::Gedit)
+        env.insert(QStringLiteral("VEXO_RECORD_DIR"), m_dir.path());
     return env;
 }
 
@@ -191,6 +240,16 @@ bool RealApplication::writeFiles()
         // class "Emacs" as on their desktops.
         const QString emacsGtk = QStandardPaths::findExecutable(QStringLiteral("emacs-gtk"));
         return !emacsGtk.isEmpty() && QFile::link(emacsGtk, path("bin/emacs"));
+    }
+    case Kind::Gedit: {
+        // Only the recorder among the plugins; no trailing newline added to what it holds.
+        const QString plugins = home + QStringLiteral("/.local/share/gedit/plugins");
+        return QDir().mkpath(plugins) && write(path("buffer.txt"), {}) &&
+               write(plugins + QStringLiteral("/vexorecord.plugin"), kGeditPluginInfo) &&
+               write(plugins + QStringLiteral("/vexorecord.py"), kGeditPlugin) &&
+               write(home + QStringLiteral("/.config/glib-2.0/settings/keyfile"),
+                     "[org/gnome/gedit/plugins]\nactive-plugins=['vexorecord']\n"
+                     "[org/gnome/gedit/preferences/editor]\nensure-trailing-newline=false\n");
     }
     }
     return false;
@@ -231,6 +290,9 @@ QStringList RealApplication::command() const
                 .arg(lispString(path("buffer.tmp")), lispString(path("buffer")), lispString(path("ready")));
         return {path("bin/emacs"), QStringLiteral("-Q"), QStringLiteral("--eval"), form};
     }
+    case Kind::Gedit:
+        // A process of its own, never a window of another instance.
+        return {QStringLiteral("gedit"), QStringLiteral("--standalone"), path("buffer.txt")};
     }
     return {};
 }
@@ -355,6 +417,7 @@ QByteArray RealApplication::received() const
         return files.isEmpty() ? QByteArray() : readFile(autosave.filePath(files.first()));
     }
     case Kind::Emacs:
+    case Kind::Gedit:
         return readFile(path("buffer"));
     default:
         return readFile(path("received"));
@@ -367,6 +430,7 @@ QByteArray RealApplication::settled()
     case Kind::Mousepad:
         return saveByKey() ? readFile(path("buffer.txt")) : QByteArray();
     case Kind::Emacs:
+    case Kind::Gedit:
         // The timer writes the buffer anew ten times a second.
         QFile::remove(path("buffer"));
         return waitUntil([&] { return QFile::exists(path("buffer")); }) ? readFile(path("buffer"))

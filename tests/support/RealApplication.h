@@ -20,7 +20,9 @@ class X11Connection;
 // - mousepad edits an empty file of its own and saves its buffer every second to an
 //   auxiliary file (its autosave);
 // - emacs (emacs-gtk, as `emacs` starts it) shows an empty buffer that a timer writes to a
-//   file ten times a second.
+//   file ten times a second;
+// - gedit edits an empty file of its own, and a plugin of this rig (Python, in gedit's
+//   user plugin folder) writes its buffer to another file ten times a second.
 // It runs as on a fresh desktop: a session bus of its own, a home and XDG folders of its
 // own (its settings through GSettings' keyfile backend there), the UTF-8 locale C.UTF-8
 // whatever this process's locale is (the terminals paste nothing outside a UTF-8 locale),
@@ -28,14 +30,14 @@ class X11Connection;
 class RealApplication
 {
 public:
-    enum class Kind { GnomeTerminal, Xfce4Terminal, Lxterminal, Mousepad, Emacs };
+    enum class Kind { GnomeTerminal, Xfce4Terminal, Lxterminal, Mousepad, Emacs, Gedit };
 
     explicit RealApplication(Kind kind);
     ~RealApplication();
     RealApplication(const RealApplication&) = delete;
     RealApplication& operator=(const RealApplication&) = delete;
 
-    // "gnome-terminal", "xfce4-terminal", "lxterminal", "mousepad", "emacs".
+    // "gnome-terminal", "xfce4-terminal", "lxterminal", "mousepad", "emacs", "gedit".
     static const char* nameOf(Kind kind);
     Kind kind() const { return m_kind; }
     bool isTerminal() const;
@@ -55,14 +57,17 @@ public:
     QByteArray received() const;
     // What the application has received once everything that reached it is in: the
     // terminal's program has read it, mousepad has saved its buffer (Control+S, sent by
-    // this rig: only when nothing else sends keys), emacs has written its buffer after this
-    // call. Empty when it cannot tell within the bound.
+    // this rig: only when nothing else sends keys), emacs or gedit has written its buffer
+    // after this call. Empty when it cannot tell within the bound.
     QByteArray settled();
 
     // The application stops handling anything for `ms` milliseconds from now, as one busy
     // with work of its own: its process is stopped and then continued from the event loop
     // of this process (which must run meanwhile: waitUntil).
     void makeBusyFor(int ms);
+    // The process that owns the window (_NET_WM_PID), the one makeBusyFor stops; 0 when the
+    // window does not tell.
+    qint64 windowProcess() const { return m_windowPid; }
 
     // Ends the application and its bus; true when everything ended when asked to.
     bool stop();
