@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 #include "support/RealApplication.h"
 #include "support/Wait.h"
+#include "support/WindowManagerRig.h"
 #include "support/X11ClipboardManager.h"
 #include "support/X11PasteTarget.h"
 
@@ -713,4 +714,44 @@ TEST(TextInsertion, AWindowOfOursTheUserWasInKeepsTheFocusAndGetsTheText)
     EXPECT_TRUE(other.received().isEmpty());
     EXPECT_EQ(focusOf(manager), fieldWindow);
     EXPECT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }));
+}
+
+TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowTheTextGoesToTheWindowTheUserWasIn)
+{
+    WindowManagerRig manager;
+    const QString problem = manager.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    {
+        X11PasteTarget target(QByteArrayLiteral("mousepad"), QByteArrayLiteral("Mousepad"),
+                              X11PasteTarget::Paste::ControlV);
+        ASSERT_TRUE(target.isValid());
+        X11Connection display;
+        ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(target.window()); }));
+        Insertion insertion;
+        insertion.keys.rememberFocus();
+        // The recording window, then the result window: each is given the focus.
+        QWidget recording;
+        WindowLevel::makeFloating(&recording);
+        recording.resize(240, 80);
+        recording.show();
+        ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(recording.winId()); }));
+        insertion.keys.rememberFocus();
+        recording.hide();
+        QWidget result;
+        WindowLevel::makeFloating(&result);
+        result.resize(300, 120);
+        result.show();
+        ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(result.winId()); }));
+
+        const QStringList texts{QStringLiteral("你好世界 "), QStringLiteral("Hello world")};
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        EXPECT_TRUE(waitUntil([&] {
+            return target.received().size() >= texts.size() && insertion.inserter.isIdle();
+        })) << target.received().join(u'|').toStdString();
+        EXPECT_EQ(target.received(), texts);
+        EXPECT_EQ(target.pastes(), texts.size());
+        EXPECT_EQ(target.strayKeys(), QStringList());
+    }
+    EXPECT_TRUE(manager.stop()) << manager.output().toStdString();
 }
