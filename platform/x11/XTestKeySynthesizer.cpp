@@ -34,15 +34,22 @@ constexpr uint32_t kInputHint = 1;
 constexpr uint16_t kHeldMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 |
                                XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
-// XKB LatchLockState setting the latched modifiers `mods` of `affect`. libxcb's form of
-// the request has no field for the latched modifiers (it sits in a pad), so it is put
-// together here, as the generated code does.
-void latchModifiers(xcb_connection_t* c, uint8_t affect, uint8_t mods)
+// XKB LatchLockState: the locked modifiers `affectLocks` set to `locks`, every latch let
+// go and the modifiers `latches` latched, and the layout latched by `groupLatch` (the
+// server lets a latch go only by breaking every pending one, and adds a layout latch to
+// the one it has). libxcb's form of the request has no field for the latched modifiers
+// (it sits in a pad), so it is put together here, as the generated code does.
+void latchLockState(xcb_connection_t* c, uint8_t affectLocks, uint8_t locks, uint8_t latches,
+                    int16_t groupLatch)
 {
     xcb_xkb_latch_lock_state_request_t request = {};
     request.deviceSpec = XCB_XKB_ID_USE_CORE_KBD;
-    request.affectModLatches = affect;
-    request.pad0 = mods; // modLatches
+    request.affectModLocks = affectLocks;
+    request.modLocks = locks;
+    request.affectModLatches = 0xff;
+    request.pad0 = latches; // modLatches
+    request.latchGroup = groupLatch != 0;
+    request.groupLatch = uint16_t(groupLatch);
     static const xcb_protocol_request_t kind = {2, &xcb_xkb_id, XCB_XKB_LATCH_LOCK_STATE, 1};
     struct iovec parts[4];
     parts[2].iov_base = &request;
@@ -334,12 +341,17 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
     if (!chord && bindSpare(keysym))
         chord = m_keyboard->chordFor(keysym, shift);
     if (chord) {
-        if (chord->latch)
-            latchModifiers(c, uint8_t(chord->latch), uint8_t(chord->latch));
+        // The user's latches and the locks that would change the chord are set aside for
+        // it (the requests and the keys are handled by the server in order), and put back
+        // after it, the chord's own latch let go.
+        const bool aside = chord->touchesLatchesOrLocks();
+        if (aside)
+            latchLockState(c, uint8_t(chord->lockedMods), 0, uint8_t(chord->latch), 0);
         for (const XkbKeyboard::Step& step : chord->steps)
             fake(step.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.code);
-        if (chord->latch)
-            latchModifiers(c, uint8_t(chord->latch), uint8_t(chord->latchAfter));
+        if (aside)
+            latchLockState(c, uint8_t(chord->lockedMods), uint8_t(chord->lockedMods),
+                           uint8_t(chord->latchedMods), chord->latchedGroup);
     } else {
         qCWarning(lcSynth) << "no clean keystroke for Control +" << (shift ? "Shift +" : "") << key
                            << "under this keyboard map";

@@ -22,6 +22,11 @@ constexpr xkb_mod_mask_t kControl = XCB_MOD_MASK_CONTROL;
 // like (Lock and Num Lock only change what letters come out).
 constexpr xkb_mod_mask_t kChordMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                       XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+// How many keys of each kind a chord is planned with: the keys carrying the letter, and
+// those setting Control and Shift. Enough for both sides and the layout options; few
+// enough that a keymap with scores of such keys is planned at once.
+constexpr size_t kLetterKeys = 4;
+constexpr size_t kModifierKeys = 4;
 
 struct StateDeleter
 {
@@ -176,21 +181,53 @@ std::vector<xcb_keycode_t> XkbKeyboard::keysCarrying(xkb_keysym_t keysym, const 
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<xcb_keycode_t> keys;
-    for (const auto& f : found)
-        keys.push_back(f.second);
+    for (size_t i = 0; i < found.size() && i < kLetterKeys; ++i)
+        keys.push_back(found[i].second);
     return keys;
+}
+
+bool XkbKeyboard::typesCharacter(xkb_keycode_t code, xkb_layout_index_t layout) const
+{
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(m_keymap, code, layout);
+    for (xkb_level_index_t level = 0; level < levels; ++level) {
+        const xkb_keysym_t* syms = nullptr;
+        const int n = xkb_keymap_key_get_syms_by_level(m_keymap, code, layout, level, &syms);
+        if (std::any_of(syms, syms + std::max(n, 0),
+                        [](xkb_keysym_t sym) { return xkb_keysym_to_utf32(sym); }))
+            return true;
+    }
+    return false;
 }
 
 std::vector<xcb_keycode_t> XkbKeyboard::keysSetting(xkb_mod_mask_t mod, const Snapshot& s) const
 {
-    std::vector<xcb_keycode_t> keys;
+    StatePtr current(copyOf(s));
+    if (!current)
+        return {};
+    // The keys carrying the modifier's own keysyms on their first level first, then the
+    // others, each in the order of their codes.
+    const xkb_keysym_t left = mod == kShift ? XKB_KEY_Shift_L : XKB_KEY_Control_L;
+    const xkb_keysym_t right = mod == kShift ? XKB_KEY_Shift_R : XKB_KEY_Control_R;
+    std::vector<xcb_keycode_t> named;
+    std::vector<xcb_keycode_t> others;
     const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(m_keymap), 255);
     for (xkb_keycode_t code = xkb_keymap_min_keycode(m_keymap); code <= last; ++code) {
-        if (xkb_keymap_num_layouts_for_key(m_keymap, code) == 0)
+        const xkb_layout_index_t layout = xkb_state_key_get_layout(current.get(), code);
+        if (layout == XKB_LAYOUT_INVALID || typesCharacter(code, layout))
             continue;
+        const xkb_keysym_t* syms = nullptr;
+        const int n = xkb_keymap_key_get_syms_by_level(m_keymap, code, layout, 0, &syms);
+        const bool isNamed = n == 1 && (syms[0] == left || syms[0] == right);
+        (isNamed ? named : others).push_back(xcb_keycode_t(code));
+    }
+    named.insert(named.end(), others.begin(), others.end());
+    std::vector<xcb_keycode_t> keys;
+    for (xcb_keycode_t code : named) {
+        if (keys.size() == kModifierKeys)
+            break;
         StatePtr state(copyOf(s));
         if (!state)
-            return keys;
+            break;
         xkb_state_update_key(state.get(), code, XKB_KEY_DOWN);
         Snapshot pressed = snapshotOf(state.get());
         const bool setsIt = pressed.depressed == (s.depressed | mod) && (s.depressed & mod) == 0;
@@ -199,7 +236,7 @@ std::vector<xcb_keycode_t> XkbKeyboard::keysSetting(xkb_mod_mask_t mod, const Sn
             continue;
         xkb_state_update_key(state.get(), code, XKB_KEY_UP);
         if (snapshotOf(state.get()) == s)
-            keys.push_back(xcb_keycode_t(code));
+            keys.push_back(code);
     }
     return keys;
 }
@@ -233,7 +270,19 @@ std::optional<XkbKeyboard::Chord> XkbKeyboard::chordFor(xkb_keysym_t keysym, boo
 {
     if (!m_state)
         return std::nullopt;
-    const Snapshot s = snapshot();
+    // The key's press would use up every latch, and a locked Shift, Control, Alt or the
+    // like would join the chord: they are set aside for it, and the chord is planned on
+    // the state the server has then.
+    const Snapshot now = snapshot();
+    Chord aside;
+    aside.latchedMods = uint16_t(now.latched & 0xff);
+    aside.latchedGroup = int16_t(now.latchedLayout);
+    aside.lockedMods = uint16_t(now.locked & kChordMods);
+    Snapshot s = now;
+    s.latched = 0;
+    s.latchedLayout = 0;
+    s.locked &= ~kChordMods;
+
     const std::vector<xcb_keycode_t> keys = keysCarrying(keysym, s);
     if (keys.empty())
         return std::nullopt;
@@ -248,7 +297,7 @@ std::optional<XkbKeyboard::Chord> XkbKeyboard::chordFor(xkb_keysym_t keysym, boo
                 if (shift)
                     orders = {{control, sh}, {sh, control}};
                 for (const auto& mods : orders) {
-                    Chord chord;
+                    Chord chord = aside;
                     for (xcb_keycode_t m : mods)
                         chord.steps.push_back({m, true});
                     chord.steps.push_back({key, true});
@@ -262,27 +311,23 @@ std::optional<XkbKeyboard::Chord> XkbKeyboard::chordFor(xkb_keysym_t keysym, boo
         }
     }
     // Every press of these keys changes the layout or a lock (Control+Shift switching
-    // the layout, say): the modifiers are latched for the key instead, and the latches
-    // given back after it.
-    if ((s.latched & want) == 0) {
-        Snapshot latched = s;
-        latched.latched |= want;
-        for (xcb_keycode_t key : keys) {
-            StatePtr state(copyOf(latched));
-            if (!state)
-                break;
-            const xkb_mod_mask_t mods = xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_EFFECTIVE);
-            const xkb_mod_mask_t before = s.depressed | s.latched | s.locked;
-            if ((mods & kChordMods) != ((before & kChordMods) | want))
-                continue;
-            if (xkb_keysym_to_lower(xkb_state_key_get_one_sym(state.get(), key)) != keysym)
-                continue;
-            Chord chord;
-            chord.steps = {{key, true}, {key, false}};
-            chord.latch = uint16_t(want);
-            chord.latchAfter = uint16_t(s.latched & want);
-            return chord;
-        }
+    // the layout, say), or no key sets the modifier without typing a character: the
+    // modifiers are latched for the key instead.
+    Snapshot latched = s;
+    latched.latched = want;
+    for (xcb_keycode_t key : keys) {
+        StatePtr state(copyOf(latched));
+        if (!state)
+            break;
+        const xkb_mod_mask_t mods = xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_EFFECTIVE);
+        if ((mods & kChordMods) != ((s.depressed & kChordMods) | want))
+            continue;
+        if (xkb_keysym_to_lower(xkb_state_key_get_one_sym(state.get(), key)) != keysym)
+            continue;
+        Chord chord = aside;
+        chord.steps = {{key, true}, {key, false}};
+        chord.latch = uint16_t(want);
+        return chord;
     }
     return std::nullopt;
 }

@@ -48,17 +48,29 @@ public:
     {
         // Presses and releases, in order.
         std::vector<Step> steps;
-        // Modifiers (X11 masks) to latch for the key instead of pressing their keys, and
-        // the latches to give back after it; 0 when the keys do.
+        // Modifiers (X11 masks) to latch for the key instead of pressing their keys; 0 when
+        // the keys do.
         uint16_t latch = 0;
-        uint16_t latchAfter = 0;
+        // What the user has latched or locked that the key would use up or that would
+        // change the chord: set aside before the chord and put back after it. Every
+        // latched modifier and the latched layout (the key's press would use them up), and
+        // the locked modifiers among Shift, Control, Alt and the like (Lock and Num Lock
+        // only change letters and stay).
+        uint16_t latchedMods = 0;
+        int16_t latchedGroup = 0;
+        uint16_t lockedMods = 0;
+        // Whether anything is latched or set aside around the keys.
+        bool touchesLatchesOrLocks() const { return latch || latchedMods || latchedGroup || lockedMods; }
     };
-    // The first chord, on a copy of the current state, that gives Control (and Shift when
-    // `shift`) and no other modifier with a key of the active layout that carries
-    // `keysym`, and leaves the layout, latches and locks unchanged: Control and Shift keys
-    // taken from the keymap (either side, whatever keysym they carry), in either order;
-    // where every such press changes the layout, the modifiers latched instead. None when
-    // no key of the active layout carries `keysym` or nothing comes out clean.
+    // The first chord that gives Control (and Shift when `shift`) and no other modifier
+    // with a key of the active layout that carries `keysym`, and leaves the layout, latches
+    // and locks unchanged, proven on a copy of the state as the server will have it once
+    // the latches and locks of the chord are set aside: Control and Shift keys taken from
+    // the keymap (either side, whatever keysym they carry, those carrying Control_L,
+    // Control_R, Shift_L or Shift_R first; none that also types a character), in either
+    // order; where no such press is clean, the modifiers latched instead. A few of the
+    // keys of each kind are tried, however many the keymap has. None when no key of the
+    // active layout carries `keysym` or nothing comes out clean.
     std::optional<Chord> chordFor(xkb_keysym_t keysym, bool shift) const;
     // Those of `down` (keys held now) whose press sets one of the modifiers `mods`.
     std::vector<xcb_keycode_t> modifierKeys(const std::vector<xcb_keycode_t>& down, uint16_t mods) const;
@@ -74,10 +86,13 @@ private:
     static Snapshot snapshotOf(xkb_state* state);
     // A new state of the keymap in `s`.
     xkb_state* copyOf(const Snapshot& s) const;
-    // Keys whose press alone sets exactly the modifier `mod` on top of `s`, and whose
-    // release gives `s` back.
+    // A few keys whose press alone sets exactly the modifier `mod` (Control or Shift) on
+    // top of `s`, whose release gives `s` back and that type no character; those carrying
+    // the modifier's own keysyms first.
     std::vector<xcb_keycode_t> keysSetting(xkb_mod_mask_t mod, const Snapshot& s) const;
-    // Keys of the layout active in `s` that carry `keysym`, those with it on a lower
+    // Whether a level of `code` in `layout` carries a keysym that types a character.
+    bool typesCharacter(xkb_keycode_t code, xkb_layout_index_t layout) const;
+    // A few keys of the layout active in `s` that carry `keysym`, those with it on a lower
     // level first.
     std::vector<xcb_keycode_t> keysCarrying(xkb_keysym_t keysym, const Snapshot& s) const;
     bool proves(const std::vector<Step>& steps, xcb_keycode_t key, xkb_keysym_t keysym, xkb_mod_mask_t want,

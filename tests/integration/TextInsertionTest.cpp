@@ -1,14 +1,16 @@
 // Texts inserted one after another reach another X client in order, through the
 // CLIPBOARD selection and the paste keystroke posted with XTest, whichever way and however
 // late the target asks for them; terminal emulators, their dialogs and Emacs get their
-// keystrokes, any keyboard layout, layout option and lock state will do and is left as it
-// was, and keys the user holds are waited for.
+// keystrokes, any keyboard layout, layout option, lock and latch state (StickyKeys among
+// them) and any keymap will do and is left as it was, and keys the user holds are waited
+// for.
 #include "platform/TextInserter.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 #include "ui/windows/WindowLevel.h"
 
+#include "support/CrowdedKeymap.h"
 #include "support/KeyboardLayout.h"
 #include "support/LogCapture.h"
 #include "support/RealApplication.h"
@@ -28,6 +30,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 // Texts in failure messages as they read.
 void PrintTo(const QString& text, std::ostream* os)
@@ -754,4 +757,139 @@ TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowTheTextGoesToTheWin
         EXPECT_EQ(target.strayKeys(), QStringList());
     }
     EXPECT_TRUE(manager.stop()) << manager.output().toStdString();
+}
+
+namespace {
+
+// The window of a program that pastes on `paste`: Tk's Control-V, a terminal's
+// Control+Shift+V, Emacs's Control-Y.
+std::unique_ptr<X11PasteTarget> pasteTarget(X11PasteTarget::Paste paste)
+{
+    using Paste = X11PasteTarget::Paste;
+    switch (paste) {
+    case Paste::ControlShiftV:
+        return std::make_unique<X11PasteTarget>("lxterminal", "Lxterminal", paste);
+    case Paste::ControlY:
+        return std::make_unique<X11PasteTarget>("emacs", "Emacs", paste);
+    case Paste::ControlV:
+        break;
+    }
+    return std::make_unique<X11PasteTarget>("tk", "Tk", paste);
+}
+
+// Puts the keyboard back as the other tests expect it, however a case ended.
+struct KeyboardReset
+{
+    ~KeyboardReset()
+    {
+        KeyboardLayout::setStickyKeys(false);
+        KeyboardLayout::latchMods(0);
+        KeyboardLayout::lockMods(0);
+        KeyboardLayout::set(QStringLiteral("us"));
+    }
+};
+
+} // namespace
+
+TEST(TextInsertion, TheUsersLatchesAndLocksNeitherJoinTheChordNorAreUsedUpByIt)
+{
+    using Paste = X11PasteTarget::Paste;
+    struct Case
+    {
+        const char* name;
+        QString layouts;
+        Paste paste;
+        // Taps of a modifier key under StickyKeys: one latches the modifier, two lock it.
+        xcb_keysym_t tapped;
+        int taps;
+        // Or latches made through XKB's request, as a program of the user's may.
+        quint8 latchMods;
+        int latchGroup;
+        // What is latched and locked then.
+        quint8 latched;
+        quint8 locked;
+        qint16 latchedGroup;
+    };
+    constexpr xcb_keysym_t shiftL = 0xffe1;
+    constexpr xcb_keysym_t controlL = 0xffe3;
+    constexpr quint8 shift = XCB_MOD_MASK_SHIFT;
+    constexpr quint8 control = XCB_MOD_MASK_CONTROL;
+    constexpr quint8 alt = XCB_MOD_MASK_1;
+    const QString us = QStringLiteral("us");
+    const Case cases[] = {
+        {"Shift latched by a StickyKeys tap", us, Paste::ControlV, shiftL, 1, 0, 0, shift, 0, 0},
+        {"Shift latched by a StickyKeys tap, a terminal", us, Paste::ControlShiftV, shiftL, 1, 0, 0, shift, 0,
+         0},
+        {"Control latched by a StickyKeys tap", us, Paste::ControlV, controlL, 1, 0, 0, control, 0, 0},
+        {"Control latched by a StickyKeys tap, Emacs", us, Paste::ControlY, controlL, 1, 0, 0, control, 0, 0},
+        {"Shift locked by two StickyKeys taps", us, Paste::ControlV, shiftL, 2, 0, 0, 0, shift, 0},
+        {"Shift locked by two StickyKeys taps, a terminal", us, Paste::ControlShiftV, shiftL, 2, 0, 0, 0,
+         shift, 0},
+        {"Shift latched by the XKB request", us, Paste::ControlV, 0, 0, shift, 0, shift, 0, 0},
+        {"Alt latched by the XKB request, Emacs", us, Paste::ControlY, 0, 0, alt, 0, alt, 0, 0},
+        {"the second layout latched by the XKB request", QStringLiteral("us,ru"), Paste::ControlV, 0, 0, 0, 1,
+         0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        KeyboardReset reset;
+        ASSERT_TRUE(KeyboardLayout::set(c.layouts)) << c.name;
+        if (c.taps) {
+            ASSERT_TRUE(KeyboardLayout::setStickyKeys(true)) << c.name;
+            HeldKey key(c.tapped);
+            for (int i = 0; i < c.taps; ++i) {
+                ASSERT_TRUE(key.press()) << c.name;
+                key.release();
+            }
+        }
+        if (c.latchMods) {
+            ASSERT_TRUE(KeyboardLayout::latchMods(c.latchMods)) << c.name;
+        }
+        if (c.latchGroup) {
+            ASSERT_TRUE(KeyboardLayout::latchGroup(c.latchGroup)) << c.name;
+        }
+        const KeyboardLayout::State before = KeyboardLayout::state();
+        ASSERT_EQ(before.latchedMods, c.latched) << c.name;
+        ASSERT_EQ(before.lockedMods, c.locked) << c.name;
+        ASSERT_EQ(before.latchedGroup, c.latchedGroup) << c.name;
+
+        const std::unique_ptr<X11PasteTarget> target = pasteTarget(c.paste);
+        ASSERT_TRUE(target->isValid()) << c.name;
+        Insertion insertion;
+        const QString text = QStringLiteral("sticky keys");
+        insertion.inserter.insertText(text);
+        EXPECT_TRUE(waitUntil([&] { return !target->received().isEmpty() && insertion.inserter.isIdle(); }))
+            << c.name;
+        EXPECT_EQ(target->received(), QStringList{text}) << c.name;
+        EXPECT_EQ(target->pastes(), 1) << c.name;
+        EXPECT_EQ(target->strayKeys(), QStringList()) << c.name;
+        const KeyboardLayout::State after = KeyboardLayout::state();
+        EXPECT_EQ(after.latchedMods, before.latchedMods) << c.name;
+        EXPECT_EQ(after.lockedMods, before.lockedMods) << c.name;
+        EXPECT_EQ(after.latchedGroup, before.latchedGroup) << c.name;
+        EXPECT_EQ(after.group, before.group) << c.name;
+    }
+}
+
+TEST(TextInsertion, ACrowdedKeymapGetsItsChordFromKeysThatTypeNothing)
+{
+    KeyboardReset reset;
+    ASSERT_TRUE(KeyboardLayout::load(CrowdedKeymap::source()));
+    ASSERT_EQ(KeyboardLayout::keycodesCarrying('v').size(), CrowdedKeymap::kLevelThreeKeys + 1);
+    using Paste = X11PasteTarget::Paste;
+    for (const Paste paste : {Paste::ControlV, Paste::ControlShiftV}) {
+        const char* name = paste == Paste::ControlV ? "Control-V" : "Control+Shift+V";
+        const KeyboardLayout::State before = KeyboardLayout::state();
+        const std::unique_ptr<X11PasteTarget> target = pasteTarget(paste);
+        ASSERT_TRUE(target->isValid()) << name;
+        Insertion insertion;
+        const QString text = QStringLiteral("crowded keys");
+        insertion.inserter.insertText(text);
+        EXPECT_TRUE(waitUntil([&] { return !target->received().isEmpty() && insertion.inserter.isIdle(); }))
+            << name;
+        EXPECT_EQ(target->received(), QStringList{text}) << name;
+        EXPECT_EQ(target->pastes(), 1) << name;
+        // A key that sets Control or Shift and types "c" or "s" is a key the window sees.
+        EXPECT_EQ(target->strayKeys(), QStringList()) << name;
+        EXPECT_TRUE(KeyboardLayout::state() == before) << name;
+    }
 }

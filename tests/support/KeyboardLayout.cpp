@@ -4,11 +4,15 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryFile>
 
 // xkb.h names a member "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
 
 #include <cstdlib>
 #include <memory>
@@ -29,14 +33,32 @@ std::unique_ptr<X11Connection> xkbConnection()
     return supported ? std::move(conn) : nullptr;
 }
 
-bool latchLock(bool affectGroup, int group, quint8 affectMods, quint8 mods)
+// XKB LatchLockState. libxcb's form of the request has no field for the latched
+// modifiers (it sits in a pad): the request is put together here.
+bool latchLock(bool affectGroup, int group, quint8 affectMods, quint8 mods, quint8 affectLatches = 0,
+               quint8 latches = 0, int groupLatch = 0)
 {
     auto conn = xkbConnection();
     if (!conn)
         return false;
     xcb_connection_t* c = conn->get();
-    auto cookie = xcb_xkb_latch_lock_state_checked(c, XCB_XKB_ID_USE_CORE_KBD, affectMods, mods, affectGroup,
-                                                   uint8_t(group), 0, 0, 0);
+    xcb_xkb_latch_lock_state_request_t request = {};
+    request.deviceSpec = XCB_XKB_ID_USE_CORE_KBD;
+    request.affectModLocks = affectMods;
+    request.modLocks = mods;
+    request.lockGroup = affectGroup;
+    request.groupLock = uint8_t(group);
+    request.affectModLatches = affectLatches;
+    request.pad0 = latches; // modLatches
+    request.latchGroup = groupLatch != 0;
+    request.groupLatch = uint16_t(qint16(groupLatch));
+    static const xcb_protocol_request_t kind = {2, &xcb_xkb_id, XCB_XKB_LATCH_LOCK_STATE, 1};
+    struct iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -parts[2].iov_len & 3;
+    const xcb_void_cookie_t cookie = {xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kind)};
     xcb_generic_error_t* err = xcb_request_check(c, cookie);
     std::free(err);
     return !err;
@@ -67,6 +89,44 @@ bool KeyboardLayout::lockMods(quint8 mods)
     return latchLock(false, 0, 0xff, mods);
 }
 
+bool KeyboardLayout::latchMods(quint8 mods)
+{
+    return latchLock(false, 0, 0, 0, 0xff, mods);
+}
+
+bool KeyboardLayout::latchGroup(int group)
+{
+    return latchLock(false, 0, 0, 0, 0, 0, group);
+}
+
+bool KeyboardLayout::setStickyKeys(bool on)
+{
+    auto conn = xkbConnection();
+    if (!conn)
+        return false;
+    xcb_connection_t* c = conn->get();
+    const uint8_t perKeyRepeat[32] = {};
+    const uint32_t sticky = XCB_XKB_BOOL_CTRL_STICKY_KEYS;
+    // StickyKeys and its options are all that changes: the server looks at no other field.
+    auto cookie = xcb_xkb_set_controls_checked(
+        c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, XCB_XKB_AX_OPTION_LATCH_TO_LOCK, sticky,
+        on ? sticky : 0, sticky, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat);
+    xcb_generic_error_t* err = xcb_request_check(c, cookie);
+    std::free(err);
+    return !err;
+}
+
+bool KeyboardLayout::load(const QByteArray& keymap)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(keymap) != keymap.size() || !file.flush())
+        return false;
+    QProcess p;
+    p.start(QStringLiteral("xkbcomp"),
+            {QStringLiteral("-w"), QStringLiteral("0"), file.fileName(), qEnvironmentVariable("DISPLAY")});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 KeyboardLayout::State KeyboardLayout::state()
 {
     State s;
@@ -79,6 +139,7 @@ KeyboardLayout::State KeyboardLayout::state()
         s.group = reply->group;
         s.lockedMods = reply->lockedMods;
         s.latchedMods = reply->latchedMods;
+        s.latchedGroup = reply->latchedGroup;
     }
     std::free(reply);
     return s;

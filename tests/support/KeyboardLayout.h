@@ -4,8 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
-// The keyboard layouts and the lock state of the X server of $DISPLAY, set as a user
-// does (setxkbmap, the group switch, Caps Lock and Num Lock). Only for a private server.
+// The keyboard layouts and the lock and latch state of the X server of $DISPLAY, set as a
+// user does (setxkbmap, the group switch, Caps Lock and Num Lock, StickyKeys), or a keymap
+// of a test's own loaded. Only for a private server.
 class KeyboardLayout
 {
 public:
@@ -16,15 +17,29 @@ public:
     static bool lockGroup(int group);
     // Locks exactly the modifiers `mods` (XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, ...).
     static bool lockMods(quint8 mods);
+    // Latches exactly the modifiers `mods` for the next key, as a latching key does; every
+    // other latch is let go.
+    static bool latchMods(quint8 mods);
+    // Latches the layout `group` further on for the next key (the server adds it to the
+    // layout latched already).
+    static bool latchGroup(int group);
+    // Turns StickyKeys on (a tap of a modifier key latches the modifier, a second tap
+    // locks it) or off (which lets go of every latch and lock).
+    static bool setStickyKeys(bool on);
+    // Loads the keymap `keymap` (xkbcomp's source form of a whole keymap); false when
+    // xkbcomp fails.
+    static bool load(const QByteArray& keymap);
 
     struct State
     {
         int group = -1;
         quint8 lockedMods = 0;
         quint8 latchedMods = 0;
+        qint16 latchedGroup = 0;
         bool operator==(const State&) const = default;
     };
-    // The active group and the locked and latched modifiers; group -1 when they cannot be read.
+    // The active group, the locked and latched modifiers and the latched group; group -1
+    // when they cannot be read.
     static State state();
 
     // The key codes that carry the X keysym `keysym` at any level of any group of the core
