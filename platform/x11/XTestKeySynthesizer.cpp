@@ -163,9 +163,14 @@ void XTestKeySynthesizer::rememberFocus()
         m_remembered = window;
 }
 
+bool XTestKeySynthesizer::isOwn(xcb_window_t window) const
+{
+    return m_ownMask && (window & ~m_ownMask) == m_ownBase;
+}
+
 bool XTestKeySynthesizer::isOwnPopup(xcb_window_t window) const
 {
-    if (!m_ownMask || (window & ~m_ownMask) != m_ownBase)
+    if (!isOwn(window))
         return false;
     xcb_connection_t* c = m_conn->get();
     auto* reply = xcb_get_property_reply(
@@ -191,17 +196,19 @@ bool XTestKeySynthesizer::isViewable(xcb_window_t window) const
 X11PasteWindow XTestKeySynthesizer::pasteTarget()
 {
     X11PasteWindow target = X11PasteWindow::focused(*m_conn);
-    if (!target.window || !isOwnPopup(target.window) || !m_remembered || m_remembered == target.window)
+    // A window manager may give the focus to a pop-up of ours as it comes, and to another
+    // window of ours as the pop-up goes.
+    if (!target.window || !isOwn(target.window) || !m_remembered || m_remembered == target.window)
         return target;
     if (!isViewable(m_remembered)) {
-        qCInfo(lcInsert) << "one of our pop-ups has the focus and the window the user was in is gone;"
-                         << "the text goes to the pop-up";
+        qCInfo(lcInsert) << "a window of ours has the focus and the window the user was in is gone;"
+                         << "the text goes to the window of ours";
         return target;
     }
     xcb_connection_t* c = m_conn->get();
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, m_remembered, XCB_CURRENT_TIME);
     roundTrip(c);
-    qCDebug(lcInsert).nospace() << "the focus was on our pop-up 0x" << Qt::hex << target.window
+    qCDebug(lcInsert).nospace() << "the focus was on our window 0x" << Qt::hex << target.window
                                 << "; given back to 0x" << m_remembered;
     return X11PasteWindow::focused(*m_conn);
 }

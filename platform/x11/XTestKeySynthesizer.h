@@ -22,8 +22,9 @@ class X11PasteWindow;
 // Where no key of the active layout carries the letter, a spare key code is bound to it
 // until the paste is over (or, for other shortcuts, a while after).
 // A paste goes to the window the user was in when the feature key went down: when a
-// window manager has given the focus to one of this application's pop-ups (they ask for
-// none), the focus goes back to that window first.
+// window manager has given the focus to one of this application's windows meanwhile (to a
+// pop-up as it came, though they ask for none, or to another as it went), the focus goes
+// back to that window first.
 class XTestKeySynthesizer : public KeySynthesizer
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ private:
     // The focused window a paste goes to, after giving the focus back to the remembered
     // window where one of this application's pop-ups has it.
     X11PasteWindow pasteTarget();
+    // A window of this process.
+    bool isOwn(xcb_window_t window) const;
     // A top-level of this process that asks for no focus (WM_HINTS input False).
     bool isOwnPopup(xcb_window_t window) const;
     bool isViewable(xcb_window_t window) const;

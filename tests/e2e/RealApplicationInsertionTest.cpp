@@ -10,6 +10,7 @@
 #include "support/LaterStartDefaults.h"
 #include "support/RealApplication.h"
 #include "support/Wait.h"
+#include "support/WindowManagerRig.h"
 
 #include <QRegularExpression>
 
@@ -60,10 +61,14 @@ class RealApplicationInsertion : public FeatureRunTest
 protected:
     // Starts `kind` and then the application, abroad (the KX speech road, dictation in
     // Chinese, translations into English), and gives `kind` the input focus.
-    void launchInto(Kind kind)
+    // With `applicationLast`, `kind` starts once the application runs, as a user opens an
+    // editor after logging in.
+    void launchInto(Kind kind, bool applicationLast = false)
     {
         application = std::make_unique<RealApplication>(kind);
-        ASSERT_EQ(application->start(), QString());
+        if (!applicationLast) {
+            ASSERT_EQ(application->start(), QString());
+        }
         LaterStartDefaults::write("US");
         UserDefaults& d = UserDefaults::standardUserDefaults();
         d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
@@ -71,6 +76,9 @@ protected:
         d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
         d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
         ASSERT_NO_FATAL_FAILURE(startApp("US", QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
+        if (applicationLast) {
+            ASSERT_EQ(application->start(), QString());
+        }
         ASSERT_TRUE(application->focus());
     }
 
@@ -220,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Desktop, IntoABusyWindow,
                                            BusyTarget{Kind::GnomeTerminal, Road::Dictation, 1000},
                                            BusyTarget{Kind::Xfce4Terminal, Road::Translation, 1200},
                                            BusyTarget{Kind::Mousepad, Road::Translation, 1200},
-                                           BusyTarget{Kind::Xfce4Terminal, Road::Translation, 3000}),
+                                           BusyTarget{Kind::Xfce4Terminal, Road::Translation, 3000},
+                                           BusyTarget{Kind::Gedit, Road::Translation, 3000}),
                          [](const ::testing::TestParamInfo<BusyTarget>& info) {
                              std::string name = RealApplication::nameOf(info.param.kind);
                              std::erase(name, '-');
@@ -228,6 +237,25 @@ INSTANTIATE_TEST_SUITE_P(Desktop, IntoABusyWindow,
                                     (info.param.road == Road::Dictation ? "Dictation" : "Translation") +
                                     std::to_string(info.param.busyMs) + "ms";
                          });
+
+// A window manager that gives every window it maps the focus, our pop-ups too (they ask
+// for none): the recording window while the key is held, the result window when the
+// text comes. The texts still go to the window the user was in.
+TEST_F(RealApplicationInsertion, UnderAWindowManagerThatFocusesOurPopUpsTheTextsGoWhereTheUserWas)
+{
+    WindowManagerRig manager;
+    const QString problem = manager.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+    cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
+    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), QStringLiteral("héllo 世界")});
+    // The application's main window shows at its start, and then the user opens gedit.
+    ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Gedit, true));
+    ASSERT_NO_FATAL_FAILURE(
+        runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
+    ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
+    ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
+}
 
 TEST_F(RealApplicationInsertion, TenTranslationsInARowIntoMousepad)
 {
