@@ -54,8 +54,9 @@ public:
     // Opens the first user action whose normalised name equals the normalised `name`:
     // false when one matched (its opening may still be under way), true otherwise.
     bool openActionWithName(const QString& name);
-    // The normal form of names: the letters, marks and digits of any script, lower
-    // case. A null or empty text gives a null text.
+    // The normal form of names (RQActionName::deleteCharacters): the letters, marks and
+    // digits of any script, in NFKC and case folded. A null or empty text gives a null
+    // text.
     static QString deleteCharacters(const QString& text);
     // The names of the installed applications, in the workspace's order.
     QStringList installedApplicationNames() const;

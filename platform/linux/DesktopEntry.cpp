@@ -1,6 +1,9 @@
 #include "platform/linux/DesktopEntry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 std::optional<DesktopEntry> DesktopEntry::load(const QString& path, const QString& id)
@@ -45,6 +48,12 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path, const QStrin
             entry.workingDirectory = unescapeValue(value);
         else if (key == QLatin1String("Categories"))
             entry.categories = unescapeValue(value).split(u';', Qt::SkipEmptyParts);
+        else if (key == QLatin1String("OnlyShowIn"))
+            entry.onlyShowIn = unescapeList(value);
+        else if (key == QLatin1String("NotShowIn"))
+            entry.notShowIn = unescapeList(value);
+        else if (key == QLatin1String("TryExec"))
+            entry.tryExec = unescapeValue(value);
         else if (key == QLatin1String("Hidden"))
             entry.hidden = value == QLatin1String("true");
         else if (key == QLatin1String("NoDisplay"))
@@ -82,6 +91,32 @@ QString DesktopEntry::unescapeValue(const QString& value)
             out += n;
         }
     }
+    return out;
+}
+
+QStringList DesktopEntry::unescapeList(const QString& value)
+{
+    QStringList out;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\' && i + 1 < value.size()) {
+            // Kept for unescapeValue, but for "\;", which is a plain ";".
+            if (value.at(i + 1) == u';')
+                current += u';';
+            else
+                current += value.mid(i, 2);
+            ++i;
+        } else if (c == u';') {
+            if (!current.isEmpty())
+                out << unescapeValue(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        out << unescapeValue(current);
     return out;
 }
 
@@ -134,7 +169,34 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec)
 bool DesktopEntry::isShownApplication() const
 {
     return type == QLatin1String("Application") && !hidden && !noDisplay && !name.isEmpty() &&
-           !exec.isEmpty();
+           !exec.isEmpty() && isShownIn(currentDesktops()) && isInstalled();
+}
+
+bool DesktopEntry::isShownIn(const QStringList& desktops) const
+{
+    for (const QString& desktop : desktops) {
+        if (onlyShowIn.contains(desktop))
+            return true;
+        if (notShowIn.contains(desktop))
+            return false;
+    }
+    return onlyShowIn.isEmpty();
+}
+
+QStringList DesktopEntry::currentDesktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
+
+bool DesktopEntry::isInstalled() const
+{
+    if (tryExec.isEmpty())
+        return true;
+    if (QDir::isAbsolutePath(tryExec)) {
+        const QFileInfo program(tryExec);
+        return program.isFile() && program.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(tryExec).isEmpty();
 }
 
 bool DesktopEntry::hasCategory(const QString& category) const

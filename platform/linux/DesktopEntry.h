@@ -19,6 +19,9 @@ public:
 
     // The value of a key of type string: "\s", "\n", "\t", "\r" and "\\" undone.
     static QString unescapeValue(const QString& value);
+    // The values of a key of type strings: split at each ";" that "\;" does not escape,
+    // empty values left out, each value unescaped.
+    static QStringList unescapeList(const QString& value);
 
     QString id;   // desktop file id, e.g. "org.example.Editor.desktop"
     QString path; // absolute path of the file
@@ -28,11 +31,25 @@ public:
     QString icon;
     QString workingDirectory;
     QStringList categories;
+    QStringList onlyShowIn;
+    QStringList notShowIn;
+    QString tryExec;
     bool hidden = false;
     bool noDisplay = false;
 
-    // An application that menus and the application list show.
+    // An application that menus and the application list show: of type Application,
+    // neither hidden nor NoDisplay, with a Name and an Exec line, meant for the current
+    // desktop (see isShownIn) and installed (see isInstalled).
     bool isShownApplication() const;
+    // Whether OnlyShowIn and NotShowIn let the entry show on `desktops`, the names of
+    // XDG_CURRENT_DESKTOP in their order: the first name found in either list decides;
+    // without one, the entry shows unless it has an OnlyShowIn list. Names match in case.
+    bool isShownIn(const QStringList& desktops) const;
+    // The desktops named by XDG_CURRENT_DESKTOP, a list separated by colons.
+    static QStringList currentDesktops();
+    // False when TryExec names a program that is not there: an absolute path that is no
+    // executable file, or a name not found on PATH.
+    bool isInstalled() const;
     bool hasCategory(const QString& category) const;
 
     // The program and its arguments for opening `files` (absolute paths): field codes

@@ -143,7 +143,8 @@ std::optional<DesktopEntry> XdgWorkspace::resolveApplication(const QString& appl
         if (!file.endsWith(QLatin1String(".desktop")) || !QFileInfo(file).isFile())
             return std::nullopt;
         auto entry = DesktopEntry::load(file, QFileInfo(file).fileName());
-        if (!entry || entry->type != QLatin1String("Application") || entry->hidden || entry->exec.isEmpty())
+        if (!entry || entry->type != QLatin1String("Application") || entry->hidden || entry->exec.isEmpty() ||
+            !entry->isInstalled())
             return std::nullopt;
         return entry;
     }

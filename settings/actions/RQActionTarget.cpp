@@ -41,15 +41,22 @@ RQActionTarget::WebForm RQActionTarget::webForm(const QString& target)
         const QString name = m.captured(1).toLower();
         if (name != QLatin1String("http") && name != QLatin1String("https"))
             return WebForm::None;
+        // A user part can make the address read as another host than the one it opens
+        // ("https://bank.example@evil.example/").
         const QUrl url(text, QUrl::TolerantMode);
-        return url.isValid() && !url.host().isEmpty() ? WebForm::HttpAddress : WebForm::None;
+        return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() ? WebForm::HttpAddress
+                                                                                  : WebForm::None;
     }
     const QUrl url(QStringLiteral("https://") + text, QUrl::TolerantMode);
     // The host as typed: not one that the URL parser made of something else ("3.14"
-    // would be the address 3.0.0.14).
-    const bool typed = text.startsWith(url.host(), Qt::CaseInsensitive) ||
-                       text.startsWith(url.host(QUrl::EncodeUnicode), Qt::CaseInsensitive);
-    if (!url.isValid() || !url.userInfo().isEmpty() || !typed || !isHostName(url.host()))
+    // would be the address 3.0.0.14). Both in the ASCII form, as the parser gives an
+    // internationalised name in that form unless it knows the top-level domain.
+    static const QRegularExpression hostEnd(QStringLiteral("[/?#:]"));
+    const QString typedHost = text.left(text.indexOf(hostEnd));
+    const QString host = url.host(QUrl::EncodeUnicode);
+    const bool typed = !host.isEmpty() &&
+                       QString::fromLatin1(QUrl::toAce(typedHost)).compare(host, Qt::CaseInsensitive) == 0;
+    if (!url.isValid() || !url.userInfo().isEmpty() || !typed || !isHostName(host))
         return WebForm::None;
     return WebForm::HostName;
 }
@@ -57,9 +64,23 @@ RQActionTarget::WebForm RQActionTarget::webForm(const QString& target)
 QString RQActionTarget::filePath(const QString& target)
 {
     QString path = target;
-    const qsizetype scheme = path.lastIndexOf(QStringLiteral("file:/"));
-    if (scheme >= 0)
-        path = path.mid(scheme + 6);
+    if (target.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // "file:/path", "file:///path" and "file://localhost/path" name a local item;
+        // another host or a path that does not start at the root names none.
+        const QString rest = target.mid(5);
+        if (rest.startsWith(QLatin1String("//"))) {
+            const qsizetype root = rest.indexOf(u'/', 2);
+            const QString host = rest.mid(2, root < 0 ? -1 : root - 2);
+            if (root < 0 ||
+                (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive)))
+                return QString();
+            path = rest.mid(root);
+        } else if (rest.startsWith(u'/')) {
+            path = rest;
+        } else {
+            return QString();
+        }
+    }
     if (!QFileInfo::exists(path)) {
         const QString unescaped = QUrl::fromPercentEncoding(path.toUtf8());
         if (unescaped != path && QFileInfo::exists(unescaped))

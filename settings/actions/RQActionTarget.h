@@ -13,19 +13,22 @@ public:
     enum class WebForm {
         // Neither of the two below: another scheme, or text that is no address.
         None,
-        // An http or https address with a host ("https://example.com/docs").
+        // An http or https address with a host and no user part
+        // ("https://example.com/docs").
         HttpAddress,
-        // A host name without a scheme, with or without a path ("www.example.com",
-        // "example.com/docs").
+        // A host name without a scheme or a user part, with or without a path
+        // ("www.example.com", "example.com/docs", "münchen.berlin").
         HostName,
     };
     static WebForm webForm(const QString& target);
 
-    // The path of the item that a file or folder target names: the text after its last
-    // "file:/" (all of it when there is none), as it stands when that item exists; else,
-    // when the text holds escapes and the item without them exists, that one. A file URL
-    // typed by hand holds escapes, while the page stores a chosen item's name as it is,
-    // "%" included.
+    // The path of the item that a file or folder target names. A file URL, its scheme in
+    // any case, gives the path after "file:", "file://" or "file://localhost"; one of
+    // another host, or whose path does not start at the root, gives an empty text. Any
+    // other text is the path itself. The path is taken as it stands when that item
+    // exists; else, when it holds escapes and the item without them exists, that one. A
+    // file URL typed by hand holds escapes, while the page stores a chosen item's name as
+    // it is, "%" included.
     static QString filePath(const QString& target);
     // The existing file or folder that a typed target names, as a clean absolute path:
     // an absolute path, a path below the home folder written "~/..." ("~" alone is the

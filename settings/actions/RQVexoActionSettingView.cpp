@@ -453,7 +453,15 @@ void RQVexoActionSettingView::selectAppBtnClick()
         return;
     qCInfo(lcActionPage).noquote() << QStringLiteral("(%1)").arg(chosen->toString());
     qCInfo(lcActionPage).noquote() << QStringLiteral("url %1").arg(chosen->toString(QUrl::FullyEncoded));
-    ui->actionDetailTF->setText(browseText(*chosen, m_actionType));
+    const QString text = browseText(*chosen, m_actionType);
+    // A program or any other file that is no desktop entry is nothing the assistant can
+    // launch: the choice does not become the target.
+    if (m_actionType == RQActionTypeApplication && !XdgWorkspace::resolveApplication(text)) {
+        qCInfo(lcActionPage).noquote() << QStringLiteral("not an application: %1").arg(text);
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionAppInvalidTips"));
+        return;
+    }
+    ui->actionDetailTF->setText(text);
     m_browsedFor = m_actionType;
 }
 
@@ -546,6 +554,13 @@ void RQVexoActionSettingView::addAction()
         RQActionTarget::webForm(target) == RQActionTarget::WebForm::None) {
         qCInfo(lcActionPage).noquote() << QStringLiteral("not a web address: %1").arg(target);
         showTipsViewWithText(localized("foundation_app_actionSetting_actionUrlInvalidTips"));
+        return;
+    }
+    // The assistant launches an application target as the workspace resolves it; the
+    // entry chosen may have gone since.
+    if (model.type == RQActionTypeApplication && !XdgWorkspace::resolveApplication(target)) {
+        qCInfo(lcActionPage).noquote() << QStringLiteral("not an application: %1").arg(target);
+        showTipsViewWithText(localized("foundation_app_actionSetting_actionAppInvalidTips"));
         return;
     }
     if (model.type == RQActionTypeFile) {

@@ -29,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -853,10 +854,11 @@ TEST_F(ActionPages, OnlyPathsFromTheRootOrHomeAndFileUrlsNameAFile)
     }
 }
 
-// The assistant matches names by their letters and digits in lower case: a name that is
-// the same to it as a stored one is refused, whatever blanks, case or punctuation tell
-// them apart on the page; blanks at the ends go, Unicode blanks too. Every action that
-// is added is then the one the assistant opens for its own name.
+// The assistant matches names by their letters, marks and digits, in NFKC and case
+// folded: a name that is the same to it as a stored one is refused, whatever blanks,
+// case, punctuation, full-width letters or combining accents tell them apart on the
+// page; blanks at the ends go, Unicode blanks too, and control characters anywhere.
+// Every action that is added is then the one the assistant opens for its own name.
 TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
 {
     ASSERT_NO_FATAL_FAILURE(open());
@@ -875,6 +877,10 @@ TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
           QStringLiteral("\u3000Home\u00A0"), QStringLiteral("h-o-m-e")}},
         {QStringLiteral("Team Wiki"), {QStringLiteral("team-wiki"), QStringLiteral("TeamWiki!?")}},
         {QStringLiteral("我的 笔记"), {QStringLiteral("我的笔记。")}},
+        // One letter written as one character or as a letter and a combining accent;
+        // full-width letters.
+        {QStringLiteral("Caf\u00E9"), {QStringLiteral("Cafe\u0301"), QStringLiteral("CAFE\u0301")}},
+        {QStringLiteral("Example"), {QStringLiteral("\uFF25\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45")}},
     };
     qsizetype stored = 0;
     for (const Pair& p : pairs) {
@@ -897,16 +903,39 @@ TEST_F(ActionPages, NamesTheAssistantCannotTellApartAreRefused)
             << name.toStdString();
         ++stored;
     }
+    // A pasted name loses its tabs and line breaks, inside it too.
+    RQVexoActionSettingView* page = actions();
+    page->actionNameTF()->clear();
+    page->actionDetailTF()->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\tRoad\tMap\r\n"));
+    ASSERT_NO_FATAL_FAILURE(click(page->actionNameTF()));
+    page->actionNameTF()->paste();
+    ASSERT_EQ(page->actionNameTF()->text(), QStringLiteral("\tRoad\tMap\r\n"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://road.example.test"),
+                                     QStringLiteral("https://road.example.test")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    ASSERT_TRUE(waitUntil([&] { return storedRows().size() == stored + 1; }, 10000));
     QStringList names;
     for (const StoredRow& row : storedRows())
         names << row.name;
     EXPECT_EQ(names,
               (QStringList{QStringLiteral("Home"), QStringLiteral("Team Wiki"), QStringLiteral("我的 笔记"),
-                           QStringLiteral("Home 2"), QStringLiteral("Homes"), QStringLiteral("Docs")}));
+                           QStringLiteral("Caf\u00E9"), QStringLiteral("Example"), QStringLiteral("Home 2"),
+                           QStringLiteral("Homes"), QStringLiteral("Docs"), QStringLiteral("RoadMap")}));
 
     for (const StoredRow& row : storedRows())
         EXPECT_EQ(openedFor(row.name), QStringList{QStringLiteral("openURL ") + row.url})
             << row.name.toStdString();
+    // The assistant asked for a look-alike opens the stored action.
+    const struct
+    {
+        QString asked;
+        int row;
+    } lookAlikes[] = {{QStringLiteral("cafe\u0301"), 3},
+                      {QStringLiteral("\uFF45\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45"), 4}};
+    for (const auto& l : lookAlikes)
+        EXPECT_EQ(openedFor(l.asked), QStringList{QStringLiteral("openURL ") + storedRows().at(l.row).url})
+            << l.asked.toStdString();
 }
 
 // Browse for an application opens the real file dialog in the system's applications
@@ -1119,6 +1148,79 @@ TEST_F(ActionPages, AWebAddressIsAnHttpAddressOrAHostName)
         EXPECT_EQ(openedFor(added[i].name), QStringList{QStringLiteral("openURL ") + added[i].opened})
             << added[i].typed.toStdString();
     }
+}
+
+// Typed targets of both kinds that are typed: internationalised host names whatever
+// their top-level domain, and file URLs in every form that names a local file, are
+// stored (a file URL as Browse stores its item) and opened by the assistant as what they
+// name; a user part in an address, and a file URL of another host, are refused with the
+// kind's notice and store nothing.
+TEST_F(ActionPages, TypedTargetsAreTakenForWhatTheyName)
+{
+    const QString notes = home.home() + QStringLiteral("/notes.txt");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    const QString notWeb = QStringLiteral("This is not a web address. Enter an address that begins with "
+                                          "http:// or https://, or a host name such as www.example.com.");
+    const QString noFile = QStringLiteral("The file or folder does not exist. Enter its full path, starting "
+                                          "with / or ~/, or choose it with Browse.");
+    struct Case
+    {
+        QPushButton* kind;
+        QString typed;
+        QString notice; // empty: added
+        QString stored;
+        QString opened;
+    };
+    const QString fileUrl = QStringLiteral("file://") + notes;
+    const QString openNotes = QStringLiteral("openFile ") + notes;
+    const QList<Case> cases = {
+        {page->addressBtn(),
+         QStringLiteral("m\u00FCnchen.berlin"),
+         {},
+         QStringLiteral("m\u00FCnchen.berlin"),
+         QStringLiteral("openURL https://xn--mnchen-3ya.berlin")},
+        {page->addressBtn(),
+         QStringLiteral("例子.测试/页"),
+         {},
+         QStringLiteral("例子.测试/页"),
+         QStringLiteral("openURL https://xn--fsqu00a.xn--0zwm56d/%E9%A1%B5")},
+        {page->addressBtn(),
+         QStringLiteral("https://m\u00FCnchen.berlin/karte"),
+         {},
+         QStringLiteral("https://m\u00FCnchen.berlin/karte"),
+         QStringLiteral("openURL https://xn--mnchen-3ya.berlin/karte")},
+        {page->addressBtn(), QStringLiteral("https://bank.example@evil.example/"), notWeb, {}, {}},
+        {page->addressBtn(), QStringLiteral("http://user:secret@example.com/"), notWeb, {}, {}},
+        {page->addressBtn(), QStringLiteral("user@example.com"), notWeb, {}, {}},
+        {page->fileBtn(), QStringLiteral("file:") + notes, {}, fileUrl, openNotes},
+        {page->fileBtn(), QStringLiteral("file://localhost") + notes, {}, fileUrl, openNotes},
+        {page->fileBtn(), QStringLiteral("FILE://") + notes, {}, fileUrl, openNotes},
+        {page->fileBtn(), QStringLiteral("File://LocalHost") + notes, {}, fileUrl, openNotes},
+        {page->fileBtn(), QStringLiteral("file://elsewhere.example") + notes, noFile, {}, {}},
+    };
+    QList<StoredRow> expected;
+    QStringList opened;
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(click(c.kind));
+        if (!c.notice.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(refusesTyped(c.typed, c.notice));
+            continue;
+        }
+        const QString name = QStringLiteral("target %1").arg(expected.size() + 1);
+        ASSERT_NO_FATAL_FAILURE(addsTyped(name, c.typed));
+        expected << StoredRow{name, c.kind == page->fileBtn() ? 2 : 0, c.stored,
+                              c.kind == page->fileBtn() ? notes.toUtf8() : QByteArray(), "0/text"};
+        opened << c.opened;
+    }
+    EXPECT_EQ(storedRows(), expected);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(openedFor(expected[i].name), QStringList{opened[i]}) << expected[i].url.toStdString();
 }
 
 // ---- Screenshots ----

@@ -8,12 +8,18 @@
 DesktopEntries::DesktopEntries(const TestHome& home)
     : m_userData(home.data()), m_saved(qgetenv("XDG_DATA_DIRS"))
 {
+    if (qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP"))
+        m_savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
     qputenv("XDG_DATA_DIRS", m_system.path().toUtf8());
 }
 
 DesktopEntries::~DesktopEntries()
 {
     qputenv("XDG_DATA_DIRS", m_saved);
+    if (m_savedDesktop)
+        qputenv("XDG_CURRENT_DESKTOP", *m_savedDesktop);
+    else
+        qunsetenv("XDG_CURRENT_DESKTOP");
 }
 
 QString DesktopEntries::addUser(const QString& id, const QByteArray& lines) const
@@ -33,6 +39,21 @@ bool DesktopEntries::addShownAndHidden() const
                 .isEmpty() &&
            !addSystem(QStringLiteral("org.vexo.Gone.desktop"), "Name=Vexo Gone\nHidden=true\n").isEmpty() &&
            !addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n").isEmpty();
+}
+
+bool DesktopEntries::addNotForThisDesktop() const
+{
+    qputenv("XDG_CURRENT_DESKTOP", "Openbox");
+    return !addSystem(QStringLiteral("xfce-wm-tweaks.desktop"),
+                      "Name=Window Manager Tweaks\nOnlyShowIn=XFCE;\n")
+                .isEmpty() &&
+           !addSystem(QStringLiteral("xfce-workspaces.desktop"), "Name=Workspaces\nOnlyShowIn=XFCE;\n")
+                .isEmpty() &&
+           !addUser(QStringLiteral("org.vexo.NotHere.desktop"), "Name=Vexo Not Here\nNotShowIn=Openbox;\n")
+                .isEmpty() &&
+           !addSystem(QStringLiteral("org.vexo.Uninstalled.desktop"),
+                      "Name=Vexo Uninstalled\nTryExec=vexo-no-such-program\n")
+                .isEmpty();
 }
 
 QString DesktopEntries::write(const QString& dataFolder, const QString& id, const QByteArray& lines)

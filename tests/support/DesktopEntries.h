@@ -4,11 +4,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 class TestHome;
 
 // Application entries (.desktop files) for a test: the user's in the data folder of the
 // test home, the system's in a temporary folder that XDG_DATA_DIRS names while this
-// object lives (the variable is restored after).
+// object lives. The variable, and XDG_CURRENT_DESKTOP, are restored after.
 class DesktopEntries
 {
 public:
@@ -25,6 +27,11 @@ public:
     // system's) and two that are not: "Vexo Helper" (NoDisplay, the user's) and "Vexo
     // Gone" (Hidden, the system's). False when one could not be written.
     bool addShownAndHidden() const;
+    // Makes this an Openbox session (XDG_CURRENT_DESKTOP) and adds entries that are not
+    // shown in it: two of XFCE's ("Window Manager Tweaks" and "Workspaces",
+    // OnlyShowIn=XFCE), "Vexo Not Here" (NotShowIn=Openbox) and "Vexo Uninstalled"
+    // (TryExec of a program that is nowhere). False when one could not be written.
+    bool addNotForThisDesktop() const;
 
     // Writes the application entry `id` (Type=Application, Exec=true and `lines`) into
     // the applications folder below `dataFolder`; its path, empty when it could not be
@@ -35,4 +42,5 @@ private:
     QString m_userData;
     QTemporaryDir m_system;
     QByteArray m_saved;
+    std::optional<QByteArray> m_savedDesktop;
 };

@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -26,7 +25,15 @@ quint32 keysymOf(QChar c)
 
 XTestKeyboard::XTestKeyboard() : m_conn(std::make_unique<X11Connection>()) {}
 
-XTestKeyboard::~XTestKeyboard() = default;
+XTestKeyboard::~XTestKeyboard()
+{
+    if (m_borrowed.empty() || !m_conn->isValid())
+        return;
+    const std::vector<xcb_keysym_t> none(size_t(m_perCode), 0);
+    for (quint8 code : m_borrowed)
+        xcb_change_keyboard_mapping(m_conn->get(), 1, code, quint8(m_perCode), none.data());
+    sync();
+}
 
 bool XTestKeyboard::isValid() const
 {
@@ -68,6 +75,8 @@ bool XTestKeyboard::keyFor(quint32 keysym, Key* key)
         xcb_change_keyboard_mapping(m_conn->get(), 1, xcb_keycode_t(m.first + i), quint8(m.perCode),
                                     syms.data());
         sync();
+        m_borrowed.push_back(quint8(m.first + i));
+        m_perCode = m.perCode;
         // Clients take the new mapping from the notify event before the key.
         QThread::msleep(50);
         *key = {quint8(m.first + i), false};

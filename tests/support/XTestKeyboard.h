@@ -3,13 +3,15 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class X11Connection;
 
 // The keyboard of the X server of $DISPLAY driven through XTest, as a user types: each
 // character is the key that carries it under the current keymap, with Shift where it
 // is the key's second level. A character no key carries (CJK punctuation, say) is put
-// on a spare key code for the time of its press, as input methods do.
+// on a spare key code, as input methods do; the codes this keyboard took are spare
+// again once it is gone, so that the next test finds as many as the first.
 class XTestKeyboard
 {
 public:
@@ -34,4 +36,6 @@ private:
     void sync() const;
 
     std::unique_ptr<X11Connection> m_conn;
+    std::vector<quint8> m_borrowed;
+    int m_perCode = 0;
 };

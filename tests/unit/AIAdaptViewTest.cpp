@@ -209,4 +209,28 @@ TEST(AdaptPageDesktopEntries, ShowsTheEntriesTheAssistantLaunches)
     delete page.numWindow();
 }
 
+// In an Openbox session the list leaves out what is meant for other desktops or kept
+// from this one, and an entry whose TryExec program is not installed; the assistant
+// launches none of them by name.
+TEST(AdaptPageDesktopEntries, LeavesOutEntriesOfOtherDesktopsAndMissingPrograms)
+{
+    TestHome home;
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    const DesktopEntries entries(home);
+    ASSERT_TRUE(entries.addShownAndHidden());
+    ASSERT_TRUE(entries.addNotForThisDesktop());
+
+    XdgWorkspace workspace;
+    RQAIAdaptView page;
+    page.setWorkspace(&workspace);
+    page.show();
+    QStringList names;
+    for (const Workspace::Application& a : page.dataArray())
+        names << a.name;
+    EXPECT_EQ(names, QStringList({QStringLiteral("Vexo Mail"), QStringLiteral("Vexo Notes")}));
+    EXPECT_EQ(page.appNumberTF()->text(), RQAIAdaptView::appNumberRichText(2));
+    for (const char* name : {"Window Manager Tweaks", "Workspaces", "Vexo Not Here", "Vexo Uninstalled"})
+        EXPECT_FALSE(XdgWorkspace::resolveApplication(QString::fromLatin1(name)).has_value()) << name;
+}
+
 } // namespace

@@ -61,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(ActionExecutionTest, NormaliserKeepsLettersMarksAndDigitsOfAnyScriptInLowerCase)
+TEST_F(ActionExecutionTest, NormaliserKeepsLettersMarksAndDigitsOfAnyScriptFoldedAlike)
 {
     struct Case
     {
@@ -75,9 +75,15 @@ TEST_F(ActionExecutionTest, NormaliserKeepsLettersMarksAndDigitsOfAnyScriptInLow
         {QStringLiteral("打开 计算器。"), QStringLiteral("打开计算器")},
         {QStringLiteral("Mail-2.0"), QStringLiteral("mail20")},
         {QStringLiteral("ÄÖÜ straße"), QStringLiteral("äöüstraße")},
-        {QString::fromUtf8("Cafe\xcc\x81!"), QString::fromUtf8("cafe\xcc\x81")}, // a combining mark stays
-        {QStringLiteral("١٢٣ ٤"), QStringLiteral("١٢٣٤")},                       // Arabic-Indic digits
-        {QStringLiteral("𝐀b"), QStringLiteral("𝐀b")}, // a letter outside the basic plane
+        // A combining mark composes with its letter; one that composes with nothing stays.
+        {QString::fromUtf8("Cafe\xcc\x81!"), QStringLiteral("caf\u00E9")},
+        {QStringLiteral("x\u20DD"), QStringLiteral("x\u20DD")},
+        {QStringLiteral("١٢٣ ٤"), QStringLiteral("١٢٣٤")}, // Arabic-Indic digits
+        {QStringLiteral("𠀀b"), QStringLiteral("𠀀b")},    // a letter outside the basic plane
+        // Compatibility forms are their plain letters.
+        {QStringLiteral("𝐀b"), QStringLiteral("ab")},
+        {QStringLiteral("\uFF25\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45"), QStringLiteral("example")},
+        {QStringLiteral("\uFB01le"), QStringLiteral("file")},
         {QStringLiteral("新年快乐🎉"), QStringLiteral("新年快乐")},
         {QStringLiteral("!?。, ;"), QStringLiteral("")},
         {QStringLiteral("\t\n "), QStringLiteral("")},
@@ -250,25 +256,25 @@ TEST_F(ActionExecutionTest, WebAndFileActionsFallBackInOrderAndReportFailure)
         {0, QStringLiteral("ftp://example.com/x"), {}, {}, true},
         {0, QStringLiteral("gedit"), {}, {}, true},
         // A file URL typed by hand: escaped, as only the name without escapes exists.
-        {2, QStringLiteral("file://") + typed, {}, {QStringLiteral("openFile /") + typedFile}, false},
+        {2, QStringLiteral("file://") + typed, {}, {QStringLiteral("openFile ") + typedFile}, false},
         {2, readme, {}, {QStringLiteral("openFile ") + readme}, false},
         {2,
          QStringLiteral("file:///a/b"),
-         {QStringLiteral("openFile //a/b")},
-         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit")},
+         {QStringLiteral("openFile /a/b")},
+         {QStringLiteral("openFile /a/b"), QStringLiteral("openFileWithApplication /a/b TextEdit")},
          false},
         {2,
          QStringLiteral("file:///a/b"),
-         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit")},
-         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit"),
-          QStringLiteral("openFileWithApplication //a/b Preview")},
+         {QStringLiteral("openFile /a/b"), QStringLiteral("openFileWithApplication /a/b TextEdit")},
+         {QStringLiteral("openFile /a/b"), QStringLiteral("openFileWithApplication /a/b TextEdit"),
+          QStringLiteral("openFileWithApplication /a/b Preview")},
          false},
         {2,
          QStringLiteral("file:///a/b"),
-         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit"),
-          QStringLiteral("openFileWithApplication //a/b Preview")},
-         {QStringLiteral("openFile //a/b"), QStringLiteral("openFileWithApplication //a/b TextEdit"),
-          QStringLiteral("openFileWithApplication //a/b Preview")},
+         {QStringLiteral("openFile /a/b"), QStringLiteral("openFileWithApplication /a/b TextEdit"),
+          QStringLiteral("openFileWithApplication /a/b Preview")},
+         {QStringLiteral("openFile /a/b"), QStringLiteral("openFileWithApplication /a/b TextEdit"),
+          QStringLiteral("openFileWithApplication /a/b Preview")},
          true},
     };
     for (const Case& c : cases) {

@@ -720,6 +720,84 @@ TEST_F(ActionPage, KindButtonsSetTheTargetFieldAndTheColours)
     EXPECT_FALSE(page->selectAppBtn()->isVisible());
 }
 
+// For the application kind Browse takes only what the assistant can launch: a program or
+// a text file chosen is refused with the application notice in the interface language,
+// and the target stays as it was; Add then stores nothing. An entry chosen and gone
+// before Add is refused too.
+TEST_F(ActionPage, BrowseForAnApplicationRefusesWhatIsNoDesktopEntry)
+{
+    const QString program = home.home() + QStringLiteral("/bin/xterm");
+    const QString text = home.home() + QStringLiteral("/notes.txt");
+    QDir().mkpath(home.home() + QStringLiteral("/bin"));
+    for (const QString& file : {program, text}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString notes =
+        DesktopEntries::write(home.data(), QStringLiteral("org.vexo.Notes.desktop"), "Name=Vexo Notes\n");
+    ASSERT_FALSE(notes.isEmpty());
+
+    struct Case
+    {
+        const char* language;
+        QString chosen;
+        QString before; // the target when Browse is clicked
+        QString notice;
+    };
+    const Case cases[] = {
+        {"en", program, QString(),
+         QStringLiteral("This is not an application that the voice assistant can open. Choose an "
+                        "application's entry (a .desktop file) with Browse.")},
+        {"en", text, QStringLiteral("Vexo Notes"),
+         QStringLiteral("This is not an application that the voice assistant can open. Choose an "
+                        "application's entry (a .desktop file) with Browse.")},
+        {"zh-Hans", program, QString(),
+         QStringLiteral("这不是语音助手能打开的应用程序。请点击“浏览”选择应用程序的 .desktop 文件")},
+        {"ja", text, QString(),
+         QStringLiteral("音声アシスタントが開けるアプリではありません。「参照」でアプリの .desktop "
+                        "ファイルを選んでください")},
+    };
+    for (const Case& c : cases) {
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(c.language));
+        page->reloadActionView();
+        click(page->applicationBtn());
+        if (!c.before.isEmpty()) {
+            panel.choices << QUrl::fromLocalFile(notes);
+            click(page->selectAppBtn());
+            ASSERT_EQ(page->actionDetailTF()->text(), c.before);
+        }
+        panel.choices << QUrl::fromLocalFile(c.chosen);
+        click(page->selectAppBtn());
+        EXPECT_EQ(tipsText(), c.notice) << c.language << " " << c.chosen.toStdString();
+        EXPECT_EQ(page->actionDetailTF()->text(), c.before) << c.chosen.toStdString();
+        pressOK();
+        EXPECT_TRUE(tipsGone());
+        page->actionNameTF()->clear();
+        if (c.before.isEmpty()) {
+            add(QStringLiteral("xterm"), QString());
+            pressOK();
+            EXPECT_TRUE(tipsGone());
+            page->actionNameTF()->clear();
+        }
+    }
+    EXPECT_EQ(RQActionStore::allActions(), QList<RQActionModel>());
+
+    // Chosen, then gone before Add.
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    page->reloadActionView();
+    click(page->applicationBtn());
+    panel.choices << QUrl::fromLocalFile(notes);
+    click(page->selectAppBtn());
+    ASSERT_EQ(page->actionDetailTF()->text(), QStringLiteral("Vexo Notes"));
+    ASSERT_TRUE(QFile::remove(notes));
+    add(QStringLiteral("notes"), QString());
+    EXPECT_EQ(tipsText(), cases[0].notice);
+    EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("Vexo Notes"));
+    EXPECT_EQ(RQActionStore::allActions(), QList<RQActionModel>());
+}
+
 TEST_F(ActionPage, ThePromptStandsBesideTheWindowAndOneAtATime)
 {
     page->move(300, 200);

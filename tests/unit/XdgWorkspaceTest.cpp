@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class XdgWorkspaceTest : public ::testing::Test
@@ -193,6 +195,87 @@ TEST_F(XdgWorkspaceTest, InstalledApplicationsAreTheShownEntriesByName)
     EXPECT_FALSE(w.launchApplication(QStringLiteral("System Copy")));
     EXPECT_FALSE(w.launchApplication(QStringLiteral("Nothing Like This")));
     EXPECT_FALSE(w.launchApplication(QString()));
+}
+
+// OnlyShowIn and NotShowIn against the desktops of XDG_CURRENT_DESKTOP (in their order,
+// matched in case; none set: only entries without OnlyShowIn), and TryExec (an
+// executable file, or a program on PATH): the installed list and the names that launch
+// follow them alike.
+TEST_F(XdgWorkspaceTest, EntriesShowOnTheirDesktopsAndWithTheirProgramInstalled)
+{
+    const QString notExecutable = path("out/plain-file");
+    writeFile(notExecutable, "x");
+    entry("sys1/applications", "plain.desktop", "Plain", "plain");
+    entry("sys1/applications", "xfce-tweaks.desktop", "Window Manager Tweaks", "tweaks", "OnlyShowIn=XFCE;");
+    entry("sys1/applications", "two.desktop", "Two Desktops", "two", "OnlyShowIn=GNOME;XFCE;");
+    entry("sys1/applications", "not-openbox.desktop", "Not In Openbox", "notopenbox", "NotShowIn=Openbox;");
+    // The first desktop of the list that either key names decides.
+    entry("sys2/applications", "order.desktop", "Order", "order", "OnlyShowIn=GNOME;\nNotShowIn=ubuntu;");
+    entry("sys2/applications", "on-path.desktop", "On Path", "onpath", "TryExec=xdg-open");
+    entry("sys2/applications", "absolute.desktop", "Absolute", "absolute", "TryExec=" + path("record.sh"));
+    entry("sys2/applications", "missing.desktop", "Missing", "missing", "TryExec=vexo-no-such-program");
+    entry("sys2/applications", "missing-path.desktop", "Missing Path", "missingpath",
+          "TryExec=" + path("bin/vexo-no-such-program"));
+    entry("sys2/applications", "not-executable.desktop", "Not Executable", "notexecutable",
+          "TryExec=" + notExecutable);
+
+    const QStringList installed = {QStringLiteral("Absolute"), QStringLiteral("On Path"),
+                                   QStringLiteral("Plain")};
+    const struct
+    {
+        std::optional<QByteArray> desktops; // XDG_CURRENT_DESKTOP; nothing: unset
+        QStringList also;                   // shown besides the installed entries for all desktops
+    } cases[] = {
+        {std::nullopt, {QStringLiteral("Not In Openbox")}},
+        {QByteArray(), {QStringLiteral("Not In Openbox")}},
+        {QByteArray("Openbox"), {}},
+        // Names match in case: "openbox" is another desktop.
+        {QByteArray("openbox"), {QStringLiteral("Not In Openbox")}},
+        {QByteArray("XFCE"),
+         {QStringLiteral("Not In Openbox"), QStringLiteral("Two Desktops"),
+          QStringLiteral("Window Manager Tweaks")}},
+        {QByteArray("ubuntu:GNOME"), {QStringLiteral("Not In Openbox"), QStringLiteral("Two Desktops")}},
+        {QByteArray("GNOME:ubuntu"),
+         {QStringLiteral("Not In Openbox"), QStringLiteral("Order"), QStringLiteral("Two Desktops")}},
+        {QByteArray("Openbox:XFCE"),
+         {QStringLiteral("Two Desktops"), QStringLiteral("Window Manager Tweaks")}},
+    };
+    const QStringList every = {QStringLiteral("Plain"),        QStringLiteral("Window Manager Tweaks"),
+                               QStringLiteral("Two Desktops"), QStringLiteral("Not In Openbox"),
+                               QStringLiteral("Order"),        QStringLiteral("On Path"),
+                               QStringLiteral("Absolute"),     QStringLiteral("Missing"),
+                               QStringLiteral("Missing Path"), QStringLiteral("Not Executable")};
+    const std::optional<QByteArray> saved = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP")
+                                                ? std::optional(qgetenv("XDG_CURRENT_DESKTOP"))
+                                                : std::nullopt;
+    XdgWorkspace w;
+    for (const auto& c : cases) {
+        const std::string what = c.desktops ? c.desktops->toStdString() : std::string("(unset)");
+        if (c.desktops)
+            qputenv("XDG_CURRENT_DESKTOP", *c.desktops);
+        else
+            qunsetenv("XDG_CURRENT_DESKTOP");
+        QStringList expected = installed + c.also;
+        expected.sort(Qt::CaseInsensitive);
+        QStringList names;
+        for (const auto& app : w.installedApplications())
+            names << app.name;
+        EXPECT_EQ(names, expected) << what;
+        for (const QString& name : every)
+            EXPECT_EQ(XdgWorkspace::resolveApplication(name).has_value(), expected.contains(name))
+                << what << ": " << name.toStdString();
+    }
+    if (saved)
+        qputenv("XDG_CURRENT_DESKTOP", *saved);
+    else
+        qunsetenv("XDG_CURRENT_DESKTOP");
+
+    // Chosen by its file, an entry of another desktop still starts; one whose program is
+    // not installed does not.
+    ASSERT_TRUE(w.launchApplication(path("sys1/applications/xfce-tweaks.desktop")));
+    EXPECT_EQ(recorded(QStringLiteral("tweaks")), QStringList{QStringLiteral("tweaks")});
+    EXPECT_FALSE(w.launchApplication(path("sys2/applications/missing.desktop")));
+    EXPECT_FALSE(w.launchApplication(path("sys2/applications/not-executable.desktop")));
 }
 
 TEST_F(XdgWorkspaceTest, OfTwoEntriesWithOneNameTheLaterOfTheListIsLaunched)
