@@ -234,6 +234,10 @@ bool XTestKeySynthesizer::postPaste(bool releaseHeld)
     if (!open())
         return false;
     m_restore.stop();
+    // Nobody else's request is carried out from reading the focus to the last key: a window
+    // manager focusing a pop-up of ours just mapped cannot come in between.
+    xcb_connection_t* c = m_conn->get();
+    xcb_grab_server(c);
     const X11PasteWindow target = pasteTarget();
     const X11PasteWindow::Chord chord = target.chord();
     const QChar key = chord == X11PasteWindow::Chord::ControlY ? QChar(u'y') : QChar(u'v');
@@ -242,7 +246,10 @@ bool XTestKeySynthesizer::postPaste(bool releaseHeld)
         << "paste into window 0x" << Qt::hex << target.window << " of class \"" << target.instance << "\", \""
         << target.className << "\"" << (target.dialog ? " (a dialog)" : "") << " with Control+"
         << (shift ? "Shift+" : "") << key.toUpper();
-    return post(key, shift, releaseHeld);
+    const bool posted = post(key, shift, releaseHeld);
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+    return posted;
 }
 
 void XTestKeySynthesizer::pasteDone()
