@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -59,7 +60,10 @@ X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent)
     m_conn = x11 ? x11->connection() : nullptr;
     if (!m_conn)
         return; // no X11 platform: nothing tells how the text is asked for
-    m_idMask = xcb_get_setup(m_conn)->resource_id_mask;
+    const xcb_setup_t* setup = xcb_get_setup(m_conn);
+    m_idMask = setup->resource_id_mask;
+    if (xcb_setup_roots_length(setup) == 1)
+        m_onlyRoot = xcb_setup_roots_iterator(setup).data->root;
     m_clipboard = X11Connection::internAtom(m_conn, "CLIPBOARD");
     m_targets = X11Connection::internAtom(m_conn, "TARGETS");
     m_protocols = X11Connection::internAtom(m_conn, "WM_PROTOCOLS");
@@ -143,7 +147,11 @@ bool X11Clipboard::answersPings(xcb_window_t window)
 {
     const xcb_get_property_cookie_t protocolsCookie =
         xcb_get_property(m_conn, 0, window, m_protocols, XCB_ATOM_ATOM, 0, 64);
-    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(m_conn, window);
+    // With one screen there is one root; else the window's own is asked for.
+    xcb_window_t root = m_onlyRoot;
+    std::optional<xcb_get_geometry_cookie_t> geometryCookie;
+    if (root == XCB_NONE)
+        geometryCookie = xcb_get_geometry(m_conn, window);
     bool pings = false;
     if (auto* reply = xcb_get_property_reply(m_conn, protocolsCookie, nullptr)) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
@@ -151,14 +159,18 @@ bool X11Clipboard::answersPings(xcb_window_t window)
         pings = std::find(atoms, atoms + n, m_ping) != atoms + n;
         std::free(reply);
     }
-    xcb_window_t root = XCB_NONE;
-    if (auto* reply = xcb_get_geometry_reply(m_conn, geometryCookie, nullptr)) {
-        root = reply->root;
-        std::free(reply);
+    if (geometryCookie) {
+        if (auto* reply = xcb_get_geometry_reply(m_conn, *geometryCookie, nullptr)) {
+            root = reply->root;
+            std::free(reply);
+        }
     }
     if (!pings || root == XCB_NONE)
         return false;
-    // The answers are sent to the root for the clients that watch its substructure.
+    // The answers are sent to the root for the clients that watch its substructure. Qt
+    // sets the mask of a root once, at start-up, so each root is looked at once.
+    if (std::find(m_rootsWatched.begin(), m_rootsWatched.end(), root) != m_rootsWatched.end())
+        return true;
     auto* attributes =
         xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, root), nullptr);
     if (!attributes)
@@ -168,9 +180,9 @@ bool X11Clipboard::answersPings(xcb_window_t window)
     if (!(mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) {
         const uint32_t values[] = {mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
         xcb_change_window_attributes(m_conn, root, XCB_CW_EVENT_MASK, values);
-        if (std::find(m_rootsSelected.begin(), m_rootsSelected.end(), root) == m_rootsSelected.end())
-            m_rootsSelected.push_back(root);
+        m_rootsSelected.push_back(root);
     }
+    m_rootsWatched.push_back(root);
     return true;
 }
 

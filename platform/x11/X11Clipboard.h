@@ -59,8 +59,11 @@ private:
     xcb_atom_t m_protocols = XCB_NONE;
     xcb_atom_t m_ping = XCB_NONE;
     std::vector<xcb_atom_t> m_textTypes;
-    // Roots on which this class, not Qt, selected the substructure events that carry the
-    // answers to pings: those events are not Qt's business.
+    // The root of the only screen; XCB_NONE when the display has several.
+    xcb_window_t m_onlyRoot = XCB_NONE;
+    // Roots whose substructure events reach this connection, and those of them on which
+    // this class, not Qt, selected them: those events are not Qt's business.
+    std::vector<xcb_window_t> m_rootsWatched;
     std::vector<xcb_window_t> m_rootsSelected;
     // The resource-id base of the paste window's program; 0 when no paste is awaited.
     quint32 m_pasteBase = 0;
