@@ -457,7 +457,7 @@ void appendEscapedText(const QString& s, QByteArray& out)
         if (c == u';' || c == u',' || c == u'=')
             needsQuotes = true;
         // A hex digit right after a numeric escape would be read as part of it.
-        if (escapeHexDigit && hexValue(char(c)) != -1 && c < 0x80) {
+        if (escapeHexDigit && c < 0x80 && hexValue(char(c)) != -1) {
             out += "\\x" + QByteArray::number(c, 16);
             continue;
         }
