@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -12,9 +11,12 @@
 // The application's user defaults with Foundation's semantics, over an INI file.
 // Writes are seen at once by every reader of the process; synchronize() writes
 // the file (as does the event loop soon after a write). Absent keys read as nothing
-// (texts), NO (flags) and 0 (numbers). An entry of the file that this process does not
-// change is written back as it stands, also one whose text reads as something else
-// (a "@Variant(…)" that decodes to nothing, bytes that are not UTF-8).
+// (texts), NO (flags) and 0 (numbers). The file is INI text that QSettings' IniFormat
+// reads the same; each write replaces it once, atomically, under QSettings' lock file,
+// merged with what another writer put there. An entry this process leaves as it read it
+// is written back as its line stood, also one whose text reads as something else (a
+// "@Variant(…)" that decodes to nothing, bytes that are not UTF-8), and a file that is not
+// read cleanly is copied beside itself before the first write (see DefaultsFileFormat).
 class UserDefaults
 {
 public:
@@ -53,10 +55,6 @@ public:
     static void setSystemPreferredLanguages(const std::optional<QStringList>& languages);
 
 private:
-    void changed(const QString& key);
-
     std::unique_ptr<QObject> m_deferredWrite;
     std::unique_ptr<QSettings> m_settings;
-    // The keys set or removed since the file was last written.
-    QSet<QString> m_changedKeys;
 };

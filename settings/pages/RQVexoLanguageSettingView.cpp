@@ -47,10 +47,13 @@ struct KnownPairs
         displays.insert(pair.display);
         values.insert(pair.value);
     }
+    // An absent pair (neither display nor value) is one of its own: the page shows its
+    // fixed texts. An absent display with a value shows no language.
     bool holds(const RQLanguagePair& pair) const
     {
-        return (pair.display.isEmpty() || displays.contains(pair.display)) &&
-               (pair.value.isEmpty() || values.contains(pair.value));
+        if (pair.display.isEmpty())
+            return pair.value.isEmpty();
+        return displays.contains(pair.display) && (pair.value.isEmpty() || values.contains(pair.value));
     }
 };
 

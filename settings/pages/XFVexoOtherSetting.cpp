@@ -151,8 +151,10 @@ QWidget* XFVexoOtherSetting::cellForRow(int row)
     if (row == 2) {
         auto* cell = new RQVexoOtherSettingShowCell();
         cell->showTitleNameStr()->setText(localized("foundation_app_otherSetting_SerialNumberTitle"));
-        // The serial number comes from the device: shown as plain text.
-        cell->showDetailStr()->setText(defaults.stringForKey(QStringLiteral("MouseSerialNumber")));
+        // The serial number comes from the device: shown as plain text. One that is no
+        // text (bytes that are not UTF-8, read as U+FFFD) names no device: shown as none.
+        const QString serial = defaults.stringForKey(QStringLiteral("MouseSerialNumber"));
+        cell->showDetailStr()->setText(serial.contains(QChar::ReplacementCharacter) ? QString() : serial);
         return cell;
     }
     auto* cell = new RQVexoOtherSettingSelectedListCell();

@@ -329,8 +329,9 @@ TEST_F(LanguagePage, AbsentDisplaysShowFixedTexts)
 
 // Every pair that a list (of any interface language) or a language-pair rule holds
 // shows as stored. A pair whose display or value none of them holds for it ("true",
-// "42", text made of bytes that were no UTF-8, a dictation name in a word pair) counts
-// as absent: the country rule's pair shows for it and the swaps carry that pair.
+// "42", text made of bytes that were no UTF-8, a dictation name in a word pair), or
+// whose display is absent while its value is not, counts as absent: the country rule's
+// pair shows for it and the swaps carry that pair.
 TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
 {
     const struct
@@ -404,6 +405,9 @@ TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
          {"Japanese ", "18"}},
         {"YES", "zh-HK", {"true", ""}, {"", "42"}, {"", "zh_cn"}, {"true", ""}},
         {"NO", "ja", {"1", "1"}, {"英语", "03"}, {"", "3 "}, {"英语", " 3"}},
+        // An absent display (also "@Invalid()" in the file) with a value.
+        {"NO", "en", {"", "en_us"}, {"", "3"}, {"", "3"}, {"", "18"}},
+        {"NO", "ja", {"", "18"}, {"", "3"}, {"", "18"}, {"", "3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

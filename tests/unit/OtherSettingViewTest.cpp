@@ -102,7 +102,8 @@ TEST_F(OtherSettings, RowsShowTheStoredValues)
 
 // The search row shows the engine that web searches use: the stored one when it is one
 // of the list, else the country rule's (Baidu in China, Google elsewhere). A language
-// engine that is not in its list shows as none, the first. Nothing is stored for them.
+// engine that is not in its list shows as none, the first. A serial number that is no
+// text (bytes that are not UTF-8) shows as none. Nothing is stored for them.
 TEST_F(OtherSettings, StoredChoicesThatNameNothingShowWhatIsUsed)
 {
     const struct
@@ -148,6 +149,25 @@ TEST_F(OtherSettings, StoredChoicesThatNameNothingShowWhatIsUsed)
         defaults().setObject(c.engine, QStringLiteral("K_languageEngineString"));
         page.reloadTableView();
         EXPECT_EQ(page.languageBtn()->text(), QString::fromLatin1(c.shown));
+    }
+
+    const struct
+    {
+        QVariant serial; // "@ByteArray(…)" in the file reads as bytes
+        const char* shown;
+    } serials[] = {{QByteArray("\xff\xfe"), ""},
+                   {QString::fromUtf8("VX\xff\xfe"), ""}, // bytes of the file that are no UTF-8
+                   {QByteArray("VX-7"), "VX-7"},
+                   {QStringLiteral("VX-8"), "VX-8"},
+                   {QVariant(), ""}};
+    for (const auto& c : serials) {
+        SCOPED_TRACE(c.serial.toString().toStdString());
+        defaults().setObject(c.serial, QStringLiteral("MouseSerialNumber"));
+        page.reloadTableView();
+        auto* serial = cellAt<RQVexoOtherSettingShowCell>(page, 2);
+        ASSERT_NE(serial, nullptr);
+        EXPECT_EQ(serial->showDetailStr()->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(defaults().objectForKey(QStringLiteral("MouseSerialNumber")), c.serial);
     }
 }
 

@@ -1,19 +1,126 @@
 // The Foundation semantics of the user defaults that the settings rely on.
 #include "platform/foundation/UserDefaults.h"
 
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+}
+
+// What a plain QSettings with IniFormat reads from `bytes`, through a file of a name no
+// settings object of this process has seen (QSettings keeps what it read of a file).
+struct PlainReading
+{
+    QMap<QString, QVariant> settings;
+    bool error = false;
+};
+
+PlainReading plainReading(const QString& dir, const QByteArray& bytes)
+{
+    static int serial = 0;
+    const QString path = dir + QStringLiteral("/plain-%1.conf").arg(++serial);
+    writeFile(path, bytes);
+    PlainReading reading;
+    QSettings plain(path, QSettings::IniFormat);
+    for (const QString& key : plain.allKeys())
+        reading.settings.insert(key, plain.value(key));
+    reading.error = plain.status() != QSettings::NoError;
+    return reading;
+}
+
+// A key that QSettings' value() can look up (it normalizes the key it is given).
+bool reachable(const QString& key)
+{
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') &&
+           !key.contains(QLatin1String("//"));
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return a.metaType() == b.metaType() && (!a.isValid() || a == b);
+}
+
+std::string shown(const QByteArray& bytes)
+{
+    return bytes.toPercentEncoding(" =[]\"\\;,@()%").toStdString();
+}
+
+// The events of a folder's entry `name`, as inotify reports them.
+class FolderEvents
+{
+public:
+    FolderEvents(const QString& folder, QString name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_ALL_EVENTS);
+    }
+    ~FolderEvents() { ::close(m_fd); }
+    bool valid() const { return m_fd >= 0; }
+
+    // The event masks reported for the entry since the last call, waiting up to
+    // `timeoutMs` for the first one.
+    QList<uint32_t> take(int timeoutMs = 0)
+    {
+        QList<uint32_t> masks;
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return masks;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return masks;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == m_name)
+                    masks.append(event->mask);
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    QString m_name;
+};
+
+int countOf(const QList<uint32_t>& masks, uint32_t mask)
+{
+    return int(std::count_if(masks.begin(), masks.end(), [mask](uint32_t m) { return (m & mask) != 0; }));
+}
 
 class UserDefaultsTest : public ::testing::Test
 {
@@ -230,6 +337,269 @@ TEST_F(UserDefaultsTest, EntriesThatWereNotChangedAreWrittenBackAsTheyStood)
     EXPECT_TRUE(onDisk().contains("\nchangedLater=false\n")) << onDisk().toStdString();
     EXPECT_TRUE(onDisk().contains("\nwritten3=three\n"));
     EXPECT_FALSE(defaults().boolForKey(QStringLiteral("changedLater")));
+}
+
+// Each file of the table goes through a start that reads it and a write of two settings
+// (one in a group of its own), and a plain QSettings reads what was written: every entry
+// it read from the file means what it meant, also where a line of the file does not
+// stand alone, a setting is named twice or an entry reads as something else, and both
+// written settings are there. A file that is not read cleanly (QSettings reports a
+// format error, a line is neither entry, group nor comment, a quote or escape runs into
+// the end) is kept beside it first, byte for byte and private, with one log line that
+// names both files; a clean file is not copied, nor is the written file at a later write.
+TEST_F(UserDefaultsTest, WhatTheFileHeldStaysThroughAStartAndAWrite)
+{
+    QByteArray noise;
+    QRandomGenerator generator(7);
+    for (int i = 0; i < 512; ++i)
+        noise += char(generator.bounded(256));
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        bool copied;
+    } cases[] = {
+        {"no INI text",
+         "this is not an ini file\n[General\nLocalLanguageKey=\"ja\nColorSettingBg=bgImage-3\n", true},
+        {"random bytes", noise, true},
+        {"an escape at the end", "[General]\nb=1\na=abc\\", true},
+        {"an open quote", "a=\"abc", true},
+        {"an open quote in a group", "[g]\nk=\"x\nmore=1\n", true},
+        {"text after a group's bracket", "[g]x\nk=1\n", true},
+        {"a group spelled twice", "[a]\nk=1\n[%61]\nk=2\n", false},
+        {"a key spelled twice", "k=1\n%6B=2\n", false},
+        {"a key named twice", "k=1\nk=2\n", false},
+        {"a quote over a line break", "[g]\nk=\"x\ny=1\"\nz=2\n", false},
+        {"an escaped line break", "a=abc\\\n\nb=1\n", false},
+        {"entries read otherwise", "[General]\nt=@Variant(garbage)\nw=\xff\xfe\nc=@Rect(1 2) ; note\n",
+         false},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = home.home() + QStringLiteral("/case%1").arg(++serial);
+        const QString path = dir + QStringLiteral("/defaults.conf");
+        const QString copy = path + QStringLiteral(".unreadable");
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, c.file));
+        const PlainReading before = plainReading(dir, c.file);
+        {
+            LogCapture log;
+            {
+                UserDefaults start(path);
+                for (auto it = before.settings.constBegin(); it != before.settings.constEnd(); ++it) {
+                    if (reachable(it.key())) {
+                        EXPECT_TRUE(sameValue(start.objectForKey(it.key()), it.value()))
+                            << it.key().toStdString();
+                    }
+                }
+                start.setObject(QStringLiteral("one"), QStringLiteral("vexoWritten"));
+                start.setObject(QStringLiteral("two"), QStringLiteral("vexoGroup/key"));
+                ASSERT_TRUE(start.synchronize());
+            }
+            const QByteArray written = contentsOf(path);
+            const PlainReading after = plainReading(dir, written);
+            EXPECT_FALSE(after.error) << shown(written);
+            QMap<QString, QVariant> meant = before.settings;
+            meant.insert(QStringLiteral("vexoWritten"), QStringLiteral("one"));
+            meant.insert(QStringLiteral("vexoGroup/key"), QStringLiteral("two"));
+            EXPECT_EQ(after.settings.keys(), meant.keys()) << shown(written);
+            for (auto it = meant.constBegin(); it != meant.constEnd(); ++it) {
+                if (reachable(it.key())) {
+                    EXPECT_TRUE(sameValue(after.settings.value(it.key()), it.value()))
+                        << it.key().toStdString() << " in " << shown(written);
+                }
+            }
+
+            EXPECT_EQ(QFile::exists(copy), c.copied);
+            const QStringList said = log.linesWith(QStringLiteral("vexo.defaults"));
+            if (c.copied) {
+                EXPECT_EQ(contentsOf(copy), c.file);
+                struct stat info;
+                ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0600u);
+                ASSERT_EQ(said.size(), 1) << log.text().toStdString();
+                EXPECT_TRUE(said.at(0).contains(path + QLatin1Char(' '))) << said.at(0).toStdString();
+                EXPECT_TRUE(said.at(0).contains(copy)) << said.at(0).toStdString();
+            } else {
+                EXPECT_TRUE(said.isEmpty()) << log.text().toStdString();
+            }
+        }
+        {
+            UserDefaults later(path);
+            later.setObject(QStringLiteral("three"), QStringLiteral("vexoWritten"));
+            ASSERT_TRUE(later.synchronize());
+        }
+        EXPECT_EQ(QFile::exists(copy), c.copied);
+        EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".1")));
+    }
+}
+
+// Texts made of the pieces INI text is made of, through a start and a write of two
+// settings: each entry the file held reads afterwards as it read before, or as a plain
+// QSettings that made the same write reads it (QSettings itself turns a few texts into
+// others), every key QSettings keeps is there, and a file QSettings reports a format
+// error for is kept beside it, byte for byte.
+TEST_F(UserDefaultsTest, TextsOfINIPiecesReadAsQSettingsReadsThem)
+{
+    const char* const pieces[] = {
+        "[",           "]",
+        "=",           "\"",
+        "\\",          ";",
+        ",",           "\n",
+        "\r",          " ",
+        "\t",          "@",
+        "@@",          "@String(",
+        "@ByteArray(", "@Rect(",
+        "@Invalid()",  ")",
+        "(",           "%",
+        "%U",          "%6",
+        "0",           "1",
+        "7",           "a",
+        "f",           "x",
+        "k",           "g",
+        "General",     "%General",
+        "\xc3\xa9",    "\xe4\xb8\xad",
+        "\xff",        "\xc3",
+        "\\x",         "\\0",
+        "\\n",         "\\\n",
+        "\\\r\n",      "\xef\xbb\xbf",
+        "1 2",         "/",
+        "-",           "\n[g]\n",
+        "\n[%61]\n",   "\nk=",
+        "\na\\k=",     "\r\n",
+        "\nb=1",       "[General]",
+        "\x01",
+    };
+    QRandomGenerator generator(11);
+    for (int round = 0; round < 80; ++round) {
+        QByteArray file;
+        for (int n = generator.bounded(1, 24); n > 0; --n)
+            file += pieces[generator.bounded(int(std::size(pieces)))];
+        SCOPED_TRACE(shown(file));
+        const QString dir = home.home() + QStringLiteral("/round%1").arg(round);
+        const QString path = dir + QStringLiteral("/defaults.conf");
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, file));
+        const PlainReading before = plainReading(dir, file);
+        const auto write = [](auto& settings) {
+            settings.setValue(QStringLiteral("vexoWritten"), QStringLiteral("one"));
+            settings.setValue(QStringLiteral("vexoGroup/key"), QStringLiteral("two"));
+        };
+        PlainReading byQSettings;
+        {
+            const QString plainPath = dir + QStringLiteral("/by-qsettings.conf");
+            ASSERT_NO_FATAL_FAILURE(writeFile(plainPath, file));
+            {
+                QSettings plain(plainPath, QSettings::IniFormat);
+                write(plain);
+            }
+            byQSettings = plainReading(dir, contentsOf(plainPath));
+        }
+        {
+            struct Defaults
+            {
+                UserDefaults& d;
+                void setValue(const QString& key, const QVariant& value) { d.setObject(value, key); }
+            };
+            UserDefaults start(path);
+            Defaults defaults{start};
+            write(defaults);
+            ASSERT_TRUE(start.synchronize());
+        }
+        const QByteArray written = contentsOf(path);
+        const PlainReading after = plainReading(dir, written);
+        EXPECT_FALSE(after.error) << shown(written);
+        EXPECT_EQ(after.settings.keys(), byQSettings.settings.keys()) << shown(written);
+        for (auto it = after.settings.constBegin(); it != after.settings.constEnd(); ++it) {
+            if (!reachable(it.key()))
+                continue;
+            const auto was = before.settings.constFind(it.key());
+            EXPECT_TRUE((was != before.settings.constEnd() && sameValue(it.value(), *was)) ||
+                        sameValue(it.value(), byQSettings.settings.value(it.key())))
+                << it.key().toStdString() << " in " << shown(written);
+        }
+        if (before.error) {
+            EXPECT_EQ(contentsOf(path + QStringLiteral(".unreadable")), file);
+        }
+    }
+}
+
+// A copy of an earlier file that was not read cleanly stays as it is: the next one gets
+// the next free name.
+TEST_F(UserDefaultsTest, AnEarlierCopyIsNeverReplaced)
+{
+    const QString path = defaults().filePath();
+    const QString copy = path + QStringLiteral(".unreadable");
+    ASSERT_NO_FATAL_FAILURE(writeFile(copy, "an earlier copy\n"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, "k=\"open"));
+    reload();
+    defaults().setObject(QStringLiteral("v"), QStringLiteral("written"));
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(contentsOf(copy), QByteArray("an earlier copy\n"));
+    EXPECT_EQ(contentsOf(copy + QStringLiteral(".1")), QByteArray("k=\"open"));
+    EXPECT_EQ(defaults().stringForKey(QStringLiteral("k")), QStringLiteral("open"));
+}
+
+// A write replaces the file once, by a rename onto it (no second write after it that a
+// crash could cut off, no write into the file itself), also the write the event loop
+// makes and one that keeps a line QSettings reads as something else.
+TEST_F(UserDefaultsTest, EachWriteReplacesTheFileOnce)
+{
+    const QString path = defaults().filePath();
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, "[General]\nother=1\nt=@Variant(garbage)\n"));
+    reload();
+    FolderEvents events(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+    ASSERT_TRUE(events.valid());
+
+    defaults().setObject(QStringLiteral("x"), QStringLiteral("mine"));
+    ASSERT_TRUE(defaults().synchronize());
+    QList<uint32_t> seen = events.take();
+    EXPECT_EQ(countOf(seen, IN_MOVED_TO), 1);
+    EXPECT_EQ(countOf(seen, IN_MODIFY), 0);
+
+    defaults().setObject(QStringLiteral("y"), QStringLiteral("mine"));
+    ASSERT_TRUE(waitUntil([&] { return contentsOf(path).contains("\nmine=y\n"); }));
+    seen = events.take();
+    EXPECT_EQ(countOf(seen, IN_MOVED_TO), 1);
+    EXPECT_EQ(countOf(seen, IN_MODIFY), 0);
+    EXPECT_TRUE(contentsOf(path).contains("\nt=@Variant(garbage)\n")) << contentsOf(path).toStdString();
+}
+
+// Another writer that changes the file while this process waits for the lock the
+// writers share keeps its change: the file is read under that lock, and no line of an
+// earlier look at the file comes back.
+TEST_F(UserDefaultsTest, AnotherWritersChangeIsKept)
+{
+    const QString path = defaults().filePath();
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, "[General]\nother=1\nt=@Variant(garbage)\n"));
+    reload();
+    defaults().setObject(QStringLiteral("x"), QStringLiteral("mine"));
+
+    FolderEvents events(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+    ASSERT_TRUE(events.valid());
+    QLockFile lock(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.lock());
+    std::atomic<bool> changed = false;
+    std::thread other([&] {
+        // QSettings opens the file for writing (to see that it may) just before it
+        // waits for the lock.
+        QList<uint32_t> seen;
+        QDeadlineTimer deadline(kOutcomeTimeoutMs);
+        while (countOf(seen, IN_CLOSE_WRITE) == 0 && !deadline.hasExpired())
+            seen += events.take(100);
+        QSaveFile save(path);
+        changed = save.open(QIODevice::WriteOnly) &&
+                  save.write("[General]\nother=22\nt=@Variant(garbage)\n") > 0 && save.commit();
+        lock.unlock();
+    });
+    const bool synchronized = defaults().synchronize();
+    other.join();
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(synchronized);
+    const QByteArray written = contentsOf(path);
+    const PlainReading after = plainReading(home.home(), written);
+    EXPECT_EQ(after.settings.value(QStringLiteral("other")), QStringLiteral("22")) << written.toStdString();
+    EXPECT_EQ(after.settings.value(QStringLiteral("mine")), QStringLiteral("x")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\nt=@Variant(garbage)\n")) << written.toStdString();
 }
 
 TEST_F(UserDefaultsTest, KeysAreCaseSensitive)

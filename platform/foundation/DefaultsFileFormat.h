@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIODevice>
+#include <QSettings>
+
+// The QSettings format of the user defaults file: INI text that a plain QSettings with
+// IniFormat reads the same, read as IniFormat reads it. QSettings writes the file with it
+// once per write, atomically and under its lock file, from the settings it has just
+// merged with the file on disk. What it writes differs from IniFormat's text in one way:
+// a setting whose value is still what its line in the file read as is written as that
+// line stood, byte for byte (also a line that QSettings reads as something else, such as
+// a "@Variant(…)" that decodes to nothing), when that line stands alone (no quote or
+// escape of it runs on into the next line) and no other line names that setting; else
+// the setting gets IniFormat's line.
+//
+// A file that is not read cleanly (a line that is not an entry, group or comment, a
+// group line without its ']' or with text after it, a last line whose quote or escape
+// runs into the end) is copied beside itself, byte for byte, before the first write
+// replaces it: "<file>.unreadable", or ".unreadable.1" and so on when that name is taken;
+// a log line names both files. When no copy can be made, the file is not written.
+class DefaultsFileFormat
+{
+public:
+    static QSettings::Format format();
+
+private:
+    static bool read(QIODevice& device, QSettings::SettingsMap& map);
+    static bool write(QIODevice& device, const QSettings::SettingsMap& map);
+};
