@@ -132,15 +132,23 @@ protected:
 
 enum class Road { Dictation, Translation };
 
+// With `busyMs`, the window in front is busy that long from the key's release on, as
+// windows are on a loaded machine: a short while, about a second, or longer than an
+// insertion waits for a window that has read its keystroke. It still takes each text
+// once, in order: the keystroke waits until its program has caught up with the
+// clipboard, and the next text until it has got to the keystroke.
 struct Target
 {
     Kind kind;
     Road road;
+    int busyMs = 0;
 };
 
 void PrintTo(const Target& t, std::ostream* os)
 {
     *os << RealApplication::nameOf(t.kind) << (t.road == Road::Dictation ? " dictation" : " translation");
+    if (t.busyMs > 0)
+        *os << " busy " << t.busyMs << " ms";
 }
 
 class IntoRealApplications : public RealApplicationInsertion, public ::testing::WithParamInterface<Target>
@@ -161,61 +169,6 @@ TEST_P(IntoRealApplications, TheRunsTextsArriveOnceAndInOrder)
     }
     ASSERT_NO_FATAL_FAILURE(launchInto(t.kind));
     if (t.road == Road::Dictation) {
-        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
-    } else {
-        ASSERT_NO_FATAL_FAILURE(
-            runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktop, IntoRealApplications,
-                         ::testing::Values(Target{Kind::GnomeTerminal, Road::Dictation},
-                                           Target{Kind::GnomeTerminal, Road::Translation},
-                                           Target{Kind::Xfce4Terminal, Road::Dictation},
-                                           Target{Kind::Xfce4Terminal, Road::Translation},
-                                           Target{Kind::Mousepad, Road::Dictation},
-                                           Target{Kind::Mousepad, Road::Translation},
-                                           // Emacs yanks the clipboard with Control-Y.
-                                           Target{Kind::Emacs, Road::Dictation}),
-                         [](const ::testing::TestParamInfo<Target>& info) {
-                             std::string name = RealApplication::nameOf(info.param.kind);
-                             std::erase(name, '-');
-                             return name + (info.param.road == Road::Dictation ? "Dictation" : "Translation");
-                         });
-
-// The texts of a run are due while the window in front is busy for a moment, as windows
-// are on a loaded machine: stopped from the key's release on, for a short while, about
-// a second, or longer than an insertion waits for a window that has read its keystroke.
-// It still takes each text once, in order: the keystroke waits until its program has
-// caught up with the clipboard, and the next text until it has got to the keystroke.
-struct BusyTarget
-{
-    Kind kind;
-    Road road;
-    int busyMs;
-};
-
-void PrintTo(const BusyTarget& t, std::ostream* os)
-{
-    *os << RealApplication::nameOf(t.kind) << (t.road == Road::Dictation ? " dictation" : " translation")
-        << " busy " << t.busyMs << " ms";
-}
-
-class IntoABusyWindow : public RealApplicationInsertion, public ::testing::WithParamInterface<BusyTarget>
-{
-};
-
-TEST_P(IntoABusyWindow, EachTextArrivesOnceInOrder)
-{
-    const BusyTarget& t = GetParam();
-    if (t.road == Road::Dictation) {
-        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), QStringLiteral("héllo 世界")});
-    } else {
-        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
-        cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
-    }
-    ASSERT_NO_FATAL_FAILURE(launchInto(t.kind));
-    if (t.road == Road::Dictation) {
         ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}, t.busyMs));
     } else {
         ASSERT_NO_FATAL_FAILURE(runInserting(
@@ -223,20 +176,26 @@ TEST_P(IntoABusyWindow, EachTextArrivesOnceInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, IntoABusyWindow,
-                         ::testing::Values(BusyTarget{Kind::GnomeTerminal, Road::Dictation, 300},
-                                           BusyTarget{Kind::GnomeTerminal, Road::Dictation, 1000},
-                                           BusyTarget{Kind::Xfce4Terminal, Road::Translation, 1200},
-                                           BusyTarget{Kind::Mousepad, Road::Translation, 1200},
-                                           BusyTarget{Kind::Xfce4Terminal, Road::Translation, 3000},
-                                           BusyTarget{Kind::Gedit, Road::Translation, 3000}),
-                         [](const ::testing::TestParamInfo<BusyTarget>& info) {
-                             std::string name = RealApplication::nameOf(info.param.kind);
-                             std::erase(name, '-');
-                             return name +
-                                    (info.param.road == Road::Dictation ? "Dictation" : "Translation") +
-                                    std::to_string(info.param.busyMs) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, IntoRealApplications,
+    ::testing::Values(
+        Target{Kind::GnomeTerminal, Road::Dictation}, Target{Kind::GnomeTerminal, Road::Translation},
+        Target{Kind::Xfce4Terminal, Road::Dictation}, Target{Kind::Xfce4Terminal, Road::Translation},
+        Target{Kind::Mousepad, Road::Dictation}, Target{Kind::Mousepad, Road::Translation},
+        // Emacs yanks the clipboard with Control-Y.
+        Target{Kind::Emacs, Road::Dictation},
+        // Busy windows.
+        Target{Kind::GnomeTerminal, Road::Dictation, 300}, Target{Kind::GnomeTerminal, Road::Dictation, 1000},
+        Target{Kind::Xfce4Terminal, Road::Translation, 1200}, Target{Kind::Mousepad, Road::Translation, 1200},
+        Target{Kind::Xfce4Terminal, Road::Translation, 3000}, Target{Kind::Gedit, Road::Translation, 3000}),
+    [](const ::testing::TestParamInfo<Target>& info) {
+        std::string name = RealApplication::nameOf(info.param.kind);
+        std::erase(name, '-');
+        name += info.param.road == Road::Dictation ? "Dictation" : "Translation";
+        if (info.param.busyMs > 0)
+            name += "Busy" + std::to_string(info.param.busyMs) + "ms";
+        return name;
+    });
 
 // A window manager that gives every window it maps the focus, our pop-ups too (they ask
 // for none): the recording window while the key is held, the result window when the

@@ -87,6 +87,21 @@ bool anyKeyCarries(xcb_keysym_t keysym)
     return !KeyboardLayout::keycodesCarrying(keysym).isEmpty();
 }
 
+// Waits until the target has every text and nothing more is under way: each text once, in
+// order, with one paste each, none of them dead, and no stray key.
+void expectEachTextOnce(X11PasteTarget& target, const Insertion& insertion, const QStringList& texts,
+                        const std::string& name)
+{
+    ASSERT_TRUE(waitUntil([&] {
+        return target.received().size() >= texts.size() && insertion.inserter.isIdle();
+    })) << name
+        << ": received " << target.received().join(u'|').toStdString();
+    EXPECT_EQ(target.received(), texts) << name;
+    EXPECT_EQ(target.pastes(), texts.size()) << name;
+    EXPECT_EQ(target.deadPastes(), 0) << name;
+    EXPECT_EQ(target.strayKeys(), QStringList()) << name;
+}
+
 } // namespace
 
 TEST(TextInsertion, TerminalWindowsGetControlShiftVTheirDialogsControlVEmacsControlY)
@@ -266,14 +281,7 @@ TEST(TextInsertion, EachTextIsTakenBeforeTheNextWhicheverWayAndHoweverLateTheTar
         for (const QString& t : texts)
             insertion.inserter.insertText(t);
         target.stall(c.busyMs);
-        ASSERT_TRUE(waitUntil([&] {
-            return target.received().size() >= texts.size() && insertion.inserter.isIdle();
-        })) << c.name
-            << ": received " << target.received().join(u'|').toStdString();
-        EXPECT_EQ(target.received(), texts) << c.name;
-        EXPECT_EQ(target.pastes(), texts.size()) << c.name;
-        EXPECT_EQ(target.deadPastes(), 0) << c.name;
-        EXPECT_EQ(target.strayKeys(), QStringList()) << c.name;
+        ASSERT_NO_FATAL_FAILURE(expectEachTextOnce(target, insertion, texts, c.name));
         if (manager) {
             EXPECT_TRUE(waitUntil([&] { return manager->copies().size() >= texts.size(); })) << c.name;
             EXPECT_EQ(manager->copies(), texts) << c.name;
@@ -588,14 +596,7 @@ TEST(TextInsertion, AProgramBusyAtTheOwnerChangeOrTheKeystrokeGetsEachTextOnceIn
         // Busy before the first text is set.
         if (c.at == BusyAt::OwnerChange)
             target.stall(c.busyMs);
-        ASSERT_TRUE(waitUntil([&] {
-            return target.received().size() >= texts.size() && insertion.inserter.isIdle();
-        })) << c.name
-            << ": received " << target.received().join(u'|').toStdString();
-        EXPECT_EQ(target.received(), texts) << c.name;
-        EXPECT_EQ(target.pastes(), texts.size()) << c.name;
-        EXPECT_EQ(target.deadPastes(), 0) << c.name;
-        EXPECT_EQ(target.strayKeys(), QStringList()) << c.name;
+        ASSERT_NO_FATAL_FAILURE(expectEachTextOnce(target, insertion, texts, c.name));
         // Nothing went on without the window.
         EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0)
             << c.name << log.text().toStdString();
