@@ -220,17 +220,31 @@ void RQVexoActionSettingView::applyFonts()
     ui->actionNameTF->setFont(RQFont::systemFontOfSize(13));
 }
 
+QList<RQActionModel> RQVexoActionSettingView::storedActions(bool* readable, RQActionStore::Failure* failure)
+{
+    QList<RQActionModel> actions = RQActionStore::allActions(readable, failure);
+    // Another program or an older version may have stored a mark.
+    for (RQActionModel& m : actions)
+        m.selected = false;
+    return actions;
+}
+
 void RQVexoActionSettingView::dataSource()
 {
     bool readable = true;
-    m_content = RQActionStore::allActions(&readable);
+    RQActionStore::Failure failure = RQActionStore::Failure::None;
+    m_content = storedActions(&readable, &failure);
     reloadTable();
     qCInfo(lcActionPage).noquote() << QStringLiteral("----content %1").arg(describe(m_content));
     const bool rows = !m_content.isEmpty();
     ui->deleteBtn->setEnabled(rows);
-    // An empty list says whether nothing is stored or the store could not be read.
-    ui->noActionTipsTF->setText(localized(readable ? "foundation_app_actionSetting_actionListNameTips"
-                                                   : "foundation_app_actionSetting_actionListReadFailTips"));
+    // An empty list says whether nothing is stored or the store could not be read; a
+    // damaged database is named as the notice of a failed add names it.
+    ui->noActionTipsTF->setText(
+        readable ? localized("foundation_app_actionSetting_actionListNameTips")
+        : failure == RQActionStore::Failure::Damaged
+            ? storeFailureText(failure, "foundation_app_actionSetting_actionListReadFailTips")
+            : localized("foundation_app_actionSetting_actionListReadFailTips"));
     ui->noActionTipsTF->setVisible(!rows);
     setBtnLook(ui->deleteBtn, rows ? accent() : QColor(Qt::transparent), kWhite, rows ? 0 : 1, 5);
     setBtnTitleColor(kWhite, ui->deleteBtn);
@@ -238,7 +252,7 @@ void RQVexoActionSettingView::dataSource()
 
 void RQVexoActionSettingView::reloadData()
 {
-    m_content = RQActionStore::allActions();
+    m_content = storedActions();
     qCInfo(lcActionPage).noquote() << QStringLiteral("-------刷新 %1").arg(describe(m_content));
     reloadTable();
 }
@@ -650,8 +664,16 @@ void RQVexoActionSettingView::deleteActionBtnClick()
 
 bool RQVexoActionSettingView::deleteWithModel(const RQActionModel& model, RQActionStore::Failure* failure)
 {
-    qCInfo(lcActionPage) << "-----删除";
-    return RQActionStore::deleteActionWithName(model.name, model.type, model.url, failure);
+    qCInfo(lcActionPage).noquote() << QStringLiteral("-----删除 %1")
+                                          .arg(model.id ? QString::number(*model.id)
+                                                        : QStringLiteral("(not stored)"));
+    // By the row's key: a name or type another program wrote in another form still
+    // names the row.
+    if (!model.id) {
+        *failure = RQActionStore::Failure::Other;
+        return false;
+    }
+    return RQActionStore::deleteActionWithId(*model.id, failure);
 }
 
 void RQVexoActionSettingView::showTipsViewWithText(const QString& text, const QList<RQActionModel>& rows)

@@ -125,6 +125,9 @@ private:
     void dataSource();
     // The fonts of the interface language.
     void applyFonts();
+    // The stored actions, none marked: every mark is one the user made on this page.
+    static QList<RQActionModel> storedActions(bool* readable = nullptr,
+                                              RQActionStore::Failure* failure = nullptr);
     void reloadTable();
     // The target field, its placeholder and the browse button as `kind` has them.
     void setUpTargetFor(RQActionType kind);
