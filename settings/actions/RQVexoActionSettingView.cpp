@@ -262,6 +262,7 @@ void RQVexoActionSettingView::reloadTable()
     QTableWidget* table = ui->actionTableView;
     const int rows = numberOfRows();
     table->setRowCount(rows);
+    m_cells.resize(m_content.size());
     for (int row = 0; row < rows; ++row) {
         table->setRowHeight(row, heightOfRow(row));
         if (row == 0) {
@@ -279,7 +280,20 @@ void RQVexoActionSettingView::reloadTable()
             table->setCellWidget(row, 0, cell);
         }
         cell->setAction(m_content.at(row - 1));
+        m_cells[row - 1] = cell;
     }
+}
+
+void RQVexoActionSettingView::showMarks()
+{
+    for (qsizetype i = 0; i < m_content.size(); ++i)
+        showMark(i);
+}
+
+void RQVexoActionSettingView::showMark(qsizetype index)
+{
+    if (RQVexoActionCell* cell = m_cells.value(index))
+        cell->setMarked(m_content.at(index).selected);
 }
 
 // ---- Button looks ----
@@ -593,7 +607,7 @@ bool RQVexoActionSettingView::shouldSelectRow(int row)
         qCInfo(lcActionPage).noquote() << row;
         RQActionModel& m = m_content[row - 1];
         m.selected = !m.selected;
-        reloadTable();
+        showMark(row - 1);
     }
     return false;
 }
@@ -603,7 +617,7 @@ void RQVexoActionSettingView::allSelectBtnClick()
     flash(ui->allSelectBtn);
     for (RQActionModel& m : m_content)
         m.selected = true;
-    reloadTable();
+    showMarks();
 }
 
 void RQVexoActionSettingView::reverseBtnClick()
@@ -611,7 +625,7 @@ void RQVexoActionSettingView::reverseBtnClick()
     flash(ui->reverseSelectBtn);
     for (RQActionModel& m : m_content)
         m.selected = !m.selected;
-    reloadTable();
+    showMarks();
 }
 
 void RQVexoActionSettingView::flash(QPushButton* button)

@@ -10,6 +10,7 @@
 #include "settings/actions/RQVexoDeleteTipsWindowController.h"
 
 #include "doubles/FakeOpenPanel.h"
+#include "platform/foundation/NamedImage.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/ActionDatabaseLock.h"
@@ -533,6 +534,34 @@ TEST_F(ActionPage, MarksFollowClicksMarkAllAndInvert)
     // Marks live in memory only: showing the page again drops them.
     showAgain();
     EXPECT_EQ(marks(), QList<bool>({false, false, false}));
+
+    // A list longer than its view: a row scrolled into view after select all, then after
+    // invert, shows the mark its action has.
+    store({QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"),
+           QStringLiteral("h")});
+    showAgain();
+    // The list places its rows once the event loop has run.
+    QCoreApplication::processEvents();
+    QTableWidget* table = page->actionTableView();
+    const auto drawn = [&](int row) {
+        QCoreApplication::processEvents();
+        table->scrollTo(table->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        QLabel* mark = cell(row)->selectStateImg();
+        const QImage shown = mark->pixmap().toImage();
+        for (const char* name : {"action_select", "action_nor"})
+            if (shown == NamedImage::pixmap(QString::fromLatin1(name), mark->size() * 2).toImage())
+                return QString::fromLatin1(name);
+        return QStringLiteral("(another image)");
+    };
+    click(page->allSelectBtn());
+    EXPECT_EQ(drawn(8), QStringLiteral("action_select"));
+    EXPECT_EQ(drawn(1), QStringLiteral("action_select"));
+    click(page->reverseSelectBtn());
+    clickRow(1);
+    EXPECT_EQ(drawn(8), QStringLiteral("action_nor"));
+    EXPECT_EQ(drawn(5), QStringLiteral("action_nor"));
+    EXPECT_EQ(drawn(1), QStringLiteral("action_select"));
 }
 
 TEST_F(ActionPage, OkOfTheDeletePromptDeletesTheRowsMarkedWhenItOpened)
