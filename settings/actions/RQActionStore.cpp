@@ -122,22 +122,27 @@ bool RQActionStore::open(QSqlDatabase& db, const QString& connection, Failure* f
     return true;
 }
 
-QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName, bool* readable)
+QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName, bool* readable,
+                                           Failure* failure)
 {
     QMutexLocker locker(&lock());
     QList<RQActionModel> rows;
-    auto readFailed = [readable] {
+    Failure why = Failure::None;
+    auto readFailed = [readable, failure, &why] {
         if (readable)
             *readable = false;
+        reportFailure(why, failure);
     };
     if (readable)
         *readable = true;
+    if (failure)
+        *failure = Failure::None;
     if (!QFileInfo::exists(databasePath()))
         return rows;
     ConnectionScope scope;
     {
         QSqlDatabase db;
-        if (!open(db, scope.name())) {
+        if (!open(db, scope.name(), &why)) {
             readFailed();
             return rows;
         }
@@ -152,10 +157,12 @@ QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName
                 ok = q.prepare(QStringLiteral("SELECT * FROM RQActionModel ORDER BY _id"));
             }
             if (!ok || !q.exec()) {
-                readFailed();
                 qCWarning(lcActions) << "cannot read the actions" << q.lastError().text();
+                why = failureOf(q.lastError());
+                readFailed();
             } else {
                 const QSqlRecord rec = q.record();
+                const int cId = rec.indexOf(QStringLiteral("_id"));
                 const int cName = rec.indexOf(QStringLiteral("name"));
                 const int cType = rec.indexOf(QStringLiteral("type"));
                 const int cUrl = rec.indexOf(QStringLiteral("url"));
@@ -164,6 +171,8 @@ QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName
                 auto at = [&q](int column) { return column < 0 ? QVariant() : q.value(column); };
                 while (q.next()) {
                     RQActionModel m;
+                    if (const QVariant id = at(cId); !id.isNull())
+                        m.id = id.toLongLong();
                     m.name = textOf(at(cName));
                     m.type = at(cType).toLongLong();
                     m.url = textOf(at(cUrl));
@@ -180,14 +189,14 @@ QList<RQActionModel> RQActionStore::select(const QString& whereName, bool byName
     return rows;
 }
 
-QList<RQActionModel> RQActionStore::allActions(bool* readable)
+QList<RQActionModel> RQActionStore::allActions(bool* readable, Failure* failure)
 {
-    return select(QString(), false, readable);
+    return select(QString(), false, readable, failure);
 }
 
 QList<RQActionModel> RQActionStore::actionsWithName(const QString& name)
 {
-    return select(name, true, nullptr);
+    return select(name, true, nullptr, nullptr);
 }
 
 bool RQActionStore::insertAction(const RQActionModel& action, Failure* failure)
@@ -281,4 +290,40 @@ bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const
         db.close();
     }
     return ran || failed();
+}
+
+bool RQActionStore::deleteActionWithId(qint64 id, Failure* failure)
+{
+    QMutexLocker locker(&lock());
+    Failure why = Failure::None;
+    const auto failed = [&why, failure] { return reportFailure(why, failure); };
+    if (failure)
+        *failure = Failure::None;
+    if (!QFileInfo::exists(databasePath()))
+        return false;
+    bool removed = false;
+    ConnectionScope scope;
+    {
+        QSqlDatabase db;
+        if (!open(db, scope.name(), &why))
+            return failed();
+        {
+            QSqlQuery q(db);
+            bool ran = q.prepare(QStringLiteral("DELETE FROM RQActionModel WHERE _id = ?"));
+            if (ran) {
+                q.addBindValue(QVariant(qlonglong(id)));
+                ran = q.exec();
+            }
+            if (!ran) {
+                qCWarning(lcActions) << "cannot delete an action" << q.lastError().text();
+                why = failureOf(q.lastError());
+            } else if (q.numRowsAffected() < 1) {
+                qCWarning(lcActions) << "no action to delete with the key" << id;
+            } else {
+                removed = true;
+            }
+        }
+        db.close();
+    }
+    return removed || failed();
 }

@@ -27,9 +27,10 @@ public:
         Other,
     };
 
-    // Every action in insertion order; empty when the file does not exist. `readable`,
-    // when given, is set to false when the file exists but cannot be read.
-    static QList<RQActionModel> allActions(bool* readable = nullptr);
+    // Every action in insertion order, each with its row's key; empty when the file does
+    // not exist. `readable`, when given, is set to false when the file exists but cannot
+    // be read; `failure`, when given, says why (None when it could be read).
+    static QList<RQActionModel> allActions(bool* readable = nullptr, Failure* failure = nullptr);
     // The actions whose name equals `name` exactly (case-sensitive), in insertion order.
     static QList<RQActionModel> actionsWithName(const QString& name);
     // True when the action has been committed. Creates the folder and file on first use.
@@ -40,6 +41,10 @@ public:
     // `failure`, when given, says why it failed (None when the file does not exist).
     static bool deleteActionWithName(const QString& name, qint64 type, const QString& url,
                                      Failure* failure = nullptr);
+    // Removes the row whose key is `id`, whatever its other columns hold. True when a row
+    // was removed; false when the file does not exist (`failure` None), when no row has
+    // that key (Other) or on failure.
+    static bool deleteActionWithId(qint64 id, Failure* failure = nullptr);
 
     // <caches>/ZRMSqlite/RQActionModel_v1.0.sqlite
     static QString databasePath();
@@ -52,7 +57,8 @@ private:
     static QMutex& lock();
     // Tells `failure`, when given, why a write failed (Other when nothing more is known); false.
     static bool reportFailure(Failure why, Failure* failure);
-    static QList<RQActionModel> select(const QString& whereName, bool byName, bool* readable);
+    static QList<RQActionModel> select(const QString& whereName, bool byName, bool* readable,
+                                       Failure* failure);
     // Opens the file under a unique connection name and makes sure the table exists.
     static bool open(QSqlDatabase& db, const QString& connection, Failure* failure = nullptr);
 };

@@ -7,7 +7,25 @@
 #include "settings/actions/RQActionModel.h"
 #include "ui/controls/RQFont.h"
 
+#include <QPixmapCache>
 #include <QUrl>
+
+namespace {
+
+// Every row shows one of two mark images: each is drawn once, not once a row.
+QPixmap markImage(const QString& name, const QSize& size)
+{
+    const QString key =
+        QStringLiteral("vexo.actionMark/%1/%2x%3").arg(name).arg(size.width()).arg(size.height());
+    QPixmap image;
+    if (!QPixmapCache::find(key, &image)) {
+        image = NamedImage::pixmap(name, size);
+        QPixmapCache::insert(key, image);
+    }
+    return image;
+}
+
+} // namespace
 
 RQVexoActionCell::RQVexoActionCell(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQVexoActionCell>())
@@ -46,10 +64,46 @@ QString RQVexoActionCell::removingPercentEncoding(const QString& text)
     return text.contains(u'%') ? QUrl::fromPercentEncoding(text.toUtf8()) : text;
 }
 
+void RQVexoActionCell::setMarked(bool marked)
+{
+    m_marked = marked;
+    showMarkInView();
+}
+
+QString RQVexoActionCell::selectStateImageName() const
+{
+    if (!m_marked)
+        return QString();
+    return *m_marked ? QStringLiteral("action_select") : QStringLiteral("action_nor");
+}
+
+void RQVexoActionCell::showMarkInView()
+{
+    if (!m_marked || m_marked == m_drawnMark)
+        return;
+    // The list moves its rows as it scrolls: one out of its view is drawn once it is moved in.
+    const QWidget* view = parentWidget();
+    if (view && !geometry().intersects(view->rect()))
+        return;
+    m_drawnMark = m_marked;
+    ui->selectStateImg->setPixmap(markImage(selectStateImageName(), ui->selectStateImg->size() * 2));
+}
+
+void RQVexoActionCell::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    showMarkInView();
+}
+
+void RQVexoActionCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showMarkInView();
+}
+
 void RQVexoActionCell::setAction(const RQActionModel& action)
 {
-    m_imageName = action.selected ? QStringLiteral("action_select") : QStringLiteral("action_nor");
-    ui->selectStateImg->setPixmap(NamedImage::pixmap(m_imageName, ui->selectStateImg->size() * 2));
+    setMarked(action.selected);
     ui->actionNameTF->setText(action.name);
     ui->actionType->setText(typeCaption(action.type));
     ui->actionTextView->setPlainText(removingPercentEncoding(action.url));

@@ -220,17 +220,31 @@ void RQVexoActionSettingView::applyFonts()
     ui->actionNameTF->setFont(RQFont::systemFontOfSize(13));
 }
 
+QList<RQActionModel> RQVexoActionSettingView::storedActions(bool* readable, RQActionStore::Failure* failure)
+{
+    QList<RQActionModel> actions = RQActionStore::allActions(readable, failure);
+    // Another program or an older version may have stored a mark.
+    for (RQActionModel& m : actions)
+        m.selected = false;
+    return actions;
+}
+
 void RQVexoActionSettingView::dataSource()
 {
     bool readable = true;
-    m_content = RQActionStore::allActions(&readable);
+    RQActionStore::Failure failure = RQActionStore::Failure::None;
+    m_content = storedActions(&readable, &failure);
     reloadTable();
     qCInfo(lcActionPage).noquote() << QStringLiteral("----content %1").arg(describe(m_content));
     const bool rows = !m_content.isEmpty();
     ui->deleteBtn->setEnabled(rows);
-    // An empty list says whether nothing is stored or the store could not be read.
-    ui->noActionTipsTF->setText(localized(readable ? "foundation_app_actionSetting_actionListNameTips"
-                                                   : "foundation_app_actionSetting_actionListReadFailTips"));
+    // An empty list says whether nothing is stored or the store could not be read; a
+    // damaged database is named as the notice of a failed add names it.
+    ui->noActionTipsTF->setText(
+        readable ? localized("foundation_app_actionSetting_actionListNameTips")
+        : failure == RQActionStore::Failure::Damaged
+            ? storeFailureText(failure, "foundation_app_actionSetting_actionListReadFailTips")
+            : localized("foundation_app_actionSetting_actionListReadFailTips"));
     ui->noActionTipsTF->setVisible(!rows);
     setBtnLook(ui->deleteBtn, rows ? accent() : QColor(Qt::transparent), kWhite, rows ? 0 : 1, 5);
     setBtnTitleColor(kWhite, ui->deleteBtn);
@@ -238,7 +252,7 @@ void RQVexoActionSettingView::dataSource()
 
 void RQVexoActionSettingView::reloadData()
 {
-    m_content = RQActionStore::allActions();
+    m_content = storedActions();
     qCInfo(lcActionPage).noquote() << QStringLiteral("-------刷新 %1").arg(describe(m_content));
     reloadTable();
 }
@@ -248,6 +262,7 @@ void RQVexoActionSettingView::reloadTable()
     QTableWidget* table = ui->actionTableView;
     const int rows = numberOfRows();
     table->setRowCount(rows);
+    m_cells.resize(m_content.size());
     for (int row = 0; row < rows; ++row) {
         table->setRowHeight(row, heightOfRow(row));
         if (row == 0) {
@@ -265,7 +280,20 @@ void RQVexoActionSettingView::reloadTable()
             table->setCellWidget(row, 0, cell);
         }
         cell->setAction(m_content.at(row - 1));
+        m_cells[row - 1] = cell;
     }
+}
+
+void RQVexoActionSettingView::showMarks()
+{
+    for (qsizetype i = 0; i < m_content.size(); ++i)
+        showMark(i);
+}
+
+void RQVexoActionSettingView::showMark(qsizetype index)
+{
+    if (RQVexoActionCell* cell = m_cells.value(index))
+        cell->setMarked(m_content.at(index).selected);
 }
 
 // ---- Button looks ----
@@ -594,7 +622,7 @@ bool RQVexoActionSettingView::shouldSelectRow(int row)
         qCInfo(lcActionPage).noquote() << row;
         RQActionModel& m = m_content[row - 1];
         m.selected = !m.selected;
-        reloadTable();
+        showMark(row - 1);
     }
     return false;
 }
@@ -604,7 +632,7 @@ void RQVexoActionSettingView::allSelectBtnClick()
     flash(ui->allSelectBtn);
     for (RQActionModel& m : m_content)
         m.selected = true;
-    reloadTable();
+    showMarks();
 }
 
 void RQVexoActionSettingView::reverseBtnClick()
@@ -612,7 +640,7 @@ void RQVexoActionSettingView::reverseBtnClick()
     flash(ui->reverseSelectBtn);
     for (RQActionModel& m : m_content)
         m.selected = !m.selected;
-    reloadTable();
+    showMarks();
 }
 
 void RQVexoActionSettingView::flash(QPushButton* button)
@@ -665,8 +693,16 @@ void RQVexoActionSettingView::deleteActionBtnClick()
 
 bool RQVexoActionSettingView::deleteWithModel(const RQActionModel& model, RQActionStore::Failure* failure)
 {
-    qCInfo(lcActionPage) << "-----删除";
-    return RQActionStore::deleteActionWithName(model.name, model.type, model.url, failure);
+    qCInfo(lcActionPage).noquote() << QStringLiteral("-----删除 %1")
+                                          .arg(model.id ? QString::number(*model.id)
+                                                        : QStringLiteral("(not stored)"));
+    // By the row's key: a name or type another program wrote in another form still
+    // names the row.
+    if (!model.id) {
+        *failure = RQActionStore::Failure::Other;
+        return false;
+    }
+    return RQActionStore::deleteActionWithId(*model.id, failure);
 }
 
 void RQVexoActionSettingView::showTipsViewWithText(const QString& text, const QList<RQActionModel>& rows)

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class RQVexoActionCell;
 
 // The actions page: the user defines an action (a kind, a name and a target), sees the
 // stored actions in a list, marks rows and deletes the marked ones after a prompt. The
@@ -125,7 +126,14 @@ private:
     void dataSource();
     // The fonts of the interface language.
     void applyFonts();
+    // The stored actions, none marked: every mark is one the user made on this page.
+    static QList<RQActionModel> storedActions(bool* readable = nullptr,
+                                              RQActionStore::Failure* failure = nullptr);
+    // Every row again; for rows added or deleted.
     void reloadTable();
+    // The mark images of the rows as the actions hold them; the rest of the rows stays.
+    void showMarks();
+    void showMark(qsizetype index);
     // The target field, its placeholder and the browse button as `kind` has them.
     void setUpTargetFor(RQActionType kind);
     // Clears the target when it does not belong to `kind`: chosen with Browse for
@@ -146,6 +154,8 @@ private:
 
     std::unique_ptr<Ui::RQVexoActionSettingView> ui;
     QList<RQActionModel> m_content;
+    // The row of each action of m_content, as the last reload placed them.
+    QList<QPointer<RQVexoActionCell>> m_cells;
     RQActionType m_actionType = RQActionTypeWebAddress;
     QPointer<RQVexoDeleteTipsWindowController> m_tips;
     QPointer<QMessageBox> m_bookmarkError;

@@ -589,9 +589,8 @@ TEST_F(ActionPages, BrowseForAnApplicationStartsInTheApplicationsFolder)
     EXPECT_EQ(panel().starts.last(), OpenPanel::Start{});
 }
 
-// A file that is not a database: the page says the list cannot be read, a failed add
-// says the database is damaged and where it is, keeps what was typed, and the file stays
-// as it was.
+// A file that is not a database: the empty list and a failed add say the database is
+// damaged and where it is, the add keeps what was typed, and the file stays as it was.
 TEST_F(ActionPages, ADamagedDatabaseIsReportedAndKeptAsItIs)
 {
     const QByteArray damaged = QByteArray("not a database\n").repeated(64);
@@ -608,20 +607,23 @@ TEST_F(ActionPages, ADamagedDatabaseIsReportedAndKeptAsItIs)
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(showActions());
     RQVexoActionSettingView* page = actions();
-    EXPECT_TRUE(page->noActionTipsTF()->isVisible());
-    EXPECT_EQ(page->noActionTipsTF()->text(), QStringLiteral("The saved actions could not be read."));
+    const QString notice = QStringLiteral("The action database is damaged:\n%1\nMove this file elsewhere or "
+                                          "delete it; the next action you add starts a new database.")
+                               .arg(RQActionStore::databasePath());
+    QLabel* empty = page->noActionTipsTF();
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), notice);
+    EXPECT_GE(empty->height(), empty->heightForWidth(empty->width()));
 
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Docs"), QStringLiteral("Docs")));
     ASSERT_NO_FATAL_FAILURE(typeInto(page->actionDetailTF(), QStringLiteral("https://docs.test"),
                                      QStringLiteral("https://docs.test")));
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
-    EXPECT_TRUE(tipsShown(QStringLiteral("The action database is damaged:\n%1\nMove this file elsewhere or "
-                                         "delete it; the next action you add starts a new database.")
-                              .arg(RQActionStore::databasePath())));
+    EXPECT_TRUE(tipsShown(notice));
     EXPECT_EQ(page->actionNameTF()->text(), QStringLiteral("Docs"));
     EXPECT_EQ(page->actionDetailTF()->text(), QStringLiteral("https://docs.test"));
     EXPECT_EQ(listed(), QStringList());
-    EXPECT_EQ(page->noActionTipsTF()->text(), QStringLiteral("The saved actions could not be read."));
+    EXPECT_EQ(empty->text(), notice);
     ASSERT_NO_FATAL_FAILURE(pressTips(true));
     EXPECT_EQ(bytes(), damaged);
 }

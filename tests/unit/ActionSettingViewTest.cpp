@@ -10,6 +10,7 @@
 #include "settings/actions/RQVexoDeleteTipsWindowController.h"
 
 #include "doubles/FakeOpenPanel.h"
+#include "platform/foundation/NamedImage.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/ActionDatabaseLock.h"
@@ -30,6 +31,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,6 +234,28 @@ protected:
     {
         for (const QString& name : list)
             ASSERT_TRUE(RQActionStore::insertAction(named(name)));
+    }
+    // Runs `sql` with the `values` bound on the database, as another program does; the
+    // rows it gives.
+    static QList<QVariantList> sql(const QString& statement, const QVariantList& values = {})
+    {
+        QList<QVariantList> rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(RQActionStore::databasePath());
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.prepare(statement)) << statement.toStdString();
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            EXPECT_TRUE(q.exec()) << statement.toStdString();
+            while (q.next())
+                rows << QVariantList{q.value(0), q.value(1)};
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        return rows;
     }
     // The page again from the store, as when its tab is chosen again.
     void showAgain()
@@ -509,6 +534,34 @@ TEST_F(ActionPage, MarksFollowClicksMarkAllAndInvert)
     // Marks live in memory only: showing the page again drops them.
     showAgain();
     EXPECT_EQ(marks(), QList<bool>({false, false, false}));
+
+    // A list longer than its view: a row scrolled into view after select all, then after
+    // invert, shows the mark its action has.
+    store({QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"),
+           QStringLiteral("h")});
+    showAgain();
+    // The list places its rows once the event loop has run.
+    QCoreApplication::processEvents();
+    QTableWidget* table = page->actionTableView();
+    const auto drawn = [&](int row) {
+        QCoreApplication::processEvents();
+        table->scrollTo(table->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        QLabel* mark = cell(row)->selectStateImg();
+        const QImage shown = mark->pixmap().toImage();
+        for (const char* name : {"action_select", "action_nor"})
+            if (shown == NamedImage::pixmap(QString::fromLatin1(name), mark->size() * 2).toImage())
+                return QString::fromLatin1(name);
+        return QStringLiteral("(another image)");
+    };
+    click(page->allSelectBtn());
+    EXPECT_EQ(drawn(8), QStringLiteral("action_select"));
+    EXPECT_EQ(drawn(1), QStringLiteral("action_select"));
+    click(page->reverseSelectBtn());
+    clickRow(1);
+    EXPECT_EQ(drawn(8), QStringLiteral("action_nor"));
+    EXPECT_EQ(drawn(5), QStringLiteral("action_nor"));
+    EXPECT_EQ(drawn(1), QStringLiteral("action_select"));
 }
 
 TEST_F(ActionPage, OkOfTheDeletePromptDeletesTheRowsMarkedWhenItOpened)
@@ -542,6 +595,93 @@ TEST_F(ActionPage, OkOfTheDeletePromptDeletesTheRowsMarkedWhenItOpened)
     EXPECT_EQ(RQActionStore::allActions(), QList<RQActionModel>());
     EXPECT_FALSE(page->deleteBtn()->isEnabled());
     EXPECT_TRUE(page->noActionTipsTF()->isVisible());
+}
+
+// Rows another program or an older version wrote: a NULL name, a type that is no number,
+// a stored mark, two rows alike. None comes up marked; the rows the user marks go, each
+// by its key, and no other; a delete that removes nothing says so.
+TEST_F(ActionPage, RowsWrittenElsewhereStartUnmarkedAndGoByTheirKey)
+{
+    store({QStringLiteral("a")});
+    const QString insert =
+        QStringLiteral("INSERT INTO RQActionModel (name, type, url, selected) VALUES (?, ?, ?, ?)");
+    for (const QVariantList& row :
+         {QVariantList{QVariant(QMetaType::fromType<QString>()), 1, "Vexo Notes", "0"},
+          QVariantList{"typed", "abc", "https://x.test", "0"},
+          QVariantList{"marked", 0, "https://m.test", "1"}, QVariantList{"twin", 0, "https://t.test", "0"},
+          QVariantList{"twin", 0, "https://t.test", "0"}})
+        sql(insert, row);
+    showAgain();
+    ASSERT_EQ(names(page->content()),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("typed"), QStringLiteral("marked"),
+                           QStringLiteral("twin"), QStringLiteral("twin")}));
+    EXPECT_EQ(marks(), QList<bool>(6, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(4)->selectStateImageName(), QStringLiteral("action_nor"));
+
+    const auto stored = [] {
+        QStringList rows;
+        for (const QVariantList& row :
+             sql(QStringLiteral("SELECT _id, name FROM RQActionModel ORDER BY _id")))
+            rows << QStringLiteral("%1 %2").arg(row[0].toLongLong()).arg(row[1].toString());
+        return rows;
+    };
+    for (int row : {2, 3, 5}) {
+        page->actionTableView()->scrollTo(page->actionTableView()->model()->index(row, 0));
+        clickRow(row);
+    }
+    click(page->deleteBtn());
+    EXPECT_EQ(tipsText(), QStringLiteral("Delete 3 actions?"));
+    pressOK();
+    EXPECT_TRUE(tipsGone());
+    // The first row, the stored mark and the second twin stay, in the store and the list.
+    EXPECT_EQ(stored(),
+              (QStringList{QStringLiteral("1 a"), QStringLiteral("4 marked"), QStringLiteral("6 twin")}));
+    EXPECT_EQ(names(page->content()),
+              (QStringList{QStringLiteral("a"), QStringLiteral("marked"), QStringLiteral("twin")}));
+
+    // Gone before OK, deleted by another program: the notice says it was not deleted here.
+    clickRow(1);
+    click(page->deleteBtn());
+    EXPECT_EQ(tipsText(), QStringLiteral("Delete a?"));
+    sql(QStringLiteral("DELETE FROM RQActionModel WHERE name = ?"), {QStringLiteral("a")});
+    pressOK();
+    EXPECT_TRUE(waitUntil(
+        [&] { return tipsText() == QStringLiteral("The action could not be deleted. Please try again."); },
+        10000))
+        << tipsText().toStdString();
+    EXPECT_EQ(names(page->content()), (QStringList{QStringLiteral("marked"), QStringLiteral("twin")}));
+}
+
+// A file that is not a database: the empty list says what the notice of a failed add
+// says, that the database is damaged and where it is, in every interface language, and
+// every line of it shows.
+TEST_F(ActionPage, TheEmptyListNamesADamagedDatabase)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(RQActionStore::databasePath()).absolutePath()));
+    {
+        QFile f(RQActionStore::databasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a database\n").repeated(64));
+    }
+    QLabel* notice = page->noActionTipsTF();
+    for (const char* language : {"en", "zh-Hans", "zh-Hant", "zh-HK", "ja"}) {
+        RQChangeLanguage::setUserLanguage(QString::fromLatin1(language));
+        const QString damaged = RQChangeLanguage::localizedString(
+            QStringLiteral("foundation_app_actionSetting_actionDatabaseDamagedTips"));
+        ASSERT_TRUE(damaged.contains(QStringLiteral("%@"))) << language;
+        page->reloadActionView();
+        EXPECT_TRUE(notice->isVisible()) << language;
+        EXPECT_EQ(notice->text(),
+                  QString(damaged).replace(QStringLiteral("%@"), RQActionStore::databasePath()))
+            << language;
+        EXPECT_GE(notice->height(), notice->heightForWidth(notice->width())) << language;
+    }
+    // Added in spite of it: the notice of the add says the same.
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    page->reloadActionView();
+    add(QStringLiteral("Docs"), QStringLiteral("https://docs.test"));
+    EXPECT_EQ(tipsText(), notice->text());
 }
 
 TEST_F(ActionPage, OnlyThePromptsOwnOkDeletes)

@@ -28,8 +28,9 @@ protected:
 
     static QString folder() { return ContainerPaths::cachesDirectory() + QStringLiteral("/ZRMSqlite"); }
 
-    // Runs `sql` on the database file through a connection of the test's own.
-    static QList<QVariantList> query(const QString& sql)
+    // Runs `sql` with the `values` bound on the database file through a connection of the
+    // test's own.
+    static QList<QVariantList> query(const QString& sql, const QVariantList& values = {})
     {
         QList<QVariantList> rows;
         {
@@ -37,7 +38,10 @@ protected:
             db.setDatabaseName(RQActionStore::databasePath());
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            EXPECT_TRUE(q.exec()) << sql.toStdString();
             while (q.next()) {
                 QVariantList row;
                 for (int i = 0; i < q.record().count(); ++i)
@@ -254,6 +258,84 @@ TEST_F(RQActionStoreTest, DeleteRemovesEveryRowEqualInNameTypeAndUrl)
     EXPECT_EQ(left[2].name, QStringLiteral("b"));
 }
 
+// Rows another program or an older version wrote: a NULL name, a type that is no number,
+// two rows alike. Each is read with its key, and deleting by the key removes that row
+// and no other; a key no row has removes nothing and says so.
+TEST_F(RQActionStoreTest, DeleteByKeyRemovesThatRowWhateverItHolds)
+{
+    ASSERT_TRUE(RQActionStore::insertAction(RQActionModel(QStringLiteral("kept"), 0, QStringLiteral("k"))));
+    for (const QVariantList& row : {QVariantList{QVariant(QMetaType::fromType<QString>()), 1, "Vexo Notes"},
+                                    QVariantList{"typed", "abc", "https://x.test"},
+                                    QVariantList{"twin", 0, "u"}, QVariantList{"twin", 0, "u"}})
+        query(QStringLiteral("INSERT INTO RQActionModel (name, type, url) VALUES (?, ?, ?)"), row);
+    const QList<RQActionModel> rows = RQActionStore::allActions();
+    ASSERT_EQ(rows.size(), 5);
+    const auto keys = query(QStringLiteral("SELECT _id FROM RQActionModel ORDER BY _id"));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(rows[i].id.has_value()) << i;
+        EXPECT_EQ(*rows[i].id, keys[i][0].toLongLong()) << i;
+    }
+    const auto left = [] {
+        QStringList names;
+        for (const auto& row : query(QStringLiteral("SELECT _id, name FROM RQActionModel ORDER BY _id")))
+            names << QStringLiteral("%1 %2").arg(row[0].toLongLong()).arg(row[1].toString());
+        return names;
+    };
+
+    using Failure = RQActionStore::Failure;
+    for (const qsizetype i : {1, 2, 3}) {
+        Failure failure = Failure::Other;
+        EXPECT_TRUE(RQActionStore::deleteActionWithId(*rows[i].id, &failure)) << i;
+        EXPECT_EQ(failure, Failure::None) << i;
+    }
+    const QStringList expected{QStringLiteral("%1 kept").arg(*rows[0].id),
+                               QStringLiteral("%1 twin").arg(*rows[4].id)};
+    EXPECT_EQ(left(), expected);
+
+    // Gone already: nothing is removed, and the caller is told.
+    Failure failure = Failure::None;
+    EXPECT_FALSE(RQActionStore::deleteActionWithId(*rows[1].id, &failure));
+    EXPECT_EQ(failure, Failure::Other);
+    EXPECT_EQ(left(), expected);
+}
+
+// Why the actions could not be read: nothing to read is no failure, a file that is not
+// a database is damaged.
+TEST_F(RQActionStoreTest, AFailedReadSaysWhy)
+{
+    using Failure = RQActionStore::Failure;
+    enum class File { None, Database, NotADatabase };
+    struct Case
+    {
+        const char* what;
+        File file;
+        bool readable;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"no file", File::None, true, Failure::None},
+        {"a database", File::Database, true, Failure::None},
+        {"not a database", File::NotADatabase, false, Failure::Damaged},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(RQActionStore::databasePath());
+        if (c.file == File::Database) {
+            ASSERT_TRUE(
+                RQActionStore::insertAction(RQActionModel(QStringLiteral("a"), 0, QStringLiteral("u"))));
+        } else if (c.file == File::NotADatabase) {
+            ASSERT_TRUE(ContainerPaths::ensureDirectory(folder()));
+            QFile f(RQActionStore::databasePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("not a database\n").repeated(100));
+        }
+        bool readable = !c.readable;
+        Failure failure = Failure::Other;
+        RQActionStore::allActions(&readable, &failure);
+        EXPECT_EQ(readable, c.readable) << c.what;
+        EXPECT_EQ(failure, c.failure) << c.what;
+    }
+}
+
 TEST_F(RQActionStoreTest, ColumnsInAnotherOrderAreReadByName)
 {
     ASSERT_TRUE(ContainerPaths::ensureDirectory(folder()));
@@ -336,6 +418,12 @@ TEST_F(RQActionStoreTest, AFailedWriteSaysWhy)
         EXPECT_FALSE(RQActionStore::deleteActionWithName(row.name, row.type, row.url, &failure));
         return failure;
     };
+    // The row's key is 1: the first row of the file.
+    const auto deleteByKeyFails = [&] {
+        Failure failure = Failure::None;
+        EXPECT_FALSE(RQActionStore::deleteActionWithId(1, &failure));
+        return failure;
+    };
     Failure failure = Failure::Other;
     ASSERT_TRUE(RQActionStore::insertAction(row, &failure));
     EXPECT_EQ(failure, Failure::None);
@@ -350,6 +438,7 @@ TEST_F(RQActionStoreTest, AFailedWriteSaysWhy)
     EXPECT_EQ(namesOf(RQActionStore::allActions()), QStringList{QStringLiteral("a")});
     EXPECT_EQ(insertFails(), Failure::ReadOnly);
     EXPECT_EQ(deleteFails(), Failure::ReadOnly);
+    EXPECT_EQ(deleteByKeyFails(), Failure::ReadOnly);
 
     {
         QFile f(RQActionStore::databasePath());
@@ -358,6 +447,7 @@ TEST_F(RQActionStoreTest, AFailedWriteSaysWhy)
     }
     EXPECT_EQ(insertFails(), Failure::Damaged);
     EXPECT_EQ(deleteFails(), Failure::Damaged);
+    EXPECT_EQ(deleteByKeyFails(), Failure::Damaged);
 
     // Held by another connection's write transaction.
     ASSERT_TRUE(QFile::remove(RQActionStore::databasePath()));
