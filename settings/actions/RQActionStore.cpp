@@ -256,74 +256,60 @@ bool RQActionStore::insertAction(const RQActionModel& action, Failure* failure)
     return stored || failed();
 }
 
+int RQActionStore::runDelete(const QString& statement, const QVariantList& values, Failure* why)
+{
+    int removed = -1;
+    ConnectionScope scope;
+    {
+        QSqlDatabase db;
+        if (!open(db, scope.name(), why))
+            return -1;
+        {
+            QSqlQuery q(db);
+            bool ran = q.prepare(statement);
+            if (ran) {
+                for (const QVariant& v : values)
+                    q.addBindValue(v);
+                ran = q.exec();
+            }
+            if (ran) {
+                removed = q.numRowsAffected();
+            } else {
+                qCWarning(lcActions) << "cannot delete actions" << q.lastError().text();
+                *why = failureOf(q.lastError());
+            }
+        }
+        db.close();
+    }
+    return removed;
+}
+
 bool RQActionStore::deleteActionWithName(const QString& name, qint64 type, const QString& url,
                                          Failure* failure)
 {
     QMutexLocker locker(&lock());
     Failure why = Failure::None;
-    const auto failed = [&why, failure] { return reportFailure(why, failure); };
     if (failure)
         *failure = Failure::None;
     if (!QFileInfo::exists(databasePath()))
         return false;
-    bool ran = false;
-    ConnectionScope scope;
-    {
-        QSqlDatabase db;
-        if (!open(db, scope.name(), &why))
-            return failed();
-        {
-            QSqlQuery q(db);
-            ran = q.prepare(
-                QStringLiteral("DELETE FROM RQActionModel WHERE name = ? AND type = ? AND url = ?"));
-            if (ran) {
-                q.addBindValue(boundText(name));
-                q.addBindValue(QVariant(qlonglong(type)));
-                q.addBindValue(boundText(url));
-                ran = q.exec();
-            }
-            if (!ran) {
-                qCWarning(lcActions) << "cannot delete actions" << q.lastError().text();
-                why = failureOf(q.lastError());
-            }
-        }
-        db.close();
-    }
-    return ran || failed();
+    const int removed =
+        runDelete(QStringLiteral("DELETE FROM RQActionModel WHERE name = ? AND type = ? AND url = ?"),
+                  {boundText(name), QVariant(qlonglong(type)), boundText(url)}, &why);
+    return removed >= 0 || reportFailure(why, failure);
 }
 
 bool RQActionStore::deleteActionWithId(qint64 id, Failure* failure)
 {
     QMutexLocker locker(&lock());
     Failure why = Failure::None;
-    const auto failed = [&why, failure] { return reportFailure(why, failure); };
     if (failure)
         *failure = Failure::None;
     if (!QFileInfo::exists(databasePath()))
         return false;
-    bool removed = false;
-    ConnectionScope scope;
-    {
-        QSqlDatabase db;
-        if (!open(db, scope.name(), &why))
-            return failed();
-        {
-            QSqlQuery q(db);
-            bool ran = q.prepare(QStringLiteral("DELETE FROM RQActionModel WHERE _id = ?"));
-            if (ran) {
-                q.addBindValue(QVariant(qlonglong(id)));
-                ran = q.exec();
-            }
-            if (!ran) {
-                qCWarning(lcActions) << "cannot delete an action" << q.lastError().text();
-                why = failureOf(q.lastError());
-            } else if (q.numRowsAffected() < 1) {
-                qCWarning(lcActions) << "no action to delete with the key" << id;
-            } else {
-                removed = true;
-            }
-        }
-        db.close();
-    }
-    return removed || failed();
+    const int removed =
+        runDelete(QStringLiteral("DELETE FROM RQActionModel WHERE _id = ?"), {QVariant(qlonglong(id))}, &why);
+    if (removed == 0)
+        qCWarning(lcActions) << "no action to delete with the key" << id;
+    return removed > 0 || reportFailure(why, failure);
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class QMutex;
 class QSqlDatabase;
@@ -57,6 +58,9 @@ private:
     static QMutex& lock();
     // Tells `failure`, when given, why a write failed (Other when nothing more is known); false.
     static bool reportFailure(Failure why, Failure* failure);
+    // Runs a DELETE with `values` bound to its parameters; the rows it removed, or -1 when
+    // the database cannot be opened or the statement fails (`why` says why).
+    static int runDelete(const QString& statement, const QVariantList& values, Failure* why);
     static QList<RQActionModel> select(const QString& whereName, bool byName, bool* readable,
                                        Failure* failure);
     // Opens the file under a unique connection name and makes sure the table exists.
