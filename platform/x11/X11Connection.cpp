@@ -3,6 +3,14 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -135,4 +143,26 @@ std::optional<xcb_keysym_t> X11Connection::keysymForKeycode(xcb_keycode_t code) 
     if (index >= m.syms.size())
         return std::nullopt;
     return m.syms[index];
+}
+
+xcb_void_cookie_t X11Connection::sendLatchLockState(xcb_connection_t* c, const LatchLockState& state,
+                                                    bool checked)
+{
+    xcb_xkb_latch_lock_state_request_t request = {};
+    request.deviceSpec = XCB_XKB_ID_USE_CORE_KBD;
+    request.affectModLocks = state.affectModLocks;
+    request.modLocks = state.modLocks;
+    request.lockGroup = state.lockGroup;
+    request.groupLock = state.groupLock;
+    request.affectModLatches = state.affectModLatches;
+    request.pad0 = state.modLatches; // modLatches
+    request.latchGroup = state.groupLatch != 0;
+    request.groupLatch = uint16_t(state.groupLatch);
+    static const xcb_protocol_request_t kind = {2, &xcb_xkb_id, XCB_XKB_LATCH_LOCK_STATE, 1};
+    struct iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -parts[2].iov_len & 3;
+    return {xcb_send_request(c, checked ? XCB_REQUEST_CHECKED : 0, parts + 2, &kind)};
 }

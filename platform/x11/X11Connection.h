@@ -53,6 +53,23 @@ public:
     };
     KeyboardMapping keyboardMapping() const;
 
+    // An XKB LatchLockState request for the core keyboard, as the fields of the protocol
+    // name them. libxcb's form of the request has no field for the latched modifiers (it
+    // sits in a pad), so it is put together here, as the generated code does.
+    struct LatchLockState
+    {
+        uint8_t affectModLocks = 0;
+        uint8_t modLocks = 0;
+        bool lockGroup = false;
+        uint8_t groupLock = 0;
+        uint8_t affectModLatches = 0;
+        uint8_t modLatches = 0;
+        // A layout latch, added by the server to the one it has; 0 for none.
+        int16_t groupLatch = 0;
+    };
+    static xcb_void_cookie_t sendLatchLockState(xcb_connection_t* c, const LatchLockState& state,
+                                                bool checked = false);
+
     // Key codes whose first keysyms include `keysym` under the current keyboard mapping.
     std::vector<xcb_keycode_t> keycodesForKeysym(xcb_keysym_t keysym) const;
     std::optional<xcb_keysym_t> keysymForKeycode(xcb_keycode_t code) const;

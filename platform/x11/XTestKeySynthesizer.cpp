@@ -12,10 +12,7 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
-#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
-
-#include <sys/uio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,26 +34,17 @@ constexpr uint16_t kHeldMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_M
 // XKB LatchLockState: the locked modifiers `affectLocks` set to `locks`, every latch let
 // go and the modifiers `latches` latched, and the layout latched by `groupLatch` (the
 // server lets a latch go only by breaking every pending one, and adds a layout latch to
-// the one it has). libxcb's form of the request has no field for the latched modifiers
-// (it sits in a pad), so it is put together here, as the generated code does.
+// the one it has).
 void latchLockState(xcb_connection_t* c, uint8_t affectLocks, uint8_t locks, uint8_t latches,
                     int16_t groupLatch)
 {
-    xcb_xkb_latch_lock_state_request_t request = {};
-    request.deviceSpec = XCB_XKB_ID_USE_CORE_KBD;
-    request.affectModLocks = affectLocks;
-    request.modLocks = locks;
-    request.affectModLatches = 0xff;
-    request.pad0 = latches; // modLatches
-    request.latchGroup = groupLatch != 0;
-    request.groupLatch = uint16_t(groupLatch);
-    static const xcb_protocol_request_t kind = {2, &xcb_xkb_id, XCB_XKB_LATCH_LOCK_STATE, 1};
-    struct iovec parts[4];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof(request);
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = -parts[2].iov_len & 3;
-    xcb_send_request(c, 0, parts + 2, &kind);
+    X11Connection::LatchLockState state;
+    state.affectModLocks = affectLocks;
+    state.modLocks = locks;
+    state.affectModLatches = 0xff;
+    state.modLatches = latches;
+    state.groupLatch = groupLatch;
+    X11Connection::sendLatchLockState(c, state);
 }
 
 void roundTrip(xcb_connection_t* c)

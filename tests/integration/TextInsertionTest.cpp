@@ -662,6 +662,14 @@ bool isViewable(const X11Connection& c, xcb_window_t w)
     return viewable;
 }
 
+// A floating window of ours, as the recording and the result windows are, shown.
+void showFloating(QWidget& window, int width, int height)
+{
+    WindowLevel::makeFloating(&window);
+    window.resize(width, height);
+    window.show();
+}
+
 } // namespace
 
 TEST(TextInsertion, WhereAWindowManagerFocusesOurPopUpTheTextGoesToTheWindowTheUserWasIn)
@@ -675,9 +683,7 @@ TEST(TextInsertion, WhereAWindowManagerFocusesOurPopUpTheTextGoesToTheWindowTheU
     // The recording window shows, and a window manager that reads no input hint gives
     // it the focus (as ratpoison does).
     QWidget popup;
-    WindowLevel::makeFloating(&popup);
-    popup.resize(240, 80);
-    popup.show();
+    showFloating(popup, 240, 80);
     X11Connection manager;
     const xcb_window_t popupWindow = xcb_window_t(popup.winId());
     ASSERT_TRUE(waitUntil([&] { return isViewable(manager, popupWindow); }));
@@ -735,16 +741,12 @@ TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowTheTextGoesToTheWin
         insertion.keys.rememberFocus();
         // The recording window, then the result window: each is given the focus.
         QWidget recording;
-        WindowLevel::makeFloating(&recording);
-        recording.resize(240, 80);
-        recording.show();
+        showFloating(recording, 240, 80);
         ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(recording.winId()); }));
         insertion.keys.rememberFocus();
         recording.hide();
         QWidget result;
-        WindowLevel::makeFloating(&result);
-        result.resize(300, 120);
-        result.show();
+        showFloating(result, 300, 120);
         ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(result.winId()); }));
 
         const QStringList texts{QStringLiteral("你好世界 "), QStringLiteral("Hello world")};

@@ -10,9 +10,6 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
 
 #include <cstdlib>
 #include <memory>
@@ -33,33 +30,23 @@ std::unique_ptr<X11Connection> xkbConnection()
     return supported ? std::move(conn) : nullptr;
 }
 
-// XKB LatchLockState. libxcb's form of the request has no field for the latched
-// modifiers (it sits in a pad): the request is put together here.
+// XKB LatchLockState; true when the server took it.
 bool latchLock(bool affectGroup, int group, quint8 affectMods, quint8 mods, quint8 affectLatches = 0,
                quint8 latches = 0, int groupLatch = 0)
 {
     auto conn = xkbConnection();
     if (!conn)
         return false;
+    X11Connection::LatchLockState state;
+    state.affectModLocks = affectMods;
+    state.modLocks = mods;
+    state.lockGroup = affectGroup;
+    state.groupLock = uint8_t(group);
+    state.affectModLatches = affectLatches;
+    state.modLatches = latches;
+    state.groupLatch = int16_t(groupLatch);
     xcb_connection_t* c = conn->get();
-    xcb_xkb_latch_lock_state_request_t request = {};
-    request.deviceSpec = XCB_XKB_ID_USE_CORE_KBD;
-    request.affectModLocks = affectMods;
-    request.modLocks = mods;
-    request.lockGroup = affectGroup;
-    request.groupLock = uint8_t(group);
-    request.affectModLatches = affectLatches;
-    request.pad0 = latches; // modLatches
-    request.latchGroup = groupLatch != 0;
-    request.groupLatch = uint16_t(qint16(groupLatch));
-    static const xcb_protocol_request_t kind = {2, &xcb_xkb_id, XCB_XKB_LATCH_LOCK_STATE, 1};
-    struct iovec parts[4];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof(request);
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = -parts[2].iov_len & 3;
-    const xcb_void_cookie_t cookie = {xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kind)};
-    xcb_generic_error_t* err = xcb_request_check(c, cookie);
+    xcb_generic_error_t* err = xcb_request_check(c, X11Connection::sendLatchLockState(c, state, true));
     std::free(err);
     return !err;
 }

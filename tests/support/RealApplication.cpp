@@ -183,9 +183,8 @@ bool RealApplication::isTerminal() const
     return m_kind == Kind::GnomeTerminal || m_kind == Kind::Xfce4Terminal || m_kind == Kind::Lxterminal;
 }
 
-QProcessEnvironment RealApplication::environment() const
+QProcessEnvironment RealApplication::bareEnvironment()
 {
-    // Nothing of this process's environment but the way to its programs and its display.
     const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), caller.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")));
@@ -193,6 +192,12 @@ QProcessEnvironment RealApplication::environment() const
         if (caller.contains(QString::fromLatin1(name)))
             env.insert(QString::fromLatin1(name), caller.value(QString::fromLatin1(name)));
     }
+    return env;
+}
+
+QProcessEnvironment RealApplication::environment() const
+{
+    QProcessEnvironment env = bareEnvironment();
     const QString home = path("home");
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));

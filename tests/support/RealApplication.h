@@ -69,6 +69,9 @@ public:
     // window does not tell.
     qint64 windowProcess() const { return m_windowPid; }
 
+    // Nothing of this process's environment but the way to its programs and its display.
+    static QProcessEnvironment bareEnvironment();
+
     // Ends the application and its bus; true when everything ended when asked to.
     bool stop();
     // What the application and its bus wrote, for a failure message.

@@ -1,6 +1,7 @@
 #include "support/WindowManagerRig.h"
 
 #include "platform/x11/X11Connection.h"
+#include "support/RealApplication.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -56,14 +57,7 @@ QString WindowManagerRig::start()
         rcFile.write(settings) != settings.size())
         return QStringLiteral("cannot prepare the files of ratpoison in %1").arg(m_dir.path());
     rcFile.close();
-    // Nothing of this process's environment but the way to its programs and its display.
-    const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), caller.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")));
-    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-        if (caller.contains(QString::fromLatin1(name)))
-            env.insert(QString::fromLatin1(name), caller.value(QString::fromLatin1(name)));
-    }
+    QProcessEnvironment env = RealApplication::bareEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(home);
