@@ -14,9 +14,9 @@ class KeySynthesizer;
 // that takes no pings: once it has asked which types the clipboard offers, or after a
 // short bound) and once the user holds no modifier key (or after a bound). The next text
 // waits until that program has taken this one: until the take bound passes for a program
-// that has got to the keystroke and asked nothing, up to a long bound for one that has not
-// got to it yet, so that no keystroke is read against the next text and no text is lost,
-// doubled or reordered.
+// that has got to the keystroke and asked nothing; for one that tells it has not got to
+// the keystroke yet, for as long as its window is there and has the focus, so that no
+// keystroke is read against the next text and no text is lost, doubled or reordered.
 class TextInserter : public QObject
 {
     Q_OBJECT
@@ -35,7 +35,8 @@ public:
     bool isIdle() const { return m_queue.isEmpty() && m_stage == Stage::Idle && !m_scheduled; }
 
 Q_SIGNALS:
-    // One text is on the clipboard; `pasted` tells whether the paste could be posted.
+    // One insertion is over; `pasted` tells whether the window took the text (false when
+    // the keystroke could not be posted, or the window did not take the text).
     void inserted(const QString& text, bool pasted);
 
 private:
@@ -48,23 +49,28 @@ private:
 
     void schedule();
     void next();
+    void offer(quint64 window);
     void readyForPaste();
     void modifiersChanged();
     void boundPassed();
     void post(bool releaseHeld);
-    void taken();
+    void fetched();
     void pasteReached();
+    void finish(bool taken);
 
     Clipboard& m_clipboard;
     KeySynthesizer& m_keys;
     QQueue<QString> m_queue;
     QString m_current;
+    // The window the current text is to be pasted into (0 unknown).
+    quint64 m_window = 0;
     QTimer m_bound;
     Stage m_stage = Stage::Idle;
     int m_takeBound = 2000;
     // The window's program tells when it has caught up (it answers pings).
     bool m_pinged = false;
-    // The take bound has passed while the program had not got to the keystroke yet.
-    bool m_longWait = false;
+    // The take bound has passed while the program had not got to the keystroke yet: the
+    // insertion waits for it while its window is there and has the focus.
+    bool m_waitingForWindow = false;
     bool m_scheduled = false;
 };

@@ -5,12 +5,15 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMimeData>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcInsert)
 
 namespace {
 
@@ -20,6 +23,9 @@ constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/pla
 // How long the paste window's program must ask nothing more after it was answered the
 // text before the text counts as taken.
 constexpr int kQuietMs = 50;
+// How long a program that has got to an old keystroke at last may still ask for its paste
+// (some ask from another process or a later turn of their loop).
+constexpr int kLateAskMs = 2000;
 
 // The window an event of the substructure of a window was reported to, and the window it
 // is about: they share the first two window fields of every such event.
@@ -104,6 +110,18 @@ void X11Clipboard::clear()
 
 bool X11Clipboard::awaitPaste(quint64 window)
 {
+    // The program of the last paste has not got to its keystroke: when it does, it reads
+    // it against the text set now.
+    if (m_posted && m_pasteBase && !hasReachedPaste()) {
+        const Unreached unreached{m_pasteBase, m_pingWindow, m_pastePing, m_caughtUp ? 1 : 2,
+                                  QDeadlineTimer(QDeadlineTimer::Forever)};
+        const auto same = std::find_if(m_unreached.begin(), m_unreached.end(),
+                                       [&](const Unreached& u) { return u.base == m_pasteBase; });
+        if (same != m_unreached.end())
+            *same = unreached;
+        else
+            m_unreached.push_back(unreached);
+    }
     m_quiet.stop();
     ++m_generation;
     m_posted = false;
@@ -202,14 +220,57 @@ void X11Clipboard::ping(quint32 serial)
     xcb_flush(m_conn);
 }
 
-bool X11Clipboard::isPingAnswer(const xcb_generic_event_t* event, quint32* serial) const
+bool X11Clipboard::isPingAnswer(const xcb_generic_event_t* event, xcb_window_t window, quint32* serial) const
 {
     const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
     if (message->format != 32 || message->type != m_protocols || message->data.data32[0] != m_ping ||
-        message->data.data32[1] != XCB_CURRENT_TIME || message->data.data32[2] != m_pingWindow)
+        message->data.data32[1] != XCB_CURRENT_TIME || message->data.data32[2] != window)
         return false;
     *serial = message->data.data32[3];
     return true;
+}
+
+void X11Clipboard::unreachedAnswered(const xcb_generic_event_t* event)
+{
+    for (Unreached& u : m_unreached) {
+        quint32 serial = 0;
+        if (!isPingAnswer(event, u.window, &serial) || !u.asksUntil.isForever())
+            continue;
+        // Answers come in order: the one from after the keystroke, or the last one due.
+        if (serial == u.pastePing || (serial == 0 && --u.answersDue == 0))
+            u.asksUntil.setRemainingTime(kLateAskMs);
+    }
+}
+
+bool X11Clipboard::isUnreachedPaste(const xcb_selection_request_event_t* request)
+{
+    std::erase_if(m_unreached, [](const Unreached& u) { return u.asksUntil.hasExpired(); });
+    const quint32 base = request->requestor & ~m_idMask;
+    const auto unreached = std::find_if(m_unreached.begin(), m_unreached.end(),
+                                        [&](const Unreached& u) { return u.base == base; });
+    // Only the text itself: the types offered it may know.
+    if (unreached == m_unreached.end() || !isText(request->target))
+        return false;
+    // Once the window is gone, so may be its program, and its resource ids another's.
+    auto* attributes = xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, unreached->window), nullptr);
+    std::free(attributes);
+    m_unreached.erase(unreached);
+    return attributes != nullptr;
+}
+
+void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
+{
+    xcb_selection_notify_event_t notify = {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request->time;
+    notify.requestor = request->requestor;
+    notify.selection = request->selection;
+    notify.target = request->target;
+    notify.property = XCB_NONE;
+    xcb_send_event(m_conn, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(m_conn);
 }
 
 bool X11Clipboard::isRootSubstructureEvent(const xcb_generic_event_t* event) const
@@ -233,18 +294,25 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7f;
     if (type == XCB_CLIENT_MESSAGE) {
+        unreachedAnswered(event);
         quint32 serial = 0;
-        if (m_pingWindow && isPingAnswer(event, &serial))
+        if (m_pingWindow && isPingAnswer(event, m_pingWindow, &serial))
             afterQt([this, serial] { pingAnswered(serial); });
         return false;
     }
     // What only the answers to pings were selected for.
     if (isRootSubstructureEvent(event))
         return true;
-    if (type != XCB_SELECTION_REQUEST || !m_pasteBase)
+    if (type != XCB_SELECTION_REQUEST)
         return false;
     const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-    if (request->selection != m_clipboard || (request->requestor & ~m_idMask) != m_pasteBase)
+    if (request->selection == m_clipboard && !m_unreached.empty() && isUnreachedPaste(request)) {
+        qCInfo(lcInsert) << "a window got to an old paste keystroke after a newer text was set;"
+                         << "it does not get the newer text";
+        refuse(request);
+        return true;
+    }
+    if (!m_pasteBase || request->selection != m_clipboard || (request->requestor & ~m_idMask) != m_pasteBase)
         return false;
     // Before the keystroke only the question for the types matters; after it, whatever
     // the program asks starts the quiet time again, and a text type it is answered makes

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -21,6 +22,10 @@
 // events, so an answer tells that the program has read the owner change, or the keys.
 // The answers come to the root window; they are read on Qt's connection, in order with
 // the selection requests they follow.
+// A program that had not got to its paste keystroke when a newer text was set reads that
+// keystroke later, against the newer text: the first text it asks for then is refused, so
+// that the old keystroke never takes a newer text (unless it answers the ping sent after
+// that keystroke and asks for none within a while: the keystroke did nothing there).
 class X11Clipboard : public Clipboard, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -43,7 +48,12 @@ private:
     // Whether `window` takes pings; its root gets the answers selected when it does.
     bool answersPings(xcb_window_t window);
     void ping(quint32 serial);
-    bool isPingAnswer(const xcb_generic_event_t* event, quint32* serial) const;
+    bool isPingAnswer(const xcb_generic_event_t* event, xcb_window_t window, quint32* serial) const;
+    // A program that had not got to its keystroke has answered from after it.
+    void unreachedAnswered(const xcb_generic_event_t* event);
+    // Whether `request` is the paste of an old keystroke, read against a newer text.
+    bool isUnreachedPaste(const xcb_selection_request_event_t* request);
+    void refuse(const xcb_selection_request_event_t* request);
     bool isRootSubstructureEvent(const xcb_generic_event_t* event) const;
     void pingAnswered(quint32 serial);
     void typesAsked();
@@ -83,4 +93,18 @@ private:
     bool m_pasteReached = false;
     bool m_askedSincePaste = false;
     QTimer m_quiet;
+
+    // A program that had not got to the keystroke of an earlier paste when a newer text
+    // was set: its resource-id base, the window pinged, the ping sent after the keystroke,
+    // how many answers are due up to that one (for a program that hands back no serial),
+    // and until when, once it has answered that, it may still ask for the old paste.
+    struct Unreached
+    {
+        quint32 base;
+        xcb_window_t window;
+        quint32 pastePing;
+        int answersDue;
+        QDeadlineTimer asksUntil;
+    };
+    std::vector<Unreached> m_unreached;
 };

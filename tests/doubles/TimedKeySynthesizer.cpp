@@ -27,7 +27,10 @@ bool TimedKeySynthesizer::modifiersHeld()
 bool TimedKeySynthesizer::postPaste(bool releaseHeld)
 {
     m_asked << std::chrono::steady_clock::now();
-    return m_inner->postPaste(releaseHeld);
+    const bool posted = m_inner->postPaste(releaseHeld);
+    if (posted && afterPaste)
+        afterPaste();
+    return posted;
 }
 
 void TimedKeySynthesizer::pasteDone()

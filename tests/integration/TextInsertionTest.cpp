@@ -10,6 +10,8 @@
 #include "platform/x11/XTestKeySynthesizer.h"
 #include "ui/windows/WindowLevel.h"
 
+#include "doubles/TimedKeySynthesizer.h"
+
 #include "support/CrowdedKeymap.h"
 #include "support/KeyboardLayout.h"
 #include "support/LogCapture.h"
@@ -31,6 +33,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // Texts in failure messages as they read.
 void PrintTo(const QString& text, std::ostream* os)
@@ -74,11 +78,11 @@ TEST(TextInsertion, ConsecutiveInsertionsArriveInOrderAtASlowTarget)
 namespace {
 
 // Inserts `text` into the focused window through the X11 clipboard and XTest, as the
-// application does.
+// application does; keys.afterPaste runs once each paste keystroke is out.
 struct Insertion
 {
     X11Clipboard clipboard;
-    XTestKeySynthesizer keys;
+    TimedKeySynthesizer keys{std::make_unique<XTestKeySynthesizer>()};
     TextInserter inserter{clipboard, keys};
 };
 
@@ -304,13 +308,15 @@ TEST(TextInsertion, AWindowThatNeverAsksHoldsTheNextTextForTheTakeBound)
         Insertion insertion;
         QElapsedTimer firstPosted;
         qint64 between = -1;
-        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString& text, bool pasted) {
-            EXPECT_TRUE(pasted);
-            if (text == QLatin1String("first"))
+        insertion.keys.afterPaste = [&] {
+            if (!firstPosted.isValid())
                 firstPosted.start();
             else
                 between = firstPosted.elapsed();
-        });
+        };
+        QList<bool> pasted;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted,
+                         [&](const QString&, bool p) { pasted << p; });
         insertion.inserter.insertText(QStringLiteral("first"));
         insertion.inserter.insertText(QStringLiteral("second"));
         ASSERT_TRUE(waitUntil([&] {
@@ -319,6 +325,8 @@ TEST(TextInsertion, AWindowThatNeverAsksHoldsTheNextTextForTheTakeBound)
         // Coarse timers may fire up to 5 % early.
         EXPECT_GE(between, insertion.inserter.fetchTimeout() * 95 / 100) << answersPings;
         EXPECT_EQ(insertion.clipboard.text(), QStringLiteral("second"));
+        // It took nothing: neither is told as pasted.
+        EXPECT_EQ(pasted, (QList<bool>{false, false})) << answersPings;
         EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 2)
             << log.text().toStdString();
         EXPECT_EQ(log.linesWith(QStringLiteral("has not got to the paste keystroke")).size(), 0)
@@ -584,13 +592,13 @@ TEST(TextInsertion, AProgramBusyAtTheOwnerChangeOrTheKeystrokeGetsEachTextOnceIn
         LogCapture log;
         Insertion insertion;
         bool stalled = false;
-        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString&, bool) {
+        insertion.keys.afterPaste = [&] {
             // Before it has read the keys: they wait in its queue.
             if (c.at == BusyAt::Keystroke && !stalled) {
                 stalled = true;
                 target.stall(c.busyMs);
             }
-        });
+        };
         for (const QString& t : texts)
             insertion.inserter.insertText(t);
         // Busy before the first text is set.
@@ -623,12 +631,12 @@ TEST(TextInsertion, ASpareKeyCodeWaitsForAProgramBusyLongerThanTheTakeBound)
         LogCapture log;
         Insertion insertion;
         bool stalled = false;
-        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString&, bool) {
+        insertion.keys.afterPaste = [&] {
             if (!stalled) {
                 stalled = true;
                 target.stall(3000);
             }
-        });
+        };
         const QStringList texts{QStringLiteral("Привет "), QStringLiteral("Hello")};
         for (const QString& t : texts)
             insertion.inserter.insertText(t);
@@ -642,6 +650,98 @@ TEST(TextInsertion, ASpareKeyCodeWaitsForAProgramBusyLongerThanTheTakeBound)
         EXPECT_TRUE(waitUntil([] { return !anyKeyCarries('v'); }));
     }
     ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
+}
+
+TEST(TextInsertion, AProgramStoppedPastTheLongBoundGetsEachTextOnceAndAWindowLeftMeanwhileNoNewerOne)
+{
+    // A program as GTK and Qt ones are (it watches the owner and answers pings), stopped
+    // at its first key press or at the first ping for longer than any bound of the
+    // inserter; in one case the user goes to another window while it is stopped.
+    enum class StopAt { KeyPress, FirstPing };
+    struct Case
+    {
+        const char* name;
+        StopAt at;
+        int stopMs;
+        bool userMoves;
+    };
+    const Case cases[] = {
+        {"stopped 12 s at its first key press", StopAt::KeyPress, 12000, false},
+        {"stopped 24 s at the first ping", StopAt::FirstPing, 24000, false},
+        {"stopped 12 s at its first key press, the user goes to another window", StopAt::KeyPress, 12000,
+         true},
+    };
+    const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
+    X11PasteTarget::Manners manners;
+    manners.watchesOwner = true;
+    manners.answersPings = true;
+    for (const Case& c : cases) {
+        // The other window first: a window takes the focus as it is made.
+        std::optional<X11PasteTarget> other;
+        if (c.userMoves) {
+            other.emplace();
+            ASSERT_TRUE(other->isValid()) << c.name;
+            other->setManners(manners);
+        }
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid()) << c.name;
+        target.setManners(manners);
+        LogCapture log;
+        Insertion insertion;
+        QList<std::pair<QString, bool>> told;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString& text, bool pasted) {
+            told.append({text, pasted});
+        });
+        QElapsedTimer sinceStop;
+        insertion.keys.afterPaste = [&] {
+            // Before it has read the keys: they wait in its queue.
+            if (c.at == StopAt::KeyPress && !sinceStop.isValid()) {
+                target.stall(c.stopMs);
+                sinceStop.start();
+            }
+        };
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        if (c.at == StopAt::FirstPing) {
+            target.stall(c.stopMs);
+            sinceStop.start();
+        }
+        const int bound = c.stopMs + kOutcomeTimeoutMs;
+        if (!c.userMoves) {
+            ASSERT_TRUE(waitUntil(
+                [&] { return target.received().size() >= texts.size() && insertion.inserter.isIdle(); },
+                bound))
+                << c.name << ": received " << target.received().join(u'|').toStdString() << "\n"
+                << log.text().toStdString();
+            EXPECT_EQ(target.received(), texts) << c.name;
+            EXPECT_EQ(target.pastes(), texts.size()) << c.name;
+            EXPECT_EQ(told, (QList<std::pair<QString, bool>>{{texts[0], true}, {texts[1], true}})) << c.name;
+            EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0)
+                << c.name << log.text().toStdString();
+        } else {
+            // The user goes to the other window while the first still has not got to the keys.
+            ASSERT_TRUE(waitUntil([&] { return !log.linesWith(QStringLiteral("has not got to")).isEmpty(); }))
+                << c.name;
+            other->focus();
+            EXPECT_TRUE(waitUntil([&] {
+                return !other->received().isEmpty() && insertion.inserter.isIdle();
+            })) << c.name
+                << log.text().toStdString();
+            EXPECT_EQ(other->received(), QStringList{texts[1]}) << c.name;
+            EXPECT_EQ(other->pastes(), 1) << c.name;
+            EXPECT_EQ(told, (QList<std::pair<QString, bool>>{{texts[0], false}, {texts[1], true}})) << c.name;
+            // Once it goes on, the old keystroke gets nothing: not the newer text.
+            ASSERT_TRUE(waitUntil(
+                [&] { return sinceStop.elapsed() > c.stopMs && !target.received().isEmpty(); }, bound))
+                << c.name;
+            EXPECT_EQ(target.received(), QStringList{QStringLiteral("<refused>")}) << c.name;
+            EXPECT_EQ(target.pastes(), 1) << c.name;
+            EXPECT_EQ(other->received(), QStringList{texts[1]}) << c.name;
+        }
+        EXPECT_EQ(target.strayKeys(), QStringList()) << c.name;
+        EXPECT_EQ(log.linesWith(QStringLiteral("has not got to the paste keystroke")).size(), 1)
+            << c.name << log.text().toStdString();
+    }
 }
 
 namespace {

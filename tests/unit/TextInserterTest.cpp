@@ -237,21 +237,100 @@ TEST(TextInserter, AProgramThatAnswersPingsGetsTheKeystrokeOnceCaughtUpAndHoldsT
     EXPECT_EQ(rig.keys.done, 2);
 }
 
-TEST(TextInserter, AProgramThatNeverAnswersItsPingsHoldsEachStepForTheLongBoundOnly)
+TEST(TextInserter, AProgramThatHasNotGotToTheKeystrokeHoldsTheNextTextWhileItsWindowHasTheFocus)
 {
     Rig rig;
     rig.clipboard.pings = true;
+    rig.keys.window = 0x2a00007;
     LogCapture log;
+    QSignalSpy inserted(&rig.inserter, &TextInserter::inserted);
     QElapsedTimer clock;
     clock.start();
     rig.inserter.insertText(QStringLiteral("a"));
     rig.inserter.insertText(QStringLiteral("b"));
+    // It never catches up: the keystroke goes after the long bound, into its queue.
     ASSERT_TRUE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }, 30000));
     EXPECT_GE(clock.elapsed(), 9500);
     EXPECT_EQ(log.linesWith(QStringLiteral("has not caught up")).size(), 1) << log.text().toStdString();
-    clock.restart();
-    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; }, 30000));
-    EXPECT_GE(clock.elapsed(), 9500);
-    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text within 10000")).size(), 1)
-        << log.text().toStdString();
+    // It has not got to the keystroke: b waits, however long, with one line.
+    ASSERT_TRUE(waitUntil([&] { return !log.linesWith(QStringLiteral("has not got to")).isEmpty(); }));
+    ASSERT_FALSE(waitUntil([&] { return rig.clipboard.written.size() > 1; }, 11000));
+    EXPECT_EQ(log.linesWith(QStringLiteral("has not got to")).size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(inserted.isEmpty());
+    // The user goes to another window: b goes there, and a is not told as pasted.
+    rig.keys.window = 0x3c00004;
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; }));
+    EXPECT_EQ(rig.clipboard.awaited, (QList<quint64>{0x2a00007, 0x3c00004}));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(0).toString(), QStringLiteral("a"));
+    EXPECT_FALSE(inserted.at(0).at(1).toBool());
+    rig.clipboard.catchUp();
+    rig.clipboard.fetch();
+    ASSERT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_TRUE(inserted.at(1).at(1).toBool());
+}
+
+TEST(TextInserter, AWindowLeftOrGoneBeforeItGotToTheKeystrokeReleasesTheNextTextAsNotPasted)
+{
+    // The focus on another window, or on none (the window is gone).
+    for (const quint64 focusAfter : {quint64(0x3c00004), quint64(0)}) {
+        Rig rig;
+        rig.clipboard.pings = true;
+        rig.inserter.setFetchTimeout(300);
+        rig.keys.window = 0x2a00007;
+        QSignalSpy inserted(&rig.inserter, &TextInserter::inserted);
+        rig.inserter.insertText(QStringLiteral("a"));
+        rig.inserter.insertText(QStringLiteral("b"));
+        ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 1; })) << focusAfter;
+        rig.clipboard.catchUp();
+        ASSERT_EQ(rig.keys.posted.size(), 1) << focusAfter;
+        // Well past the take bound, b still waits.
+        ASSERT_FALSE(waitUntil([&] { return rig.clipboard.written.size() > 1; }, 1500)) << focusAfter;
+        rig.keys.window = focusAfter;
+        ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 2; })) << focusAfter;
+        ASSERT_EQ(inserted.count(), 1) << focusAfter;
+        EXPECT_FALSE(inserted.at(0).at(1).toBool()) << focusAfter;
+        EXPECT_EQ(rig.clipboard.awaited.last(), focusAfter);
+    }
+}
+
+TEST(TextInserter, ATextIsToldAsPastedOnlyOnceTaken)
+{
+    Rig rig;
+    rig.inserter.setFetchTimeout(300);
+    QSignalSpy inserted(&rig.inserter, &TextInserter::inserted);
+    rig.inserter.insertText(QStringLiteral("taken"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.keys.posted.isEmpty(); }));
+    ASSERT_TRUE(waitForQueued());
+    // The keystroke is out, the text not taken yet: nothing is told.
+    EXPECT_TRUE(inserted.isEmpty());
+    rig.clipboard.fetch();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_TRUE(inserted.at(0).at(1).toBool());
+    // Never taken: told, once the take bound has passed, as not pasted.
+    rig.inserter.insertText(QStringLiteral("never taken"));
+    ASSERT_TRUE(waitUntil([&] { return inserted.count() == 2; }));
+    EXPECT_EQ(inserted.at(1).at(0).toString(), QStringLiteral("never taken"));
+    EXPECT_FALSE(inserted.at(1).at(1).toBool());
+    EXPECT_EQ(rig.keys.posted.size(), 2);
+}
+
+TEST(TextInserter, TheUserGoingToAnotherWindowBeforeTheKeystrokeSendsItThereOnceThatWindowIsReady)
+{
+    Rig rig;
+    rig.clipboard.pings = true;
+    rig.keys.window = 0x2a00007;
+    rig.inserter.insertText(QStringLiteral("a"));
+    ASSERT_TRUE(waitUntil([&] { return rig.clipboard.written.size() == 1; }));
+    rig.keys.window = 0x3c00004;
+    // The first window's program catches up: the keystroke waits for the other one.
+    rig.clipboard.catchUp();
+    EXPECT_TRUE(rig.keys.posted.isEmpty());
+    EXPECT_EQ(rig.clipboard.awaited, (QList<quint64>{0x2a00007, 0x3c00004}));
+    rig.clipboard.catchUp();
+    EXPECT_EQ(rig.keys.posted, QStringList{QStringLiteral("Control+v")});
+    rig.clipboard.fetch();
+    EXPECT_TRUE(waitUntil([&] { return rig.inserter.isIdle(); }));
+    EXPECT_EQ(rig.clipboard.written, QStringList{QStringLiteral("a")});
 }
