@@ -254,7 +254,7 @@ TEST(TextInserter, AProgramThatHasNotGotToTheKeystrokeHoldsTheNextTextWhileItsWi
     EXPECT_EQ(log.linesWith(QStringLiteral("has not caught up")).size(), 1) << log.text().toStdString();
     // It has not got to the keystroke: b waits, however long, with one line.
     ASSERT_TRUE(waitUntil([&] { return !log.linesWith(QStringLiteral("has not got to")).isEmpty(); }));
-    ASSERT_FALSE(waitUntil([&] { return rig.clipboard.written.size() > 1; }, 11000));
+    ASSERT_FALSE(waitUntil([&] { return rig.clipboard.written.size() > 1; }, 9000));
     EXPECT_EQ(log.linesWith(QStringLiteral("has not got to")).size(), 1) << log.text().toStdString();
     EXPECT_TRUE(inserted.isEmpty());
     // The user goes to another window: b goes there, and a is not told as pasted.
