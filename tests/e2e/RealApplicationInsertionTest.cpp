@@ -94,7 +94,8 @@ protected:
         ASSERT_EQ(holdWhileSpeaking(keycode), QString());
         if (busyMs > 0)
             application->makeBusyFor(busyMs);
-        waitUntil([&] { return application->received().size() >= expected.size(); }, kArrivalTimeoutMs);
+        waitUntil([&] { return application->received().size() >= expected.size(); },
+                  kArrivalTimeoutMs + busyMs);
         EXPECT_TRUE(waitUntil([&] { return insertions() - insertionsBefore >= texts.size(); }))
             << app.trace().join(u'\n').toStdString();
         EXPECT_EQ(insertions() - insertionsBefore, texts.size());
@@ -133,10 +134,11 @@ protected:
 enum class Road { Dictation, Translation };
 
 // With `busyMs`, the window in front is busy that long from the key's release on, as
-// windows are on a loaded machine: a short while, about a second, or longer than an
-// insertion waits for a window that has read its keystroke. It still takes each text
-// once, in order: the keystroke waits until its program has caught up with the
-// clipboard, and the next text until it has got to the keystroke.
+// windows are on a loaded machine: a short while, about a second, longer than an
+// insertion waits for a window that has read its keystroke, or longer than the keystroke
+// waits for it to catch up. It still takes each text once, in order: the keystroke waits
+// until its program has caught up with the clipboard (or a long bound), and the next text
+// until it has got to the keystroke.
 struct Target
 {
     Kind kind;
@@ -187,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Busy windows.
         Target{Kind::GnomeTerminal, Road::Dictation, 300}, Target{Kind::GnomeTerminal, Road::Dictation, 1000},
         Target{Kind::Xfce4Terminal, Road::Translation, 1200}, Target{Kind::Mousepad, Road::Translation, 1200},
-        Target{Kind::Xfce4Terminal, Road::Translation, 3000}, Target{Kind::Gedit, Road::Translation, 3000}),
+        Target{Kind::Xfce4Terminal, Road::Translation, 3000}, Target{Kind::Gedit, Road::Translation, 3000},
+        Target{Kind::Mousepad, Road::Translation, 24000}),
     [](const ::testing::TestParamInfo<Target>& info) {
         std::string name = RealApplication::nameOf(info.param.kind);
         std::erase(name, '-');
