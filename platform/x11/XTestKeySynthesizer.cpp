@@ -321,6 +321,14 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
         xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
     };
 
+    // Under StickyKeys with its option that two keys pressed together turn it off, the
+    // chord (and the held modifier keys pressed again after it) would turn it off: the
+    // option is set aside for the keys and put back after them, in order with them.
+    const std::optional<uint16_t> sticky = m_keyboard->stickyKeysOptions();
+    const bool twoKeysAside = sticky && (*sticky & XCB_XKB_AX_OPTION_TWO_KEYS);
+    if (twoKeysAside)
+        m_keyboard->setStickyKeysOptions(uint16_t(*sticky & ~XCB_XKB_AX_OPTION_TWO_KEYS));
+
     // Modifier keys still held are let go for the chord; those that did go (the ones
     // pressed through XTest, not on a keyboard of the user's) are pressed again after it.
     std::vector<xcb_keycode_t> released;
@@ -360,6 +368,8 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
     }
     for (xcb_keycode_t code : released)
         fake(XCB_KEY_PRESS, code);
+    if (twoKeysAside)
+        m_keyboard->setStickyKeysOptions(*sticky);
     // Errors of the requests above come back as events; one round trip has them all there.
     roundTrip(c);
     const bool refused = pump();
