@@ -93,10 +93,12 @@ bool KeyboardLayout::setStickyKeys(bool on, bool twoKeysTurnItOff)
         return false;
     xcb_connection_t* c = conn->get();
     const uint8_t perKeyRepeat[32] = {};
-    const uint32_t sticky = XCB_XKB_BOOL_CTRL_STICKY_KEYS;
+    // As a desktop turns it on: with the keyboard's own ways of switching it (AccessXKeys).
+    const uint32_t sticky = XCB_XKB_BOOL_CTRL_STICKY_KEYS | XCB_XKB_BOOL_CTRL_ACCESS_X_KEYS;
     const uint16_t options =
         XCB_XKB_AX_OPTION_LATCH_TO_LOCK | (twoKeysTurnItOff ? XCB_XKB_AX_OPTION_TWO_KEYS : 0);
-    // StickyKeys and its options are all that changes: the server looks at no other field.
+    // These controls and the AccessX options are all that changes: the server looks at no
+    // other field.
     auto cookie = xcb_xkb_set_controls_checked(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                options, sticky, on ? sticky : 0, sticky, 0, 0, 0, 0, 0, 0, 0,
                                                0, 0, 0, 0, 0, 0, 0, perKeyRepeat);

@@ -25,8 +25,8 @@ public:
     static bool latchGroup(int group);
     // Turns StickyKeys on (a tap of a modifier key latches the modifier, a second tap
     // locks it) or off (which lets go of every latch and lock), as a desktop does through
-    // the server's XKB controls. With `twoKeysTurnItOff`, two keys pressed together turn
-    // it off (`xkbset sticky twokey`).
+    // the server's XKB controls, AccessXKeys along with it. With `twoKeysTurnItOff`, two
+    // keys pressed together turn it off (`xkbset sticky twokey`).
     static bool setStickyKeys(bool on, bool twoKeysTurnItOff = false);
     // Loads the keymap `keymap` (xkbcomp's source form of a whole keymap); false when
     // xkbcomp fails.
