@@ -321,14 +321,6 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
         xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
     };
 
-    // Under StickyKeys with its option that two keys pressed together turn it off, the
-    // chord (and the held modifier keys pressed again after it) would turn it off: the
-    // option is set aside for the keys and put back after them, in order with them.
-    const std::optional<uint16_t> sticky = m_keyboard->stickyKeysOptions();
-    const bool twoKeysAside = sticky && (*sticky & XCB_XKB_AX_OPTION_TWO_KEYS);
-    if (twoKeysAside)
-        m_keyboard->setStickyKeysOptions(uint16_t(*sticky & ~XCB_XKB_AX_OPTION_TWO_KEYS));
-
     // Modifier keys still held are let go for the chord; those that did go (the ones
     // pressed through XTest, not on a keyboard of the user's) are pressed again after it.
     std::vector<xcb_keycode_t> released;
@@ -350,6 +342,13 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
     std::optional<XkbKeyboard::Chord> chord = m_keyboard->chordFor(keysym, shift);
     if (!chord && bindSpare(keysym))
         chord = m_keyboard->chordFor(keysym, shift);
+    // Under StickyKeys with its option that two keys pressed together turn it off, the
+    // chord (and the held modifier keys pressed again after it) would turn it off: the
+    // option is set aside for the keys and put back after them, all in one go with them.
+    const std::optional<uint16_t> sticky = m_keyboard->stickyKeysOptions();
+    const bool twoKeysAside = sticky && (*sticky & XCB_XKB_AX_OPTION_TWO_KEYS);
+    if (twoKeysAside)
+        m_keyboard->setStickyKeysOptions(uint16_t(*sticky & ~XCB_XKB_AX_OPTION_TWO_KEYS));
     if (chord) {
         // The user's latches and the locks that would change the chord are set aside for
         // it (the requests and the keys are handled by the server in order), and put back

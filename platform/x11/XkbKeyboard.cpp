@@ -27,10 +27,10 @@ constexpr xkb_mod_mask_t kChordMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL 
 // those setting Control and Shift. Enough for both sides and the layout options; few
 // enough that a keymap with scores of such keys is planned at once.
 constexpr size_t kLetterKeys = 4;
+constexpr size_t kModifierKeys = 4;
 // The AccessX options that belong to StickyKeys: two keys pressed together turn it off, and
 // a modifier key tapped twice locks its modifier.
 constexpr uint16_t kStickyKeysOptions = XCB_XKB_AX_OPTION_TWO_KEYS | XCB_XKB_AX_OPTION_LATCH_TO_LOCK;
-constexpr size_t kModifierKeys = 4;
 
 struct StateDeleter
 {
