@@ -1,6 +1,7 @@
 // The feature keys captured on a real X server: grabbed keys reach no other client,
-// every other key does, and each press and release is posted once. A combination that
-// another program holds stays with it; the other keys keep working.
+// every other key does, and each press and release is posted once; what a key's press
+// used up of the latches is latched again at its release. A combination that another
+// program holds stays with it; the other keys keep working.
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
