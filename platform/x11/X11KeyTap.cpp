@@ -92,6 +92,9 @@ bool X11KeyTap::connect()
         return true;
     m_notifier.reset();
     m_grabbed.clear();
+    m_xkbEvent = 0;
+    m_takenMods = 0;
+    m_takenGroup = 0;
     m_conn = std::make_unique<X11Connection>();
     if (!m_conn->isValid()) {
         m_conn.reset();
@@ -123,6 +126,7 @@ bool X11KeyTap::install()
         const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
         std::free(xcb_xkb_per_client_flags_reply(
             c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+        followLatches();
     }
     std::free(use);
 
@@ -208,6 +212,35 @@ bool X11KeyTap::grabFreeCombinations(quint8 code, quint16 featureCode)
     return true;
 }
 
+void X11KeyTap::followLatches()
+{
+    if (m_xkbEvent)
+        return;
+    xcb_connection_t* c = m_conn->get();
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (!xkb || !xkb->present)
+        return;
+    const uint16_t latches = XCB_XKB_STATE_PART_MODIFIER_LATCH | XCB_XKB_STATE_PART_GROUP_LATCH;
+    xcb_xkb_select_events_details_t details = {};
+    details.affectState = latches;
+    details.stateDetails = latches;
+    xcb_void_cookie_t cookie = xcb_xkb_select_events_aux_checked(
+        c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0, 0, &details);
+    if (xcb_generic_error_t* err = xcb_request_check(c, cookie)) {
+        qCWarning(lcKeyTap) << "the X server refused the keyboard's state events, error" << err->error_code;
+        std::free(err);
+        return;
+    }
+    // Read once the events are selected: a change in between comes as an event.
+    auto* state = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+    if (!state)
+        return;
+    m_latchedMods = state->latchedMods;
+    m_latchedGroup = state->latchedGroup;
+    std::free(state);
+    m_xkbEvent = xkb->first_event;
+}
+
 void X11KeyTap::remove()
 {
     if (!m_conn || m_grabbed.empty()) {
@@ -241,11 +274,46 @@ void X11KeyTap::handleEvent(const void* raw)
 {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     const uint8_t type = event->response_type & 0x7f;
+    if (m_xkbEvent && type == m_xkbEvent) {
+        handleXkbEvent(raw);
+        return;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const auto* key = static_cast<const xcb_key_press_event_t*>(raw);
     const quint16 code = featureKeyCode(key->detail);
     if (!code)
         return;
+    if (type == XCB_KEY_RELEASE)
+        giveBackLatches();
     deliver(code, type == XCB_KEY_PRESS ? kKeyDown : kKeyUp);
+}
+
+void X11KeyTap::handleXkbEvent(const void* raw)
+{
+    const auto* state = static_cast<const xcb_xkb_state_notify_event_t*>(raw);
+    if (state->xkbType != XCB_XKB_STATE_NOTIFY)
+        return;
+    // The press of a feature key let go of a latch: the key took it.
+    if (state->eventType == XCB_KEY_PRESS && featureKeyCode(state->keycode)) {
+        m_takenMods |= m_latchedMods & ~state->latchedMods;
+        if (m_latchedGroup && !state->latchedGroup)
+            m_takenGroup = m_latchedGroup;
+    }
+    m_latchedMods = state->latchedMods;
+    m_latchedGroup = state->latchedGroup;
+}
+
+void X11KeyTap::giveBackLatches()
+{
+    if (!m_takenMods && !m_takenGroup)
+        return;
+    X11Connection::LatchLockState state;
+    state.affectModLatches = m_takenMods;
+    state.modLatches = m_takenMods;
+    state.groupLatch = m_takenGroup;
+    X11Connection::sendLatchLockState(m_conn->get(), state);
+    xcb_flush(m_conn->get());
+    m_takenMods = 0;
+    m_takenGroup = 0;
 }

@@ -342,6 +342,13 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
     std::optional<XkbKeyboard::Chord> chord = m_keyboard->chordFor(keysym, shift);
     if (!chord && bindSpare(keysym))
         chord = m_keyboard->chordFor(keysym, shift);
+    // Under StickyKeys with its option that two keys pressed together turn it off, the
+    // chord (and the held modifier keys pressed again after it) would turn it off: the
+    // option is set aside for the keys and put back after them, all in one go with them.
+    const std::optional<uint16_t> sticky = m_keyboard->stickyKeysOptions();
+    const bool twoKeysAside = sticky && (*sticky & XCB_XKB_AX_OPTION_TWO_KEYS);
+    if (twoKeysAside)
+        m_keyboard->setStickyKeysOptions(uint16_t(*sticky & ~XCB_XKB_AX_OPTION_TWO_KEYS));
     if (chord) {
         // The user's latches and the locks that would change the chord are set aside for
         // it (the requests and the keys are handled by the server in order), and put back
@@ -360,6 +367,8 @@ bool XTestKeySynthesizer::post(QChar key, bool shift, bool releaseHeld)
     }
     for (xcb_keycode_t code : released)
         fake(XCB_KEY_PRESS, code);
+    if (twoKeysAside)
+        m_keyboard->setStickyKeysOptions(*sticky);
     // Errors of the requests above come back as events; one round trip has them all there.
     roundTrip(c);
     const bool refused = pump();

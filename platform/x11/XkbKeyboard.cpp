@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSynth)
@@ -27,6 +28,9 @@ constexpr xkb_mod_mask_t kChordMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL 
 // enough that a keymap with scores of such keys is planned at once.
 constexpr size_t kLetterKeys = 4;
 constexpr size_t kModifierKeys = 4;
+// The AccessX options that belong to StickyKeys: two keys pressed together turn it off, and
+// a modifier key tapped twice locks its modifier.
+constexpr uint16_t kStickyKeysOptions = XCB_XKB_AX_OPTION_TWO_KEYS | XCB_XKB_AX_OPTION_LATCH_TO_LOCK;
 
 struct StateDeleter
 {
@@ -330,6 +334,34 @@ std::optional<XkbKeyboard::Chord> XkbKeyboard::chordFor(xkb_keysym_t keysym, boo
         return chord;
     }
     return std::nullopt;
+}
+
+std::optional<uint16_t> XkbKeyboard::stickyKeysOptions() const
+{
+    if (m_device < 0)
+        return std::nullopt;
+    auto* controls = xcb_xkb_get_controls_reply(
+        m_conn, xcb_xkb_get_controls(m_conn, xcb_xkb_device_spec_t(m_device)), nullptr);
+    if (!controls)
+        return std::nullopt;
+    const bool on = controls->enabledControls & XCB_XKB_BOOL_CTRL_STICKY_KEYS;
+    const uint16_t options = controls->accessXOption & kStickyKeysOptions;
+    std::free(controls);
+    if (!on)
+        return std::nullopt;
+    return options;
+}
+
+void XkbKeyboard::setStickyKeysOptions(uint16_t options) const
+{
+    if (m_device < 0)
+        return;
+    // With StickyKeys named among the controls changed and no control switched on or off,
+    // the server takes only its options from the request.
+    const uint8_t perKeyRepeat[32] = {};
+    xcb_xkb_set_controls(m_conn, xcb_xkb_device_spec_t(m_device), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         options & kStickyKeysOptions, 0, 0, XCB_XKB_BOOL_CTRL_STICKY_KEYS, 0, 0, 0, 0, 0, 0,
+                         0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat);
 }
 
 std::vector<xcb_keycode_t> XkbKeyboard::modifierKeys(const std::vector<xcb_keycode_t>& down,

@@ -72,6 +72,13 @@ public:
     // keys of each kind are tried, however many the keymap has. None when no key of the
     // active layout carries `keysym` or nothing comes out clean.
     std::optional<Chord> chordFor(xkb_keysym_t keysym, bool shift) const;
+    // The StickyKeys options (XKB's AccessX option bits, two keys pressed together turning
+    // it off among them) as the server has them now; none when StickyKeys is off or the
+    // controls cannot be read.
+    std::optional<uint16_t> stickyKeysOptions() const;
+    // Sets the StickyKeys options (and nothing else) to those of `options`; the server
+    // takes it in order with the keys sent after it on the connection.
+    void setStickyKeysOptions(uint16_t options) const;
     // Those of `down` (keys held now) whose press sets one of the modifiers `mods`.
     std::vector<xcb_keycode_t> modifierKeys(const std::vector<xcb_keycode_t>& down, uint16_t mods) const;
 

@@ -7,12 +7,16 @@
 // its program as 0x16.
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureRunTest.h"
+#include "support/KeyboardLayout.h"
 #include "support/LaterStartDefaults.h"
 #include "support/RealApplication.h"
 #include "support/Wait.h"
 #include "support/WindowManagerRig.h"
+#include "support/XTestKeyboard.h"
 
 #include <QRegularExpression>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +221,50 @@ TEST_F(RealApplicationInsertion, UnderAWindowManagerThatFocusesOurPopUpsTheTexts
         runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
     ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
     ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
+}
+
+// StickyKeys on as a desktop turns it on, with and without its option that two keys pressed
+// together turn it off, and Shift tapped just before the dictation key: neither the key
+// nor the paste keystroke uses up the latch or turns StickyKeys off, and the key the user
+// types after the text comes out shifted.
+TEST_F(RealApplicationInsertion, UnderStickyKeysAShiftTappedBeforeTheKeyShiftsTheKeyTypedAfterTheText)
+{
+    const QString text = QStringLiteral("héllo 世界");
+    for (int run = 0; run < 2; ++run)
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), text});
+    ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Mousepad));
+    KeyboardLayout::Reset reset;
+    const QList<quint8> shiftKeys = KeyboardLayout::keycodesCarrying(0xffe1); // Shift_L
+    ASSERT_FALSE(shiftKeys.isEmpty());
+    XTestKeyboard typist;
+    ASSERT_TRUE(typist.isValid());
+    for (const bool twoKeys : {false, true}) {
+        SCOPED_TRACE(twoKeys ? "two keys pressed together turn StickyKeys off" : "StickyKeys");
+        if (twoKeys) {
+            ASSERT_NO_FATAL_FAILURE(dismissWithKey(kDictationKey));
+        }
+        ASSERT_TRUE(KeyboardLayout::setStickyKeys(true, twoKeys));
+        keys.tap(shiftKeys.first());
+        keys.sync();
+        const KeyboardLayout::State before = KeyboardLayout::state();
+        ASSERT_EQ(before.latchedMods, quint8(XCB_MOD_MASK_SHIFT));
+        ASSERT_TRUE(before.stickyKeys);
+
+        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {text}));
+        const KeyboardLayout::State after = KeyboardLayout::state();
+        EXPECT_EQ(after.latchedMods, before.latchedMods);
+        EXPECT_TRUE(after.stickyKeys);
+        EXPECT_EQ(after.stickyKeysOptions, before.stickyKeysOptions);
+
+        ASSERT_TRUE(typist.type(QStringLiteral("a")));
+        expected += 'A';
+        waitUntil([&] { return application->received().size() >= expected.size(); });
+        ASSERT_EQ(application->received(), expected);
+        const KeyboardLayout::State typed = KeyboardLayout::state();
+        EXPECT_EQ(typed.latchedMods, 0);
+        EXPECT_TRUE(typed.stickyKeys);
+        EXPECT_EQ(typed.stickyKeysOptions, before.stickyKeysOptions);
+    }
 }
 
 TEST_F(RealApplicationInsertion, TenTranslationsInARowIntoMousepad)

@@ -1,12 +1,14 @@
 // The feature keys captured on a real X server: grabbed keys reach no other client,
-// every other key does, and each press and release is posted once. A combination that
-// another program holds stays with it; the other keys keep working.
+// every other key does, and each press and release is posted once; what a key's press
+// used up of the latches is latched again at its release. A combination that another
+// program holds stays with it; the other keys keep working.
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyTap.h"
 #include "services/support/RQChangeLanguage.h"
+#include "support/KeyboardLayout.h"
 #include "support/StderrCapture.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
@@ -140,6 +142,73 @@ TEST_F(KeyCapture, HeldKeyRepeatsKeyDownsAndReleasesOnce)
     }
     ASSERT_TRUE(recorderCaughtUp());
     EXPECT_EQ(recorder.presses(kF19), 0);
+}
+
+TEST_F(KeyCapture, WhatAKeysPressUsedUpOfTheLatchesIsLatchedAgainAtItsRelease)
+{
+    constexpr quint8 kShiftL = 50;
+    struct Case
+    {
+        const char* name;
+        quint8 key;
+        QString layouts;
+        // A tap of this key under StickyKeys, or latches made through XKB's request, as a
+        // program of the user's may.
+        quint8 tapped;
+        quint8 latchMods;
+        int latchGroup;
+        // The key held until it repeats.
+        bool held;
+    };
+    const QString us = QStringLiteral("us");
+    const Case cases[] = {
+        {"Shift tapped under StickyKeys, then F19", kF19, us, kShiftL, 0, 0, false},
+        {"Shift tapped under StickyKeys, then F20 held", kF20, us, kShiftL, 0, 0, true},
+        {"Control and Alt latched by the XKB request, then F18", kF18, us, 0,
+         XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, 0, false},
+        {"the second layout latched by the XKB request, then F19", kF19, QStringLiteral("us,ru"), 0, 0, 1,
+         false},
+    };
+    for (const Case& c : cases) {
+        KeyboardLayout::Reset reset;
+        ASSERT_TRUE(KeyboardLayout::set(c.layouts)) << c.name;
+        if (c.tapped) {
+            ASSERT_TRUE(KeyboardLayout::setStickyKeys(true)) << c.name;
+            driver.tap(c.tapped);
+            driver.sync();
+        }
+        if (c.latchMods) {
+            ASSERT_TRUE(KeyboardLayout::latchMods(c.latchMods)) << c.name;
+        }
+        if (c.latchGroup) {
+            ASSERT_TRUE(KeyboardLayout::latchGroup(c.latchGroup)) << c.name;
+        }
+        const KeyboardLayout::State before = KeyboardLayout::state();
+        ASSERT_TRUE(before.latchedMods || before.latchedGroup) << c.name;
+
+        const qsizetype from = posted.size();
+        driver.press(c.key);
+        ASSERT_TRUE(waitUntil([&] { return posted.size() >= from + (c.held ? 3 : 1); }, 20000)) << c.name;
+        driver.release(c.key);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return posted.size() > from &&
+                       posted.last().value(QStringLiteral("type")) == QStringLiteral("11");
+            },
+            20000))
+            << c.name;
+        EXPECT_TRUE(waitUntil([&] { return KeyboardLayout::state() == before; })) << c.name;
+        const KeyboardLayout::State after = KeyboardLayout::state();
+        EXPECT_EQ(after.latchedMods, before.latchedMods) << c.name;
+        EXPECT_EQ(after.latchedGroup, before.latchedGroup) << c.name;
+        EXPECT_EQ(after.stickyKeys, before.stickyKeys) << c.name;
+        // They are latches as they were: the next key the user types uses them up.
+        ASSERT_TRUE(recorderCaughtUp()) << c.name;
+        EXPECT_TRUE(waitUntil([&] {
+            const KeyboardLayout::State s = KeyboardLayout::state();
+            return !s.latchedMods && !s.latchedGroup;
+        })) << c.name;
+    }
 }
 
 TEST_F(KeyCapture, ReinstallingLeavesOneGrab)

@@ -880,18 +880,6 @@ std::unique_ptr<X11PasteTarget> pasteTarget(X11PasteTarget::Paste paste)
     return std::make_unique<X11PasteTarget>("tk", "Tk", paste);
 }
 
-// Puts the keyboard back as the other tests expect it, however a case ended.
-struct KeyboardReset
-{
-    ~KeyboardReset()
-    {
-        KeyboardLayout::setStickyKeys(false);
-        KeyboardLayout::latchMods(0);
-        KeyboardLayout::lockMods(0);
-        KeyboardLayout::set(QStringLiteral("us"));
-    }
-};
-
 } // namespace
 
 TEST(TextInsertion, TheUsersLatchesAndLocksNeitherJoinTheChordNorAreUsedUpByIt)
@@ -902,6 +890,8 @@ TEST(TextInsertion, TheUsersLatchesAndLocksNeitherJoinTheChordNorAreUsedUpByIt)
         const char* name;
         QString layouts;
         Paste paste;
+        // StickyKeys with its option that two keys pressed together turn it off.
+        bool twoKeys;
         // Taps of a modifier key under StickyKeys: one latches the modifier, two lock it.
         xcb_keysym_t tapped;
         int taps;
@@ -920,24 +910,33 @@ TEST(TextInsertion, TheUsersLatchesAndLocksNeitherJoinTheChordNorAreUsedUpByIt)
     constexpr quint8 alt = XCB_MOD_MASK_1;
     const QString us = QStringLiteral("us");
     const Case cases[] = {
-        {"Shift latched by a StickyKeys tap", us, Paste::ControlV, shiftL, 1, 0, 0, shift, 0, 0},
-        {"Shift latched by a StickyKeys tap, a terminal", us, Paste::ControlShiftV, shiftL, 1, 0, 0, shift, 0,
-         0},
-        {"Control latched by a StickyKeys tap", us, Paste::ControlV, controlL, 1, 0, 0, control, 0, 0},
-        {"Control latched by a StickyKeys tap, Emacs", us, Paste::ControlY, controlL, 1, 0, 0, control, 0, 0},
-        {"Shift locked by two StickyKeys taps", us, Paste::ControlV, shiftL, 2, 0, 0, 0, shift, 0},
-        {"Shift locked by two StickyKeys taps, a terminal", us, Paste::ControlShiftV, shiftL, 2, 0, 0, 0,
-         shift, 0},
-        {"Shift latched by the XKB request", us, Paste::ControlV, 0, 0, shift, 0, shift, 0, 0},
-        {"Alt latched by the XKB request, Emacs", us, Paste::ControlY, 0, 0, alt, 0, alt, 0, 0},
-        {"the second layout latched by the XKB request", QStringLiteral("us,ru"), Paste::ControlV, 0, 0, 0, 1,
-         0, 0, 1},
+        {"Shift latched by a StickyKeys tap", us, Paste::ControlV, false, shiftL, 1, 0, 0, shift, 0, 0},
+        {"Shift latched by a StickyKeys tap, a terminal", us, Paste::ControlShiftV, false, shiftL, 1, 0, 0,
+         shift, 0, 0},
+        {"Control latched by a StickyKeys tap", us, Paste::ControlV, false, controlL, 1, 0, 0, control, 0, 0},
+        {"Control latched by a StickyKeys tap, Emacs", us, Paste::ControlY, false, controlL, 1, 0, 0, control,
+         0, 0},
+        {"Shift locked by two StickyKeys taps", us, Paste::ControlV, false, shiftL, 2, 0, 0, 0, shift, 0},
+        {"Shift locked by two StickyKeys taps, a terminal", us, Paste::ControlShiftV, false, shiftL, 2, 0, 0,
+         0, shift, 0},
+        {"Shift latched by a StickyKeys tap, two keys turn it off", us, Paste::ControlV, true, shiftL, 1, 0,
+         0, shift, 0, 0},
+        {"Shift latched by a StickyKeys tap, two keys turn it off, a terminal", us, Paste::ControlShiftV,
+         true, shiftL, 1, 0, 0, shift, 0, 0},
+        {"Control latched by a StickyKeys tap, two keys turn it off, Emacs", us, Paste::ControlY, true,
+         controlL, 1, 0, 0, control, 0, 0},
+        {"Shift locked by two StickyKeys taps, two keys turn it off", us, Paste::ControlV, true, shiftL, 2, 0,
+         0, 0, shift, 0},
+        {"Shift latched by the XKB request", us, Paste::ControlV, false, 0, 0, shift, 0, shift, 0, 0},
+        {"Alt latched by the XKB request, Emacs", us, Paste::ControlY, false, 0, 0, alt, 0, alt, 0, 0},
+        {"the second layout latched by the XKB request", QStringLiteral("us,ru"), Paste::ControlV, false, 0,
+         0, 0, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        KeyboardReset reset;
+        KeyboardLayout::Reset reset;
         ASSERT_TRUE(KeyboardLayout::set(c.layouts)) << c.name;
         if (c.taps) {
-            ASSERT_TRUE(KeyboardLayout::setStickyKeys(true)) << c.name;
+            ASSERT_TRUE(KeyboardLayout::setStickyKeys(true, c.twoKeys)) << c.name;
             HeldKey key(c.tapped);
             for (int i = 0; i < c.taps; ++i) {
                 ASSERT_TRUE(key.press()) << c.name;
@@ -970,12 +969,14 @@ TEST(TextInsertion, TheUsersLatchesAndLocksNeitherJoinTheChordNorAreUsedUpByIt)
         EXPECT_EQ(after.lockedMods, before.lockedMods) << c.name;
         EXPECT_EQ(after.latchedGroup, before.latchedGroup) << c.name;
         EXPECT_EQ(after.group, before.group) << c.name;
+        EXPECT_EQ(after.stickyKeys, before.stickyKeys) << c.name;
+        EXPECT_EQ(after.stickyKeysOptions, before.stickyKeysOptions) << c.name;
     }
 }
 
 TEST(TextInsertion, ACrowdedKeymapGetsItsChordFromKeysThatTypeNothing)
 {
-    KeyboardReset reset;
+    KeyboardLayout::Reset reset;
     ASSERT_TRUE(KeyboardLayout::load(CrowdedKeymap::source()));
     ASSERT_EQ(KeyboardLayout::keycodesCarrying('v').size(), CrowdedKeymap::kLevelThreeKeys + 1);
     using Paste = X11PasteTarget::Paste;

@@ -86,18 +86,22 @@ bool KeyboardLayout::latchGroup(int group)
     return latchLock(false, 0, 0, 0, 0, 0, group);
 }
 
-bool KeyboardLayout::setStickyKeys(bool on)
+bool KeyboardLayout::setStickyKeys(bool on, bool twoKeysTurnItOff)
 {
     auto conn = xkbConnection();
     if (!conn)
         return false;
     xcb_connection_t* c = conn->get();
     const uint8_t perKeyRepeat[32] = {};
-    const uint32_t sticky = XCB_XKB_BOOL_CTRL_STICKY_KEYS;
-    // StickyKeys and its options are all that changes: the server looks at no other field.
-    auto cookie = xcb_xkb_set_controls_checked(
-        c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, XCB_XKB_AX_OPTION_LATCH_TO_LOCK, sticky,
-        on ? sticky : 0, sticky, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat);
+    // As a desktop turns it on: with the keyboard's own ways of switching it (AccessXKeys).
+    const uint32_t sticky = XCB_XKB_BOOL_CTRL_STICKY_KEYS | XCB_XKB_BOOL_CTRL_ACCESS_X_KEYS;
+    const uint16_t options =
+        XCB_XKB_AX_OPTION_LATCH_TO_LOCK | (twoKeysTurnItOff ? XCB_XKB_AX_OPTION_TWO_KEYS : 0);
+    // These controls and the AccessX options are all that changes: the server looks at no
+    // other field.
+    auto cookie = xcb_xkb_set_controls_checked(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               options, sticky, on ? sticky : 0, sticky, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, perKeyRepeat);
     xcb_generic_error_t* err = xcb_request_check(c, cookie);
     std::free(err);
     return !err;
@@ -129,6 +133,15 @@ KeyboardLayout::State KeyboardLayout::state()
         s.latchedGroup = reply->latchedGroup;
     }
     std::free(reply);
+    auto* controls = xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+    if (controls) {
+        s.stickyKeys = controls->enabledControls & XCB_XKB_BOOL_CTRL_STICKY_KEYS;
+        s.stickyKeysOptions =
+            controls->accessXOption & (XCB_XKB_AX_OPTION_TWO_KEYS | XCB_XKB_AX_OPTION_LATCH_TO_LOCK);
+    } else {
+        s.group = -1;
+    }
+    std::free(controls);
     return s;
 }
 
@@ -143,4 +156,12 @@ QList<quint8> KeyboardLayout::keycodesCarrying(quint32 keysym)
             codes << code;
     }
     return codes;
+}
+
+KeyboardLayout::Reset::~Reset()
+{
+    setStickyKeys(false);
+    latchMods(0);
+    lockMods(0);
+    set(QStringLiteral("us"));
 }

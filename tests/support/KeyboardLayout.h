@@ -24,8 +24,10 @@ public:
     // layout latched already).
     static bool latchGroup(int group);
     // Turns StickyKeys on (a tap of a modifier key latches the modifier, a second tap
-    // locks it) or off (which lets go of every latch and lock).
-    static bool setStickyKeys(bool on);
+    // locks it) or off (which lets go of every latch and lock), as a desktop does through
+    // the server's XKB controls, AccessXKeys along with it. With `twoKeysTurnItOff`, two
+    // keys pressed together turn it off (`xkbset sticky twokey`).
+    static bool setStickyKeys(bool on, bool twoKeysTurnItOff = false);
     // Loads the keymap `keymap` (xkbcomp's source form of a whole keymap); false when
     // xkbcomp fails.
     static bool load(const QByteArray& keymap);
@@ -36,13 +38,26 @@ public:
         quint8 lockedMods = 0;
         quint8 latchedMods = 0;
         qint16 latchedGroup = 0;
+        // Whether StickyKeys is on, and its options (XKB's AccessX option bits).
+        bool stickyKeys = false;
+        quint16 stickyKeysOptions = 0;
         bool operator==(const State&) const = default;
     };
-    // The active group, the locked and latched modifiers and the latched group; group -1
-    // when they cannot be read.
+    // The active group, the locked and latched modifiers, the latched group and
+    // StickyKeys; group -1 when they cannot be read.
     static State state();
 
     // The key codes that carry the X keysym `keysym` at any level of any group of the core
     // keyboard map.
     static QList<quint8> keycodesCarrying(quint32 keysym);
+
+    // Puts the keyboard back as tests expect it when it goes, however a test ended: the
+    // layout "us", StickyKeys off, nothing latched or locked.
+    struct Reset
+    {
+        Reset() = default;
+        Reset(const Reset&) = delete;
+        Reset& operator=(const Reset&) = delete;
+        ~Reset();
+    };
 };
