@@ -14,6 +14,7 @@
 #include <optional>
 
 class Popover;
+struct DefaultsWriteFailure;
 struct UsbDeviceInfo;
 class QTimer;
 class QWidget;
@@ -71,6 +72,10 @@ public:
     RQAppAdaptWindowController* keyCaptureNotice() const { return m_trustNotice; }
     RQVexoVersionWindowController* versionWindow() const { return versionwindow; }
     QTimer* usbCheckTimer() const { return usbchecktimer; }
+    // The notice that the settings cannot be written, and the one that the settings file
+    // was not read whole at the start.
+    RQAppAdaptWindowController* unwritableSettingsNotice() const { return m_unwritableSettingsNotice; }
+    RQAppAdaptWindowController* unreadSettingsNotice() const { return m_unreadSettingsNotice; }
 
     bool isNetwork = false;
     // The audio device numbers of the last listing.
@@ -99,6 +104,8 @@ private:
     void showNoNetworkNotice();
     void showNoTrustNotice();
     void showKeyHeldNotice(const QStringList& keys);
+    void showUnwritableSettingsNotice(const DefaultsWriteFailure& failure);
+    void showUnreadSettingsNotice();
     void reachabilityStatusChanged(int status);
     void countryAnswered(const QString& countryCode);
     void offerNewVersion(const QString& serverVersion);
@@ -113,6 +120,10 @@ private:
     // The no-network notices of the reachability monitor, held while they are shown.
     QList<QPointer<RQAppAdaptWindowController>> m_reachabilityNotices;
     QPointer<RQVexoVersionWindowController> versionwindow;
+    QPointer<RQAppAdaptWindowController> m_unwritableSettingsNotice;
+    QPointer<RQAppAdaptWindowController> m_unreadSettingsNotice;
+    // The first-run step of this start set every setting back.
+    bool m_settingsReset = false;
     bool m_active = false;
     bool m_trustNoticeShown = false;
     // The keys the notice of keys held elsewhere named in this activation.
