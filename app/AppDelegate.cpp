@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -328,6 +329,16 @@ const char* unwritableKey(DefaultsWriteFailure::Reason reason)
     return "defaults_unwritable_otherString";
 }
 
+// The settings a notice names, the first few of a long list.
+QString namesOf(const QStringList& settings)
+{
+    constexpr qsizetype kShown = 6;
+    QString names = settings.first(std::min(settings.size(), kShown)).join(QStringLiteral(", "));
+    if (settings.size() > kShown)
+        names += QStringLiteral(", …");
+    return names;
+}
+
 } // namespace
 
 // The settings cannot be kept: what the pages show holds until the application quits.
@@ -360,7 +371,7 @@ void AppDelegate::showUnreadSettingsNotice()
         parts << localized("defaults_unread_resetAllString");
     else if (!unread.settings.isEmpty())
         parts << localized("defaults_unread_resetSomeString")
-                     .replace(QStringLiteral("%@"), unread.settings.join(QStringLiteral(", ")));
+                     .replace(QStringLiteral("%@"), namesOf(unread.settings));
     else
         parts << localized("defaults_unread_resetNoneString");
     RQVexoLogManager::setLogWithLog(QStringLiteral("settings file %1 not read whole from line %2, copy %3")
