@@ -110,7 +110,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Folders made by an earlier version, or by hand, may be open to others.
     ContainerPaths::tightenPrivateFolders();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    // Told once, after the start (a write may fail at any step of it).
+    // The first write that fails is told once, from the event loop: it may fail in the
+    // middle of any step.
     QPointer<AppDelegate> self(this);
     defaults.setWriteFailureHandler([self](const DefaultsWriteFailure& failure) {
         if (self)

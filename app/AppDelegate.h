@@ -72,10 +72,6 @@ public:
     RQAppAdaptWindowController* keyCaptureNotice() const { return m_trustNotice; }
     RQVexoVersionWindowController* versionWindow() const { return versionwindow; }
     QTimer* usbCheckTimer() const { return usbchecktimer; }
-    // The notice that the settings cannot be written, and the one that the settings file
-    // was not read whole at the start.
-    RQAppAdaptWindowController* unwritableSettingsNotice() const { return m_unwritableSettingsNotice; }
-    RQAppAdaptWindowController* unreadSettingsNotice() const { return m_unreadSettingsNotice; }
 
     bool isNetwork = false;
     // The audio device numbers of the last listing.
@@ -120,6 +116,8 @@ private:
     // The no-network notices of the reachability monitor, held while they are shown.
     QList<QPointer<RQAppAdaptWindowController>> m_reachabilityNotices;
     QPointer<RQVexoVersionWindowController> versionwindow;
+    // The notices that the settings cannot be written, and that the settings file was not
+    // read whole at the start.
     QPointer<RQAppAdaptWindowController> m_unwritableSettingsNotice;
     QPointer<RQAppAdaptWindowController> m_unreadSettingsNotice;
     // The first-run step of this start set every setting back.

@@ -464,7 +464,11 @@ TEST_F(MainWindowStart, ASettingsFileThatCannotBeWrittenSaysSoOnce)
         EXPECT_EQ(notices.at(0)->text(), expected);
         QPointer<RQAppAdaptWindowController> notice = notices.at(0);
         ASSERT_TRUE(waitUntil([&] { return notice->windowHandle() && notice->windowHandle()->isExposed(); }));
-        click(notice->findChild<QPushButton*>(), [&] { return !notice || !notice->isVisible(); });
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : notice->findChildren<QPushButton*>())
+            if (button->text() == textOf(language, "other_app_version_sure"))
+                ok = button;
+        click(ok, [&] { return !notice || !notice->isVisible(); });
 
         // A switch moves, and the settings hold what it shows.
         RQVexoLanguageSettingView* page = main->vexoLanguageSettingView();
