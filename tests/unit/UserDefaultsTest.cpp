@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,22 @@ private:
 int countOf(const QList<uint32_t>& masks, uint32_t mask)
 {
     return int(std::count_if(masks.begin(), masks.end(), [mask](uint32_t m) { return (m & mask) != 0; }));
+}
+
+// Whether a user other than the owner may run the program at `path`: every folder on its
+// way may be searched by others, and the file run by them.
+bool openToOthers(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !(info.st_mode & S_IXOTH))
+        return false;
+    for (QDir folder = QFileInfo(path).absoluteDir();; folder.cdUp()) {
+        if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &info) != 0 ||
+            !(info.st_mode & S_IXOTH))
+            return false;
+        if (folder.isRoot())
+            return true;
+    }
 }
 
 class UserDefaultsTest : public ::testing::Test
@@ -773,9 +790,21 @@ TEST_F(UserDefaultsTest, AWriteThatFailsIsReportedOnceWithWhy)
     if (!root)
         return;
 
-    // The same as nobody, in a child process of this test.
+    // The same as nobody, in a child process of this test; from a copy of it when a
+    // folder on its way is closed to others.
+    QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir reachable(QDir::tempPath() + QStringLiteral("/vexo-as-user-XXXXXX"));
+    if (!openToOthers(program)) {
+        ASSERT_TRUE(reachable.isValid());
+        const QString copy = reachable.path() + QStringLiteral("/") + QFileInfo(program).fileName();
+        ASSERT_TRUE(QFile::copy(program, copy));
+        QFile::setPermissions(reachable.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther);
+        program = copy;
+    }
+    ASSERT_TRUE(openToOthers(program));
     QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setProgram(program);
     child.setArguments(
         {QStringLiteral("--gtest_filter=UserDefaultsTest.AWriteThatFailsIsReportedOnceWithWhy")});
     child.setProcessChannelMode(QProcess::MergedChannels);
