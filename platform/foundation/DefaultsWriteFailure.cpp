@@ -1,5 +1,6 @@
 #include "platform/foundation/DefaultsWriteFailure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,6 +16,19 @@ bool mayAccess(const QString& path, int mode)
     return ::access(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+// The folder itself when it exists, else the nearest one above it that does, where the
+// missing ones would be made; empty when something else than a folder is in the way.
+QString nearestFolder(const QString& folder)
+{
+    for (QDir dir(folder);; dir.cdUp()) {
+        const QFileInfo info(dir.absolutePath());
+        if (info.exists())
+            return info.isDir() ? info.absoluteFilePath() : QString();
+        if (dir.isRoot())
+            return {};
+    }
+}
+
 } // namespace
 
 DefaultsWriteFailure DefaultsWriteFailure::of(const QString& filePath)
@@ -28,7 +42,7 @@ DefaultsWriteFailure DefaultsWriteFailure::of(const QString& filePath)
         failure.reason = Reason::FolderInPlace;
     else if (file.exists() && !mayAccess(filePath, R_OK | W_OK))
         failure.reason = errno == EROFS ? Reason::ReadOnlyDisk : Reason::FileDenied;
-    else if (QFileInfo(folder).isDir() && !mayAccess(folder, W_OK | X_OK))
+    else if (const QString made = nearestFolder(folder); !made.isEmpty() && !mayAccess(made, W_OK | X_OK))
         failure.reason = errno == EROFS ? Reason::ReadOnlyDisk : Reason::FolderDenied;
     return failure;
 }

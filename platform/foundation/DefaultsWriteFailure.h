@@ -9,7 +9,7 @@ struct DefaultsWriteFailure
     enum class Reason {
         FolderInPlace, // a folder has the file's name
         FileDenied,    // the file may not be read and written by this user
-        FolderDenied,  // no file may be made in its folder (the lock and the new text)
+        FolderDenied,  // no file may be made in its folder (the lock, the new text) or the folder made
         ReadOnlyDisk,  // the file or its folder is on a read-only file system
         Other,         // nothing of the above: a full disk, a failed copy of the old text...
     };

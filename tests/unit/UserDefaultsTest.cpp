@@ -740,13 +740,21 @@ TEST_F(UserDefaultsTest, AWriteThatFailsIsReportedOnceWithWhy)
              QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
          },
          Reason::FolderDenied, true},
+        {"a read-only folder where the file's folder is missing",
+         [](const QString& path) {
+             const QString folder = QFileInfo(path).absolutePath();
+             QDir(folder).removeRecursively();
+             QFile::setPermissions(QFileInfo(folder).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         Reason::FolderDenied, true},
     };
     const bool root = ::geteuid() == 0;
     int serial = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString dir = home.home() + QStringLiteral("/unwritable%1").arg(++serial);
-        const QString path = dir + QStringLiteral("/defaults.conf");
+        // In a folder of its own, so that a case can take that folder away.
+        const QString path = dir + QStringLiteral("/vexo-mouse/defaults.conf");
         QDir().mkpath(dir);
         if (c.forAUser && root)
             continue;
@@ -778,9 +786,12 @@ TEST_F(UserDefaultsTest, AWriteThatFailsIsReportedOnceWithWhy)
         ASSERT_EQ(reports.size(), 1);
         EXPECT_EQ(reports.at(0).filePath, path);
         EXPECT_EQ(reports.at(0).reason, *c.reason);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString& folder : {dir, QFileInfo(path).absolutePath()})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (*c.reason == Reason::FolderInPlace) {
             EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
+        } else if (!QFileInfo::exists(QFileInfo(path).absolutePath())) {
+            EXPECT_FALSE(QFileInfo::exists(path));
         } else {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
             EXPECT_EQ(contentsOf(path), QByteArray("k=1\n"));
