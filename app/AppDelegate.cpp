@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -94,6 +95,9 @@ AppDelegate::~AppDelegate()
     }
     if (versionwindow)
         delete versionwindow.data();
+    for (RQAppAdaptWindowController* notice :
+         {m_unwritableSettingsNotice.data(), m_unreadSettingsNotice.data()})
+        delete notice;
 }
 
 AppDelegate* AppDelegate::shared()
@@ -106,6 +110,16 @@ void AppDelegate::applicationDidFinishLaunching()
     // Folders made by an earlier version, or by hand, may be open to others.
     ContainerPaths::tightenPrivateFolders();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    // The first write that fails is told once, from the event loop: it may fail in the
+    // middle of any step.
+    QPointer<AppDelegate> self(this);
+    defaults.setWriteFailureHandler([self](const DefaultsWriteFailure& failure) {
+        if (self)
+            QTimer::singleShot(0, self, [self, failure]() {
+                if (self)
+                    self->showUnwritableSettingsNotice(failure);
+            });
+    });
 
     qCDebug(lcStartup) << "1 login item";
     // The power-up switch of the settings has the last word.
@@ -165,6 +179,8 @@ void AppDelegate::applicationDidFinishLaunching()
     usbchecktimer->start();
 
     m_window->show();
+    if (defaults.unreadAtStart())
+        showUnreadSettingsNotice();
     // A launched application becomes active once; later activations come from the
     // window system.
     QTimer::singleShot(0, this, [this]() {
@@ -290,6 +306,84 @@ void AppDelegate::showKeyHeldNotice(const QStringList& keys)
         m_window.get());
 }
 
+namespace {
+
+QString localized(const char* key)
+{
+    return RQChangeLanguage::localizedString(QString::fromLatin1(key));
+}
+
+const char* unwritableKey(DefaultsWriteFailure::Reason reason)
+{
+    switch (reason) {
+    case DefaultsWriteFailure::Reason::FolderInPlace:
+        return "defaults_unwritable_folderInPlaceString";
+    case DefaultsWriteFailure::Reason::FileDenied:
+        return "defaults_unwritable_fileDeniedString";
+    case DefaultsWriteFailure::Reason::FolderDenied:
+        return "defaults_unwritable_folderDeniedString";
+    case DefaultsWriteFailure::Reason::ReadOnlyDisk:
+        return "defaults_unwritable_readOnlyDiskString";
+    case DefaultsWriteFailure::Reason::Other:
+        break;
+    }
+    return "defaults_unwritable_otherString";
+}
+
+// The settings a notice names, the first few of a long list.
+QString namesOf(const QStringList& settings)
+{
+    constexpr qsizetype kShown = 6;
+    QString names = settings.first(std::min(settings.size(), kShown)).join(QStringLiteral(", "));
+    if (settings.size() > kShown)
+        names += QStringLiteral(", …");
+    return names;
+}
+
+} // namespace
+
+// The settings cannot be kept: what the pages show holds until the application quits.
+void AppDelegate::showUnwritableSettingsNotice(const DefaultsWriteFailure& failure)
+{
+    RQVexoLogManager::setLogWithLog(
+        QStringLiteral("settings cannot be written to %1: %2").arg(failure.filePath, failure.describe()));
+    const QString text =
+        localized(unwritableKey(failure.reason)).replace(QStringLiteral("%@"), failure.filePath) + u'\n' +
+        localized("defaults_unwritable_inEffectString");
+    if (m_unwritableSettingsNotice)
+        m_unwritableSettingsNotice->close();
+    m_unwritableSettingsNotice = RQAppAdaptWindowController::openNotice(text, m_window.get());
+}
+
+// The start did not read the whole settings file: where, what became of the file, and
+// what is not as the file said.
+void AppDelegate::showUnreadSettingsNotice()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const DefaultsFileFormat::Unread& unread = *defaults.unreadAtStart();
+    const QString copy = defaults.unreadCopy();
+    QStringList parts;
+    parts << localized("defaults_unread_string")
+                 .replace(QStringLiteral("%1$@"), defaults.filePath())
+                 .replace(QStringLiteral("%2$@"), QString::number(unread.line));
+    parts << (copy.isEmpty() ? localized("defaults_unread_noCopyString")
+                             : localized("defaults_unread_copyString").replace(QStringLiteral("%@"), copy));
+    if (m_settingsReset)
+        parts << localized("defaults_unread_resetAllString");
+    else if (!unread.settings.isEmpty())
+        parts << localized("defaults_unread_resetSomeString")
+                     .replace(QStringLiteral("%@"), namesOf(unread.settings));
+    else
+        parts << localized("defaults_unread_resetNoneString");
+    RQVexoLogManager::setLogWithLog(QStringLiteral("settings file %1 not read whole from line %2, copy %3")
+                                        .arg(defaults.filePath())
+                                        .arg(unread.line)
+                                        .arg(copy.isEmpty() ? QStringLiteral("(none)") : copy));
+    if (m_unreadSettingsNotice)
+        m_unreadSettingsNotice->close();
+    m_unreadSettingsNotice = RQAppAdaptWindowController::openNotice(parts.join(u'\n'), m_window.get());
+}
+
 void AppDelegate::initBaseData()
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -297,6 +391,7 @@ void AppDelegate::initBaseData()
     qCInfo(lcApp).noquote() << QStringLiteral("firt use--%1").arg(FoundationText::describe(marker));
     const bool absent = !marker.isValid();
     if (defaults.stringForKey(QStringLiteral("k_firstUse")) != kFirstUseMarker) {
+        m_settingsReset = true;
         defaults.removePersistentDomain();
         RQChangeLanguage::initUserLanguage();
         RQChangeLanguage::setUserLanguage(RQChangeLanguage::userLanguage());

@@ -14,6 +14,7 @@
 #include <optional>
 
 class Popover;
+struct DefaultsWriteFailure;
 struct UsbDeviceInfo;
 class QTimer;
 class QWidget;
@@ -99,6 +100,8 @@ private:
     void showNoNetworkNotice();
     void showNoTrustNotice();
     void showKeyHeldNotice(const QStringList& keys);
+    void showUnwritableSettingsNotice(const DefaultsWriteFailure& failure);
+    void showUnreadSettingsNotice();
     void reachabilityStatusChanged(int status);
     void countryAnswered(const QString& countryCode);
     void offerNewVersion(const QString& serverVersion);
@@ -113,6 +116,12 @@ private:
     // The no-network notices of the reachability monitor, held while they are shown.
     QList<QPointer<RQAppAdaptWindowController>> m_reachabilityNotices;
     QPointer<RQVexoVersionWindowController> versionwindow;
+    // The notices that the settings cannot be written, and that the settings file was not
+    // read whole at the start.
+    QPointer<RQAppAdaptWindowController> m_unwritableSettingsNotice;
+    QPointer<RQAppAdaptWindowController> m_unreadSettingsNotice;
+    // The first-run step of this start set every setting back.
+    bool m_settingsReset = false;
     bool m_active = false;
     bool m_trustNoticeShown = false;
     // The keys the notice of keys held elsewhere named in this activation.

@@ -24,6 +24,8 @@ struct FileState
     IniText::Reading reading;
     // The text was not read cleanly and no copy of it is kept yet.
     bool keepCopy = false;
+    // The last copy kept of a text that was not read cleanly.
+    QString copy;
 };
 
 struct FileStates
@@ -67,6 +69,24 @@ QString keptCopy(const QString& path, const QByteArray& text)
         return name;
     }
     return {};
+}
+
+// Keeps the copy that `state` still needs; false when it could not be made.
+bool keepCopyFor(const QString& path, FileState& state)
+{
+    if (!state.keepCopy)
+        return true;
+    const QString copy = keptCopy(path, state.text);
+    if (copy.isEmpty()) {
+        qCWarning(lcDefaultsFile).noquote()
+            << path << "was not read cleanly and no copy of it could be kept beside it: it is not written";
+        return false;
+    }
+    qCWarning(lcDefaultsFile).noquote()
+        << path << "was not read cleanly: it is kept as" << copy << "before it is written";
+    state.keepCopy = false;
+    state.copy = copy;
+    return true;
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -146,6 +166,27 @@ QSettings::Format DefaultsFileFormat::format()
     return registered;
 }
 
+std::optional<DefaultsFileFormat::Unread> DefaultsFileFormat::unreadOf(const QString& path)
+{
+    FileStates& states = fileStates();
+    const QMutexLocker lock(&states.mutex);
+    const auto state = states.byPath.constFind(path);
+    if (state == states.byPath.constEnd() || state->reading.clean)
+        return std::nullopt;
+    return Unread{IniText::lineNumberAt(state->text, state->reading.uncleanAt),
+                  IniText::settingsNotReadAsWritten(state->text, state->reading)};
+}
+
+QString DefaultsFileFormat::keepCopyOf(const QString& path)
+{
+    FileStates& states = fileStates();
+    const QMutexLocker lock(&states.mutex);
+    const auto state = states.byPath.find(path);
+    if (state == states.byPath.end() || !keepCopyFor(path, *state))
+        return {};
+    return state->copy;
+}
+
 bool DefaultsFileFormat::read(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray text = device.readAll();
@@ -167,18 +208,8 @@ bool DefaultsFileFormat::write(QIODevice& device, const QSettings::SettingsMap& 
     FileStates& states = fileStates();
     const QMutexLocker lock(&states.mutex);
     FileState& state = states.byPath[path];
-    if (state.keepCopy) {
-        const QString copy = keptCopy(path, state.text);
-        if (copy.isEmpty()) {
-            qCWarning(lcDefaultsFile).noquote()
-                << path
-                << "was not read cleanly and no copy of it could be kept beside it: it is not written";
-            return false;
-        }
-        qCWarning(lcDefaultsFile).noquote()
-            << path << "was not read cleanly: it is kept as" << copy << "before it is written";
-        state.keepCopy = false;
-    }
+    if (!keepCopyFor(path, state))
+        return false;
     const QByteArray text = composed(path, state, map);
     if (device.write(text) != text.size())
         return false;

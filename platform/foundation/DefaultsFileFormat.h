@@ -2,6 +2,10 @@
 
 #include <QIODevice>
 #include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The QSettings format of the user defaults file: INI text that a plain QSettings with
 // IniFormat reads the same, read as IniFormat reads it. QSettings writes the file with it
@@ -22,6 +26,20 @@ class DefaultsFileFormat
 {
 public:
     static QSettings::Format format();
+
+    // What the last reading of a file in this process did not read as the file says.
+    struct Unread
+    {
+        int line = 0; // the first line that is not read as it says (from 1)
+        // The settings that lines of the file name but that are not read from their
+        // lines as they stand (a quote that runs on takes the lines after it).
+        QStringList settings;
+    };
+    // Nothing when the file at `path` was read cleanly (or not at all).
+    static std::optional<Unread> unreadOf(const QString& path);
+    // The copy of the file at `path` as it was read, made now when it was not read
+    // cleanly and no copy is kept yet; empty when none was needed or none could be made.
+    static QString keepCopyOf(const QString& path);
 
 private:
     static bool read(QIODevice& device, QSettings::SettingsMap& map);

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QHash>
 #include <QIODevice>
 #include <QMap>
 #include <QPoint>
@@ -530,6 +531,18 @@ void appendEscapedValue(const QVariant& value, QByteArray& out)
     appendEscapedText(textOf(value), out);
 }
 
+void markUnclean(IniText::Reading& reading, qsizetype at)
+{
+    reading.clean = false;
+    if (reading.uncleanAt < 0 || at < reading.uncleanAt)
+        reading.uncleanAt = at;
+}
+
+bool isGeneral(QByteArrayView name)
+{
+    return name.compare("general", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 IniText::Reading IniText::read(QByteArrayView text)
@@ -555,16 +568,16 @@ IniText::Reading IniText::read(QByteArrayView text)
             continue;
         parts[section].append({partStart, line.start});
         if (!standsAlone(body))
-            reading.clean = false;
+            markUnclean(reading, line.start);
         qsizetype close = body.indexOf(']');
         if (close < 0) {
-            reading.clean = false;
+            markUnclean(reading, line.start);
             close = body.size();
         } else if (!body.sliced(close + 1).trimmed().isEmpty()) {
-            reading.clean = false;
+            markUnclean(reading, line.start);
         }
         const QByteArrayView name = body.first(close).sliced(1).trimmed();
-        if (name.compare("general", Qt::CaseInsensitive) == 0)
+        if (isGeneral(name))
             section.clear();
         else if (name.compare("%general", Qt::CaseInsensitive) == 0)
             section = QString::fromLatin1(name.sliced(1)) + u'/';
@@ -588,10 +601,10 @@ IniText::Reading IniText::read(QByteArrayView text)
                     while (end < data.size() && data.at(end) != '\n' && data.at(end) != '\r')
                         ++end;
                 if (!standsAlone(data.sliced(line.start, end - line.start)))
-                    reading.clean = false;
+                    markUnclean(reading, part.from + line.start);
                 if (line.equals < 0) {
                     if (!body.startsWith(';'))
-                        reading.clean = false;
+                        markUnclean(reading, part.from + line.start);
                     continue;
                 }
                 const qsizetype equals = line.equals - line.start;
@@ -655,6 +668,58 @@ QByteArray IniText::write(const QSettings::SettingsMap& settings,
         }
     }
     return out;
+}
+
+QStringList IniText::settingsNotReadAsWritten(QByteArrayView text, const Reading& reading)
+{
+    QHash<qsizetype, const Entry*> entryAt;
+    for (const Entry& entry : reading.entries)
+        entryAt.insert(entry.start, &entry);
+    QStringList settings;
+    QString group; // "" or "name/", as the group lines stand
+    const qsizetype n = text.size();
+    qsizetype pos = text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && text.at(end) != '\n' && text.at(end) != '\r')
+            ++end;
+        qsizetype start = pos;
+        while (start < end && (text.at(start) == ' ' || text.at(start) == '\t'))
+            ++start;
+        pos = end + 1;
+        const QByteArrayView body = text.sliced(start, end - start);
+        if (body.isEmpty() || body.startsWith(';'))
+            continue;
+        if (body.startsWith('[')) {
+            const qsizetype close = body.indexOf(']');
+            const QByteArrayView name = body.first(close < 0 ? body.size() : close).sliced(1).trimmed();
+            group = isGeneral(name) ? QString() : unescapedKey(name) + u'/';
+            continue;
+        }
+        const qsizetype equals = body.indexOf('=');
+        const QByteArrayView key = equals < 0 ? QByteArrayView() : body.first(equals).trimmed();
+        if (key.isEmpty())
+            continue;
+        const QString setting = group + unescapedKey(key);
+        const Entry* entry = entryAt.value(start);
+        if (entry && entry->setting == setting &&
+            (entry->end <= end || standsAlone(text.sliced(entry->start, entry->end - entry->start))))
+            continue;
+        if (!settings.contains(setting))
+            settings.append(setting);
+    }
+    return settings;
+}
+
+int IniText::lineNumberAt(QByteArrayView text, qsizetype offset)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text.at(i + 1) != '\n')))
+            ++line;
+    }
+    return line;
 }
 
 bool IniText::standsAlone(QByteArrayView line)

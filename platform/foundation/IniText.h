@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -37,6 +38,8 @@ public:
         // it (QSettings reports a format error for the first two), or a last line whose
         // quote or escape runs into the end of the text.
         bool clean = true;
+        // Where the first line that is not read as it says begins; -1 when clean.
+        qsizetype uncleanAt = -1;
     };
 
     static Reading read(QByteArrayView text);
@@ -50,6 +53,14 @@ public:
 
     // The group line QSettings writes for a setting ("" for one without a group).
     static QString sectionOf(const QString& setting);
+
+    // The settings that the lines of `text` name, each line taken as it stands, that
+    // `reading` (of that text) does not read from their own lines: lines a quote or
+    // escape ran into, and the line whose quote or escape ran on.
+    static QStringList settingsNotReadAsWritten(QByteArrayView text, const Reading& reading);
+
+    // The number of the line (from 1) that holds the byte at `offset`.
+    static int lineNumberAt(QByteArrayView text, qsizetype offset);
 
     // Whether `line` reads the same when a line break and another line follow it: no
     // quote or escape of it runs on into what follows.

@@ -7,11 +7,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <functional>
 #include <utility>
 
 #include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcDefaults, "vexo.defaults")
 
 namespace {
 
@@ -25,12 +28,14 @@ const QString kAppleLanguages = QStringLiteral("AppleLanguages");
 
 // Storing the value a key already holds changes nothing, so that synchronize() then has
 // nothing to write: a feature run stores the same setting at every key press, just
-// before its recording starts.
-void store(QSettings& settings, const QString& key, const QVariant& value)
+// before its recording starts. True when the value was stored.
+bool store(QSettings& settings, const QString& key, const QVariant& value)
 {
     const QVariant stored = settings.value(key);
-    if (stored.metaType() != value.metaType() || stored != value)
-        settings.setValue(key, value);
+    if (stored.metaType() == value.metaType() && stored == value)
+        return false;
+    settings.setValue(key, value);
+    return true;
 }
 
 // QSettings writes the file itself soon after a change, through an event it posts to
@@ -83,10 +88,12 @@ UserDefaults::UserDefaults(const QString& filePath)
       m_settings(std::make_unique<QSettings>(filePath, DefaultsFileFormat::format()))
 {
     m_settings->installEventFilter(m_deferredWrite.get());
+    m_unreadAtStart = DefaultsFileFormat::unreadOf(m_settings->fileName());
 }
 
 UserDefaults::~UserDefaults()
 {
+    m_writeFailureHandler = nullptr;
     synchronize();
 }
 
@@ -164,31 +171,54 @@ void UserDefaults::setObject(const QVariant& value, const QString& key)
 {
     if (!value.isValid() || value.isNull())
         removeObjectForKey(key);
-    else
-        store(*m_settings, key, value);
+    else if (store(*m_settings, key, value))
+        changed();
 }
 
 void UserDefaults::setBool(bool value, const QString& key)
 {
-    store(*m_settings, key, value);
+    if (store(*m_settings, key, value))
+        changed();
 }
 
 void UserDefaults::setInteger(qint64 value, const QString& key)
 {
-    store(*m_settings, key, value);
+    if (store(*m_settings, key, value))
+        changed();
 }
 
 void UserDefaults::removeObjectForKey(const QString& key)
 {
     m_settings->remove(key);
+    changed();
+}
+
+void UserDefaults::changed()
+{
+    m_unwritten = true;
 }
 
 bool UserDefaults::synchronize()
 {
     const QString path = m_settings->fileName();
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    // QSettings keeps the first error it met: once a write has failed, each later one
+    // counts as failed too.
+    if (m_settings->status() != QSettings::NoError) {
+        if (m_unwritten && !m_writeFailure) {
+            m_writeFailure = DefaultsWriteFailure::of(path);
+            qCWarning(lcDefaults).noquote()
+                << QStringLiteral(
+                       "The settings cannot be written to %1 (%2): they hold until the application quits")
+                       .arg(path, m_writeFailure->describe());
+        }
+        if (m_writeFailure && !m_writeFailureReported && m_writeFailureHandler) {
+            m_writeFailureReported = true;
+            m_writeFailureHandler(*m_writeFailure);
+        }
         return false;
+    }
+    m_unwritten = false;
     // Only a file whose mode differs is changed: a mode change is a write of its own.
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
@@ -200,12 +230,27 @@ bool UserDefaults::synchronize()
 void UserDefaults::removePersistentDomain()
 {
     m_settings->clear();
-    m_settings->sync();
+    changed();
+    synchronize();
 }
 
 QString UserDefaults::filePath() const
 {
     return m_settings->fileName();
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const DefaultsWriteFailure&)> handler)
+{
+    m_writeFailureHandler = std::move(handler);
+    if (m_writeFailure && !m_writeFailureReported && m_writeFailureHandler) {
+        m_writeFailureReported = true;
+        m_writeFailureHandler(*m_writeFailure);
+    }
+}
+
+QString UserDefaults::unreadCopy()
+{
+    return m_unreadAtStart ? DefaultsFileFormat::keepCopyOf(m_settings->fileName()) : QString();
 }
 
 void UserDefaults::setSystemPreferredLanguages(const std::optional<QStringList>& languages)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/foundation/DefaultsFileFormat.h"
+#include "platform/foundation/DefaultsWriteFailure.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +21,8 @@
 // is written back as its line stood, also one whose text reads as something else (a
 // "@Variant(…)" that decodes to nothing, bytes that are not UTF-8), and a file that is not
 // read cleanly is copied beside itself before the first write (see DefaultsFileFormat).
+// What cannot be written stays in effect in this process; the first write that fails is
+// reported once.
 class UserDefaults
 {
 public:
@@ -40,11 +46,21 @@ public:
     void setInteger(qint64 value, const QString& key);
     void removeObjectForKey(const QString& key);
 
+    // Writes what was changed; false when the file could not be written.
     bool synchronize();
     // Removes every key of the persistent domain of this application.
     void removePersistentDomain();
 
     QString filePath() const;
+
+    // Called once, at the first write of the file that fails; at once when one has
+    // failed already and was not reported. Empty: nobody is told.
+    void setWriteFailureHandler(std::function<void(const DefaultsWriteFailure&)> handler);
+    // What the reading of the file at the start left out: nothing when it read it cleanly.
+    const std::optional<DefaultsFileFormat::Unread>& unreadAtStart() const { return m_unreadAtStart; }
+    // The copy of a file the start did not read cleanly, made now when no write has made
+    // it yet; empty when none could be made.
+    QString unreadCopy();
 
     // The user's preferred languages in the platform's form ("en-GB", "zh-Hans-CN"),
     // the value of "AppleLanguages" when the domain does not hold that key. The C and
@@ -55,6 +71,14 @@ public:
     static void setSystemPreferredLanguages(const std::optional<QStringList>& languages);
 
 private:
+    void changed();
+
     std::unique_ptr<QObject> m_deferredWrite;
     std::unique_ptr<QSettings> m_settings;
+    std::optional<DefaultsFileFormat::Unread> m_unreadAtStart;
+    // Changes made since the last write that succeeded.
+    bool m_unwritten = false;
+    std::optional<DefaultsWriteFailure> m_writeFailure;
+    bool m_writeFailureReported = false;
+    std::function<void(const DefaultsWriteFailure&)> m_writeFailureHandler;
 };

@@ -23,13 +23,16 @@
 #include "support/XTestPointer.h"
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/Popover.h"
+#include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListCell.h"
 #include "ui/windows/RQFoundationListViewController.h"
 #include "ui/windows/RQVexoHelpView.h"
 #include "ui/windows/RQWebPagePolicy.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -73,6 +76,24 @@ QString textOf(const QString& language, const char* key)
     return bundle ? bundle->localizedStringForKey(QString::fromLatin1(key), QString(),
                                                   QStringLiteral("InfoPlist"))
                   : QString();
+}
+
+// The notice windows on screen whose text names `path`.
+QList<RQAppAdaptWindowController*> noticesNaming(const QString& path)
+{
+    QList<RQAppAdaptWindowController*> notices;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* notice = qobject_cast<RQAppAdaptWindowController*>(w);
+        if (notice && notice->isVisible() && notice->text().contains(path))
+            notices << notice;
+    }
+    return notices;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 class MainWindowStart : public ::testing::Test
@@ -415,4 +436,120 @@ TEST_F(MainWindowStart, StoredValuesThatNameNothingCountAsAbsent)
     EXPECT_EQ(main->otherSettingView()->languageBtn()->text(), QStringLiteral("engine one"));
     EXPECT_TRUE(onDisk().contains("\nK_searchEngineString=true\n"));
     EXPECT_TRUE(onDisk().contains("\nK_languageEngineString=true\n"));
+}
+
+// A settings file that cannot be written (a folder in its place, which holds also for
+// root): at the first write that fails, one notice in the interface language names the
+// file, why, and what to do; OK closes it. The switches still move and the settings hold
+// what the pages show, and the writes after it say nothing more.
+TEST_F(MainWindowStart, ASettingsFileThatCannotBeWrittenSaysSoOnce)
+{
+    for (const char* system : {"en-US", "ja-JP"}) {
+        SCOPED_TRACE(system);
+        TestHome fresh;
+        const QString path = fresh.config() + QStringLiteral("/vexo-mouse/defaults.conf");
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        ASSERT_NO_FATAL_FAILURE(start(QString::fromLatin1(system)));
+        const QString language = QString::fromLatin1(system).left(2);
+        ASSERT_EQ(RQChangeLanguage::userLanguage(), language);
+        const QString said = textOf(language, "defaults_unwritable_folderInPlaceString");
+        ASSERT_TRUE(said.contains(QStringLiteral("%@"))) << said.toStdString();
+        const QString expected = QString(said).replace(QStringLiteral("%@"), path) + u'\n' +
+                                 textOf(language, "defaults_unwritable_inEffectString");
+
+        ASSERT_TRUE(waitUntil([&] { return !noticesNaming(path).isEmpty(); }));
+        ASSERT_TRUE(waitForQueued());
+        const QList<RQAppAdaptWindowController*> notices = noticesNaming(path);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.at(0)->text(), expected);
+        QPointer<RQAppAdaptWindowController> notice = notices.at(0);
+        ASSERT_TRUE(waitUntil([&] { return notice->windowHandle() && notice->windowHandle()->isExposed(); }));
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : notice->findChildren<QPushButton*>())
+            if (button->text() == textOf(language, "other_app_version_sure"))
+                ok = button;
+        click(ok, [&] { return !notice || !notice->isVisible(); });
+
+        // A switch moves, and the settings hold what it shows.
+        RQVexoLanguageSettingView* page = main->vexoLanguageSettingView();
+        ASSERT_TRUE(page->isVisible());
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        const bool on = d.boolForKey(QStringLiteral("k_symbolSwitchOn"));
+        const QString shows = on ? QStringLiteral("off") : QStringLiteral("on");
+        click(page->dictationSymbolBtn(),
+              [&] { return page->dictationSymbolBtn()->accessibleName() == shows; });
+        EXPECT_EQ(d.boolForKey(QStringLiteral("k_symbolSwitchOn")), !on);
+        ASSERT_TRUE(waitForQueued());
+        EXPECT_TRUE(noticesNaming(path).isEmpty());
+        EXPECT_TRUE(QFileInfo(path).isDir());
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A settings file that the start could not read whole (a quote that is not closed runs
+// on to the end of the file): one notice in the interface language says so, with the
+// line, where the copy of the file as it was is kept, and what was reset: every setting
+// when the first-run marker was among the lines lost, else the settings lost.
+TEST_F(MainWindowStart, ASettingsFileNotReadWholeSaysWhatWasReset)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        const char* language; // of the start
+        int line;
+        const char* lost; // empty: everything was reset
+        const char* background;
+    } cases[] = {
+        {"the first-run marker after an open quote",
+         "CountriesCode=US\nK_IpLocation=NO\nuserTitle=\"Unclosed\n"
+         "k_firstUse="
+         "\xe7\xac\xac\xe4\xb8\x80\xe6\xac\xa1\xe5\xb7\xb2\xe7\xbb\x8f\xe5\x88\x9d\xe5\xa7\x8b\xe5\x8c\x96\n"
+         "LocalLanguageKey=ja\nColorSettingBg=bgImage-3\nupdateSwitchOn=false\n",
+         "en", 3, "", "bgImage-1"},
+        {"an open quote after the first-run marker",
+         "k_firstUse="
+         "\xe7\xac\xac\xe4\xb8\x80\xe6\xac\xa1\xe5\xb7\xb2\xe7\xbb\x8f\xe5\x88\x9d\xe5\xa7\x8b\xe5\x8c\x96\n"
+         "CountriesCode=US\nK_IpLocation=NO\nLocalLanguageKey=ja\nupdateSwitchOn=false\n"
+         "userTitle=\"Unclosed\nColorSettingBg=bgImage-3\n",
+         "ja", 6, "userTitle, ColorSettingBg", "bgImage-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome fresh;
+        const QString path = fresh.config() + QStringLiteral("/vexo-mouse/defaults.conf");
+        const QString copy = path + QStringLiteral(".unreadable");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(c.file), c.file.size());
+        }
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+        const QString language = QString::fromLatin1(c.language);
+        ASSERT_EQ(RQChangeLanguage::userLanguage(), language);
+        const QString lost = QString::fromLatin1(c.lost);
+        const QString expected =
+            textOf(language, "defaults_unread_string")
+                .replace(QStringLiteral("%1$@"), path)
+                .replace(QStringLiteral("%2$@"), QString::number(c.line)) +
+            u'\n' + textOf(language, "defaults_unread_copyString").replace(QStringLiteral("%@"), copy) +
+            u'\n' +
+            (lost.isEmpty()
+                 ? textOf(language, "defaults_unread_resetAllString")
+                 : textOf(language, "defaults_unread_resetSomeString").replace(QStringLiteral("%@"), lost));
+
+        ASSERT_TRUE(waitUntil([&] { return !noticesNaming(path).isEmpty(); }));
+        ASSERT_TRUE(waitForQueued());
+        const QList<RQAppAdaptWindowController*> notices = noticesNaming(path);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.at(0)->text(), expected);
+        EXPECT_EQ(contentsOf(copy), c.file);
+        EXPECT_EQ(main->backgroundImageName(), QString::fromLatin1(c.background));
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

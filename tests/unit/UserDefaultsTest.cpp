@@ -10,15 +10,20 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -120,6 +125,22 @@ private:
 int countOf(const QList<uint32_t>& masks, uint32_t mask)
 {
     return int(std::count_if(masks.begin(), masks.end(), [mask](uint32_t m) { return (m & mask) != 0; }));
+}
+
+// Whether a user other than the owner may run the program at `path`: every folder on its
+// way may be searched by others, and the file run by them.
+bool openToOthers(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !(info.st_mode & S_IXOTH))
+        return false;
+    for (QDir folder = QFileInfo(path).absoluteDir();; folder.cdUp()) {
+        if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &info) != 0 ||
+            !(info.st_mode & S_IXOTH))
+            return false;
+        if (folder.isRoot())
+            return true;
+    }
 }
 
 class UserDefaultsTest : public ::testing::Test
@@ -690,4 +711,171 @@ TEST_F(UserDefaultsTest, StoringTheValueAKeyHoldsWritesNothing)
     ASSERT_TRUE(defaults().synchronize());
     reload();
     EXPECT_EQ(defaults().stringForKey(key), QStringLiteral("翻译"));
+}
+
+// A file that cannot be written: the values stay in effect, the first write that fails
+// is reported once with why, the file is left as it was. Root may read and write any
+// file and folder, so the cases for a user run again in a child process as nobody.
+TEST_F(UserDefaultsTest, AWriteThatFailsIsReportedOnceWithWhy)
+{
+    using Reason = DefaultsWriteFailure::Reason;
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> prepare; // after k=1 was written
+        std::optional<Reason> reason;                     // none: the writes succeed
+        bool forAUser;                                    // does not hold for root
+    } cases[] = {
+        {"a writable file", [](const QString&) {}, std::nullopt, false},
+        {"a folder in place of the file",
+         [](const QString& path) {
+             QFile::remove(path);
+             QDir().mkpath(path + QStringLiteral("/inside"));
+         },
+         Reason::FolderInPlace, false},
+        {"a file of mode 0000", [](const QString& path) { QFile::setPermissions(path, {}); },
+         Reason::FileDenied, true},
+        {"a read-only folder",
+         [](const QString& path) {
+             QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         Reason::FolderDenied, true},
+        {"a read-only folder where the file's folder is missing",
+         [](const QString& path) {
+             const QString folder = QFileInfo(path).absolutePath();
+             QDir(folder).removeRecursively();
+             QFile::setPermissions(QFileInfo(folder).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         Reason::FolderDenied, true},
+    };
+    const bool root = ::geteuid() == 0;
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = home.home() + QStringLiteral("/unwritable%1").arg(++serial);
+        // In a folder of its own, so that a case can take that folder away.
+        const QString path = dir + QStringLiteral("/vexo-mouse/defaults.conf");
+        QDir().mkpath(dir);
+        if (c.forAUser && root)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, "k=1\n"));
+        c.prepare(path);
+        QList<DefaultsWriteFailure> reports;
+        {
+            UserDefaults d(path);
+            d.setWriteFailureHandler([&](const DefaultsWriteFailure& f) { reports << f; });
+            d.setBool(true, QStringLiteral("k_symbolSwitchOn"));
+            EXPECT_EQ(d.synchronize(), !c.reason);
+            // In effect in this process, written or not.
+            EXPECT_TRUE(d.boolForKey(QStringLiteral("k_symbolSwitchOn")));
+            d.setObject(QStringLiteral("bgImage-3"), QStringLiteral("ColorSettingBg"));
+            ASSERT_TRUE(
+                waitUntil([&] { return contentsOf(path).contains("ColorSettingBg") || !reports.isEmpty(); }));
+            d.removeObjectForKey(QStringLiteral("k"));
+            d.synchronize();
+            EXPECT_EQ(d.stringForKey(QStringLiteral("ColorSettingBg")), QStringLiteral("bgImage-3"));
+            // A handler set later hears nothing more.
+            d.setWriteFailureHandler([&](const DefaultsWriteFailure& f) { reports << f; });
+        }
+        if (!c.reason) {
+            EXPECT_TRUE(reports.isEmpty());
+            EXPECT_EQ(UserDefaults(path).stringForKey(QStringLiteral("ColorSettingBg")),
+                      QStringLiteral("bgImage-3"));
+            continue;
+        }
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports.at(0).filePath, path);
+        EXPECT_EQ(reports.at(0).reason, *c.reason);
+        for (const QString& folder : {dir, QFileInfo(path).absolutePath()})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (*c.reason == Reason::FolderInPlace) {
+            EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
+        } else if (!QFileInfo::exists(QFileInfo(path).absolutePath())) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        } else {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            EXPECT_EQ(contentsOf(path), QByteArray("k=1\n"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+    }
+    if (!root)
+        return;
+
+    // The same as nobody, in a child process of this test; from a copy of it when a
+    // folder on its way is closed to others.
+    QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir reachable(QDir::tempPath() + QStringLiteral("/vexo-as-user-XXXXXX"));
+    if (!openToOthers(program)) {
+        ASSERT_TRUE(reachable.isValid());
+        const QString copy = reachable.path() + QStringLiteral("/") + QFileInfo(program).fileName();
+        ASSERT_TRUE(QFile::copy(program, copy));
+        QFile::setPermissions(reachable.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther);
+        program = copy;
+    }
+    ASSERT_TRUE(openToOthers(program));
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments(
+        {QStringLiteral("--gtest_filter=UserDefaultsTest.AWriteThatFailsIsReportedOnceWithWhy")});
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(97);
+    });
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    // Every case ran in the child.
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// A file the start did not read whole: the first line that is not read as it says, the
+// settings whose lines are not read as they stand (an open quote takes every line after
+// it), and the copy of the file as it was, kept before anything is written.
+TEST_F(UserDefaultsTest, AFileNotReadWholeSaysWhereAndWhat)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        int line; // 0: read cleanly
+        QStringList settings;
+    } cases[] = {
+        {"an open quote",
+         "CountriesCode=US\nuserTitle=\"Unclosed\nk_firstUse=x\n\n[g]\nColorSettingBg=bgImage-3\n",
+         2,
+         {"userTitle", "k_firstUse", "g/ColorSettingBg"}},
+        {"an escape at the end", "a=1\r\nb=2\r\nc=abc\\", 3, {}},
+        {"a line that is no entry", "a=1\n; a comment\nthis is no entry\nb=2\n", 3, {}},
+        {"a group line without its bracket", "a=1\n[g\nk=1\n", 2, {}},
+        {"a clean file", "a=1\n[g]\nk=\"x\ny=1\"\n", 0, {}},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.home() + QStringLiteral("/unread%1/defaults.conf").arg(++serial);
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, c.file));
+        UserDefaults d(path);
+        if (!c.line) {
+            EXPECT_FALSE(d.unreadAtStart());
+            EXPECT_TRUE(d.unreadCopy().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(d.unreadAtStart());
+        EXPECT_EQ(d.unreadAtStart()->line, c.line);
+        EXPECT_EQ(d.unreadAtStart()->settings, c.settings);
+        const QString copy = d.unreadCopy();
+        EXPECT_EQ(copy, path + QStringLiteral(".unreadable"));
+        EXPECT_EQ(contentsOf(copy), c.file);
+        // A write after it keeps that copy and makes no other.
+        d.setObject(QStringLiteral("v"), QStringLiteral("written"));
+        ASSERT_TRUE(d.synchronize());
+        EXPECT_EQ(d.unreadCopy(), copy);
+        EXPECT_EQ(contentsOf(copy), c.file);
+        EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".1")));
+    }
 }
