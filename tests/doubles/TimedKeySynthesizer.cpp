@@ -34,8 +34,3 @@ void TimedKeySynthesizer::pasteDone()
 {
     m_inner->pasteDone();
 }
-
-void TimedKeySynthesizer::rememberFocus()
-{
-    m_inner->rememberFocus();
-}
