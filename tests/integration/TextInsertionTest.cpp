@@ -3,7 +3,8 @@
 // late the target asks for them; terminal emulators, their dialogs and Emacs get their
 // keystrokes, any keyboard layout, layout option, lock and latch state (StickyKeys among
 // them) and any keymap will do and is left as it was, and keys the user holds are waited
-// for.
+// for. A paste holds up no other client, even while stderr blocks, and the floating windows
+// of a run leave the focus where it was under a window manager that focuses what it manages.
 #include "platform/TextInserter.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -47,6 +49,11 @@
 void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
 }
 
 TEST(TextInsertion, ConsecutiveInsertionsArriveInOrderAtASlowTarget)
@@ -674,11 +681,23 @@ bool isViewable(const X11Connection& c, xcb_window_t w)
 }
 
 // A floating window of ours, as the recording and the result windows are, shown.
-void showFloating(QWidget& window, int width, int height)
+void showFloating(QWidget& window, const QRect& geometry)
 {
     WindowLevel::makeFloating(&window);
-    window.resize(width, height);
+    window.setGeometry(geometry);
     window.show();
+}
+
+// Where `w` is on the screen, as the server has it.
+QRect screenGeometryOf(const X11Connection& c, xcb_window_t w)
+{
+    auto* geometry = xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), w), nullptr);
+    auto* at = xcb_translate_coordinates_reply(c.get(), xcb_translate_coordinates(c.get(), w, c.root(), 0, 0),
+                                               nullptr);
+    const QRect r = geometry && at ? QRect(at->dst_x, at->dst_y, geometry->width, geometry->height) : QRect();
+    std::free(geometry);
+    std::free(at);
+    return r;
 }
 
 } // namespace
@@ -852,16 +871,22 @@ TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowOurPopUpsLeaveTheFo
         X11Connection display;
         ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(target.window()); }));
         Insertion insertion;
-        // The recording window, then the result window, as a run shows them; ratpoison
-        // focuses every window it manages the moment it maps it, so the first text would
-        // follow a pop-up it managed.
+        // The recording window, then the result window, as a run shows them: ratpoison
+        // focuses every window it manages the moment it maps it, so the texts would follow
+        // a pop-up it managed.
+        // Each shows where it was put, as it was made (ratpoison stretches the windows it
+        // manages over the screen).
         QWidget recording;
-        showFloating(recording, 240, 80);
+        const QRect recordingAt(1050, 700, 240, 80);
+        showFloating(recording, recordingAt);
         ASSERT_TRUE(waitUntil([&] { return isViewable(display, xcb_window_t(recording.winId())); }));
+        EXPECT_EQ(screenGeometryOf(display, xcb_window_t(recording.winId())), recordingAt);
         recording.hide();
         QWidget result;
-        showFloating(result, 300, 120);
+        const QRect resultAt(1050, 660, 300, 120);
+        showFloating(result, resultAt);
         ASSERT_TRUE(waitUntil([&] { return isViewable(display, xcb_window_t(result.winId())); }));
+        EXPECT_EQ(screenGeometryOf(display, xcb_window_t(result.winId())), resultAt);
 
         const QStringList texts{QStringLiteral("你好世界 "), QStringLiteral("Hello world")};
         for (const QString& t : texts)
