@@ -864,18 +864,27 @@ TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowOurPopUpsLeaveTheFo
     WindowManagerRig manager;
     const QString problem = manager.start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    {
+    // The focus on the program's window, or on an inner window of it that reads the keys.
+    for (const X11PasteTarget::Focus where : {X11PasteTarget::Focus::Client, X11PasteTarget::Focus::Child}) {
+        SCOPED_TRACE(where == X11PasteTarget::Focus::Client ? "on the window" : "on an inner window");
         X11PasteTarget target(QByteArrayLiteral("mousepad"), QByteArrayLiteral("Mousepad"),
-                              X11PasteTarget::Paste::ControlV);
+                              X11PasteTarget::Paste::ControlV, where);
         ASSERT_TRUE(target.isValid());
         X11Connection display;
+        // ratpoison focuses the window as it maps it; the program then puts the focus inside.
         ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(target.window()); }));
+        target.focus();
+        ASSERT_TRUE(waitUntil([&] {
+            const xcb_window_t f = focusOf(display);
+            return where == X11PasteTarget::Focus::Client ? f == xcb_window_t(target.window())
+                                                          : f != xcb_window_t(target.window());
+        }));
+        const xcb_window_t userFocus = focusOf(display);
         Insertion insertion;
         // The recording window, then the result window, as a run shows them: ratpoison
         // focuses every window it manages the moment it maps it, so the texts would follow
-        // a pop-up it managed.
-        // Each shows where it was put, as it was made (ratpoison stretches the windows it
-        // manages over the screen).
+        // a pop-up it managed. Each shows where it was put, as it was made (ratpoison
+        // centres or stretches the windows it manages).
         QWidget recording;
         const QRect recordingAt(1050, 700, 240, 80);
         showFloating(recording, recordingAt);
@@ -897,7 +906,7 @@ TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowOurPopUpsLeaveTheFo
         EXPECT_EQ(target.received(), texts);
         EXPECT_EQ(target.pastes(), texts.size());
         EXPECT_EQ(target.strayKeys(), QStringList());
-        EXPECT_EQ(focusOf(display), xcb_window_t(target.window()));
+        EXPECT_EQ(focusOf(display), userFocus);
         EXPECT_TRUE(isViewable(display, xcb_window_t(result.winId())));
     }
     EXPECT_TRUE(manager.stop()) << manager.output().toStdString();
