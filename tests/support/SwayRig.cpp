@@ -20,7 +20,7 @@ constexpr int kEndTimeoutMs = 10000;
 // it its own user's, and no other X server of another user could start after it.
 constexpr const char* kSocketFolder = "/tmp/.X11-unix";
 
-bool write(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
+bool writeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
@@ -72,8 +72,9 @@ QString SwayRig::start()
     ready += "printf '%s' \"$DISPLAY\" > '" + QFile::encodeName(display) + ".part' && mv '" +
              QFile::encodeName(display) + ".part' '" + QFile::encodeName(display) + "'\n";
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!write(path("ready.sh"), ready, owner | QFileDevice::ExeOwner) ||
-        !write(path("config"), "xwayland force\nexec " + QFile::encodeName(path("ready.sh")) + "\n", owner))
+    if (!writeFile(path("ready.sh"), ready, owner | QFileDevice::ExeOwner) ||
+        !writeFile(path("config"), "xwayland force\nexec " + QFile::encodeName(path("ready.sh")) + "\n",
+                   owner))
         return QStringLiteral("cannot prepare the files of sway in %1").arg(m_dir.path());
     if (root) {
         for (const QString& p : {m_dir.path(), path("ready.sh"), path("config")}) {
