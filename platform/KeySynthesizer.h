@@ -30,10 +30,6 @@ public:
     // The paste posted last is over (the window took the text, or will not): what the
     // keystroke needed of the keyboard map is given back.
     virtual void pasteDone() = 0;
-    // A feature key went down: the window the user is in now is where the text of the run
-    // goes. Where a window manager gives one of this application's pop-ups the focus
-    // meanwhile, pasteWindow() and postPaste() give it back to that window.
-    virtual void rememberFocus() = 0;
 
 Q_SIGNALS:
     // The modifier keys held have changed.

@@ -34,15 +34,9 @@ public:
     // combination was captured. The combinations captured work whatever this says.
     virtual QStringList heldElsewhere() const { return {}; }
 
-Q_SIGNALS:
-    // A feature key went down (its repeats too), before the filter sees it.
-    void featureKeyDown();
-
 protected:
     bool deliver(quint16 keyCode, quint32 eventType)
     {
-        if (eventType == kKeyDown)
-            Q_EMIT featureKeyDown();
         return m_filter ? m_filter(keyCode, eventType) : false;
     }
 

@@ -39,9 +39,6 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->clipboard = std::make_unique<X11Clipboard>();
     p->keychain = std::make_unique<SecretServiceKeychainStore>();
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
-    // The window the user is in when a feature key goes down is where its text goes.
-    QObject::connect(p->keyTap.get(), &KeyTap::featureKeyDown, p->keySynthesizer.get(),
-                     &KeySynthesizer::rememberFocus);
     p->mouseMonitor = std::make_unique<X11GlobalMouseMonitor>();
     p->primarySelection = std::make_unique<X11PrimarySelection>();
     return p;

@@ -4,7 +4,6 @@
 #include "platform/x11/X11PasteWindow.h"
 #include "platform/x11/XkbKeyboard.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
@@ -25,8 +24,6 @@ namespace {
 // How long a spare key code keeps its keysym after a shortcut that is not a paste (a
 // paste gives it back when the window has taken the text).
 constexpr int kSpareHoldMs = 2000;
-// The flag of WM_HINTS that says its input field is set.
-constexpr uint32_t kInputHint = 1;
 // Shift, Control, Alt, Super, AltGr and the like, as X11 masks.
 constexpr uint16_t kHeldMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 |
                                XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
@@ -73,13 +70,6 @@ XTestKeySynthesizer::XTestKeySynthesizer(QObject* parent) : KeySynthesizer(paren
     m_restore.setSingleShot(true);
     m_restore.setInterval(kSpareHoldMs);
     connect(&m_restore, &QTimer::timeout, this, &XTestKeySynthesizer::restoreSpare);
-    // This process's windows are made on Qt's connection: their ids share its base.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* qt = x11 ? x11->connection() : nullptr) {
-        const xcb_setup_t* setup = xcb_get_setup(qt);
-        m_ownBase = setup->resource_id_base;
-        m_ownMask = setup->resource_id_mask;
-    }
 }
 
 XTestKeySynthesizer::~XTestKeySynthesizer()
@@ -138,67 +128,7 @@ quint64 XTestKeySynthesizer::pasteWindow()
 {
     if (!open())
         return 0;
-    return pasteTarget().window;
-}
-
-void XTestKeySynthesizer::rememberFocus()
-{
-    if (!open())
-        return;
-    // A repeat of the key finds the focus where a window manager put it: on our pop-up.
-    const xcb_window_t window = X11PasteWindow::focused(*m_conn).window;
-    if (window && !isOwnPopup(window))
-        m_remembered = window;
-}
-
-bool XTestKeySynthesizer::isOwn(xcb_window_t window) const
-{
-    return m_ownMask && (window & ~m_ownMask) == m_ownBase;
-}
-
-bool XTestKeySynthesizer::isOwnPopup(xcb_window_t window) const
-{
-    if (!isOwn(window))
-        return false;
-    xcb_connection_t* c = m_conn->get();
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 2), nullptr);
-    bool takesNoFocus = false;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 8) {
-        const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        takesNoFocus = (hints[0] & kInputHint) && hints[1] == 0;
-    }
-    std::free(reply);
-    return takesNoFocus;
-}
-
-bool XTestKeySynthesizer::isViewable(xcb_window_t window) const
-{
-    xcb_connection_t* c = m_conn->get();
-    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return viewable;
-}
-
-X11PasteWindow XTestKeySynthesizer::pasteTarget()
-{
-    X11PasteWindow target = X11PasteWindow::focused(*m_conn);
-    // A window manager may give the focus to a pop-up of ours as it comes, and to another
-    // window of ours as the pop-up goes.
-    if (!target.window || !isOwn(target.window) || !m_remembered || m_remembered == target.window)
-        return target;
-    if (!isViewable(m_remembered)) {
-        qCInfo(lcInsert) << "a window of ours has the focus and the window the user was in is gone;"
-                         << "the text goes to the window of ours";
-        return target;
-    }
-    xcb_connection_t* c = m_conn->get();
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, m_remembered, XCB_CURRENT_TIME);
-    roundTrip(c);
-    qCDebug(lcInsert).nospace() << "the focus was on our window 0x" << Qt::hex << target.window
-                                << "; given back to 0x" << m_remembered;
-    return X11PasteWindow::focused(*m_conn);
+    return X11PasteWindow::focused(*m_conn).window;
 }
 
 bool XTestKeySynthesizer::modifiersHeld()
@@ -222,11 +152,7 @@ bool XTestKeySynthesizer::postPaste(bool releaseHeld)
     if (!open())
         return false;
     m_restore.stop();
-    // Nobody else's request is carried out from reading the focus to the last key: a window
-    // manager focusing a pop-up of ours just mapped cannot come in between.
-    xcb_connection_t* c = m_conn->get();
-    xcb_grab_server(c);
-    const X11PasteWindow target = pasteTarget();
+    const X11PasteWindow target = X11PasteWindow::focused(*m_conn);
     const X11PasteWindow::Chord chord = target.chord();
     const QChar key = chord == X11PasteWindow::Chord::ControlY ? QChar(u'y') : QChar(u'v');
     const bool shift = chord == X11PasteWindow::Chord::ControlShiftV;
@@ -234,10 +160,7 @@ bool XTestKeySynthesizer::postPaste(bool releaseHeld)
         << "paste into window 0x" << Qt::hex << target.window << " of class \"" << target.instance << "\", \""
         << target.className << "\"" << (target.dialog ? " (a dialog)" : "") << " with Control+"
         << (shift ? "Shift+" : "") << key.toUpper();
-    const bool posted = post(key, shift, releaseHeld);
-    xcb_ungrab_server(c);
-    xcb_flush(c);
-    return posted;
+    return post(key, shift, releaseHeld);
 }
 
 void XTestKeySynthesizer::pasteDone()

@@ -12,7 +12,6 @@
 class QSocketNotifier;
 class X11Connection;
 class XkbKeyboard;
-class X11PasteWindow;
 
 // Keystrokes through XTest, planned on the server's XKB keymap and state: the key of the
 // letter in the active layout, the Control and Shift keys the keymap has (either side),
@@ -21,10 +20,9 @@ class X11PasteWindow;
 // layout switched; where no such press is clean, the modifiers are latched for the key.
 // Where no key of the active layout carries the letter, a spare key code is bound to it
 // until the paste is over (or, for other shortcuts, a while after).
-// A paste goes to the window the user was in when the feature key went down: when a
-// window manager has given the focus to one of this application's windows meanwhile (to a
-// pop-up as it came, though they ask for none, or to another as it went), the focus goes
-// back to that window first.
+// A paste goes to the window that holds the keyboard focus: the floating windows of a run
+// are never focused, so that is the window the user was in. Nothing here holds the X server
+// (no grab): another client's request never waits on this process.
 class XTestKeySynthesizer : public KeySynthesizer
 {
     Q_OBJECT
@@ -37,18 +35,9 @@ public:
     bool modifiersHeld() override;
     bool postPaste(bool releaseHeld = false) override;
     void pasteDone() override;
-    void rememberFocus() override;
 
 private:
     bool open();
-    // The focused window a paste goes to, after giving the focus back to the remembered
-    // window where one of this application's pop-ups has it.
-    X11PasteWindow pasteTarget();
-    // A window of this process.
-    bool isOwn(xcb_window_t window) const;
-    // A top-level of this process that asks for no focus (WM_HINTS input False).
-    bool isOwnPopup(xcb_window_t window) const;
-    bool isViewable(xcb_window_t window) const;
     // Takes in the events that wait on the connection (the keyboard's among them); true
     // when the server refused a request since the last time.
     bool pump();
@@ -68,9 +57,4 @@ private:
     xcb_keycode_t m_spare = 0;
     xcb_keysym_t m_spareKeysym = 0;
     QTimer m_restore;
-    // The window that had the focus when a feature key last went down (not a pop-up of ours).
-    xcb_window_t m_remembered = 0;
-    // The resource ids of this process's own windows (Qt's connection); mask 0 when unknown.
-    quint32 m_ownBase = 0;
-    quint32 m_ownMask = 0;
 };

@@ -19,7 +19,6 @@ public:
     bool held = false;
     quint64 window = 0;
     int done = 0;
-    int remembered = 0;
     QString pasteChord = QStringLiteral("Control+v");
 
     bool postControlShortcut(QChar key) override
@@ -42,7 +41,6 @@ public:
     }
 
     void pasteDone() override { ++done; }
-    void rememberFocus() override { ++remembered; }
 
     void setHeld(bool on)
     {

@@ -37,8 +37,3 @@ void TimedKeySynthesizer::pasteDone()
 {
     m_inner->pasteDone();
 }
-
-void TimedKeySynthesizer::rememberFocus()
-{
-    m_inner->rememberFocus();
-}

@@ -23,7 +23,6 @@ public:
     bool modifiersHeld() override;
     bool postPaste(bool releaseHeld) override;
     void pasteDone() override;
-    void rememberFocus() override;
 
     // When each shortcut was asked for, in order.
     QList<std::chrono::steady_clock::time_point> asked() const { return m_asked; }

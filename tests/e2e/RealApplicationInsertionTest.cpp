@@ -2,16 +2,19 @@
 // built executable records real speech from the private sound server, talks to the
 // stand-ins of the speech and translation services and inserts into gnome-terminal,
 // xfce4-terminal, mousepad or emacs from the distribution's packages, each started on a
-// fresh desktop of its own (RealApplication). Each must receive exactly the texts of the
-// run, once and in order, and no other byte: a terminal passes a stray Control-V on to
-// its program as 0x16.
+// fresh desktop of its own (RealApplication), also under real window managers (ratpoison,
+// openbox, i3, awesome) and on the XWayland display of a headless sway. Each must receive
+// exactly the texts of the run, once and in order, and no other byte: a terminal passes a
+// stray Control-V on to its program as 0x16.
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureRunTest.h"
 #include "support/KeyboardLayout.h"
 #include "support/LaterStartDefaults.h"
 #include "support/RealApplication.h"
+#include "support/SwayRig.h"
 #include "support/Wait.h"
 #include "support/WindowManagerRig.h"
+#include "support/X11InputFocus.h"
 #include "support/XTestKeyboard.h"
 
 #include <QRegularExpression>
@@ -110,6 +113,30 @@ protected:
         ASSERT_EQ(got, expected) << RealApplication::nameOf(application->kind());
     }
 
+    // A voice translation, then a dictation into gedit, opened once the application runs:
+    // the recording window shows while the key is held, the result windows when the texts
+    // come. No window manager or compositor focuses them, however it treats windows that ask
+    // for no input (ratpoison focuses every window it maps, awesome a window of its own, sway
+    // the window that maps): each key's release reaches the application, the texts go to
+    // gedit and gedit keeps the focus.
+    void translateThenDictateIntoGedit()
+    {
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+        cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), QStringLiteral("héllo 世界")});
+        ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Gedit, true));
+        X11InputFocus focus;
+        ASSERT_TRUE(focus.isValid());
+        ASSERT_NO_FATAL_FAILURE(
+            runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
+        EXPECT_EQ(focus.client(), application->window())
+            << "the focus is on 0x" << std::hex << focus.window();
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
+        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
+        EXPECT_EQ(focus.client(), application->window())
+            << "the focus is on 0x" << std::hex << focus.window();
+    }
+
     // The application's run trace says "insert" before each text goes out.
     qsizetype insertions()
     {
@@ -204,23 +231,64 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A window manager that gives every window it maps the focus, our pop-ups too (they ask
-// for none): the recording window while the key is held, the result window when the
-// text comes. The texts still go to the window the user was in.
-TEST_F(RealApplicationInsertion, UnderAWindowManagerThatFocusesOurPopUpsTheTextsGoWhereTheUserWas)
+using WindowManagerKind = WindowManagerRig::Kind;
+
+class UnderWindowManagers : public RealApplicationInsertion,
+                            public ::testing::WithParamInterface<WindowManagerKind>
 {
-    WindowManagerRig manager;
+};
+
+TEST_P(UnderWindowManagers, TheTextsGoToTheWindowTheUserWasIn)
+{
+    WindowManagerRig manager(GetParam());
     const QString problem = manager.start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
-    cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello world"));
-    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), QStringLiteral("héllo 世界")});
-    // The application's main window shows at its start, and then the user opens gedit.
-    ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Gedit, true));
-    ASSERT_NO_FATAL_FAILURE(
-        runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
-    ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
-    ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
+    ASSERT_NO_FATAL_FAILURE(translateThenDictateIntoGedit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, UnderWindowManagers,
+                         ::testing::Values(WindowManagerKind::Ratpoison, WindowManagerKind::Openbox,
+                                           WindowManagerKind::I3, WindowManagerKind::Awesome),
+                         [](const ::testing::TestParamInfo<WindowManagerKind>& info) {
+                             return std::string(WindowManagerRig::nameOf(info.param));
+                         });
+
+// Everything of these tests on the X display of a headless sway (XWayland).
+class UnderSway : public RealApplicationInsertion
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RealApplicationInsertion::SetUpTestSuite();
+        s_sway = std::make_unique<SwayRig>();
+        s_swayError = s_sway->start();
+        if (s_swayError.isEmpty()) {
+            s_savedDisplay = qgetenv("DISPLAY");
+            qputenv("DISPLAY", s_sway->display());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_savedDisplay.isEmpty())
+            qputenv("DISPLAY", s_savedDisplay);
+        s_sway.reset();
+        RealApplicationInsertion::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_swayError.isEmpty()) << s_swayError.toStdString();
+        ASSERT_NO_FATAL_FAILURE(RealApplicationInsertion::SetUp());
+    }
+
+    static inline std::unique_ptr<SwayRig> s_sway;
+    static inline QString s_swayError;
+    static inline QByteArray s_savedDisplay;
+};
+
+TEST_F(UnderSway, TheTextsGoToTheXWaylandWindowTheUserWasIn)
+{
+    ASSERT_NO_FATAL_FAILURE(translateThenDictateIntoGedit());
+    EXPECT_TRUE(s_sway->isRunning()) << s_sway->output().toStdString();
 }
 
 // StickyKeys on as a desktop turns it on, with and without its option that two keys pressed

@@ -3,7 +3,8 @@
 // late the target asks for them; terminal emulators, their dialogs and Emacs get their
 // keystrokes, any keyboard layout, layout option, lock and latch state (StickyKeys among
 // them) and any keymap will do and is left as it was, and keys the user holds are waited
-// for.
+// for. A paste holds up no other client, even while stderr blocks, and the floating windows
+// of a run leave the focus where it was under a window manager that focuses what it manages.
 #include "platform/TextInserter.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
@@ -23,6 +24,8 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -31,15 +34,30 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Texts in failure messages as they read.
 void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
 }
 
 TEST(TextInsertion, ConsecutiveInsertionsArriveInOrderAtASlowTarget)
@@ -763,42 +781,158 @@ bool isViewable(const X11Connection& c, xcb_window_t w)
 }
 
 // A floating window of ours, as the recording and the result windows are, shown.
-void showFloating(QWidget& window, int width, int height)
+void showFloating(QWidget& window, const QRect& geometry)
 {
     WindowLevel::makeFloating(&window);
-    window.resize(width, height);
+    window.setGeometry(geometry);
     window.show();
+}
+
+// Where `w` is on the screen, as the server has it.
+QRect screenGeometryOf(const X11Connection& c, xcb_window_t w)
+{
+    auto* geometry = xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), w), nullptr);
+    auto* at = xcb_translate_coordinates_reply(c.get(), xcb_translate_coordinates(c.get(), w, c.root(), 0, 0),
+                                               nullptr);
+    const QRect r = geometry && at ? QRect(at->dst_x, at->dst_y, geometry->width, geometry->height) : QRect();
+    std::free(geometry);
+    std::free(at);
+    return r;
 }
 
 } // namespace
 
-TEST(TextInsertion, WhereAWindowManagerFocusesOurPopUpTheTextGoesToTheWindowTheUserWasIn)
+namespace {
+
+// Another X client on the display that asks the server for the input focus, over and over,
+// on a thread of its own, and notes how long the longest answer took.
+class RoundTripTimer
+{
+public:
+    RoundTripTimer() : m_thread([this] { run(); }) {}
+    ~RoundTripTimer() { stop(); }
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool connected() const { return m_connected; }
+    int trips() const { return m_trips; }
+    qint64 longestMs() const { return m_longestMs; }
+
+private:
+    void run()
+    {
+        X11Connection other;
+        m_connected = other.isValid();
+        while (m_connected && !m_stop) {
+            QElapsedTimer clock;
+            clock.start();
+            focusOf(other);
+            m_longestMs = std::max<qint64>(m_longestMs, clock.elapsed());
+            ++m_trips;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_trips{0};
+    std::atomic<qint64> m_longestMs{0};
+    std::thread m_thread;
+};
+
+// This process's stderr a pipe that is full and that nobody reads, as `vexo-mouse 2>&1 | less`
+// leaves it, until `stallMs` from now: then a reader takes in everything written to it.
+class BlockedStderr
+{
+public:
+    explicit BlockedStderr(int stallMs)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        m_read = fds[0];
+        ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const char block[4096] = {};
+        while (::write(fds[1], block, sizeof block) > 0) {
+        }
+        ::fcntl(fds[1], F_SETFL, 0);
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
+        ::close(fds[1]);
+        m_reader = std::thread([this, stallMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(m_read, buffer, sizeof buffer)) > 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_text.append(buffer, n);
+            }
+        });
+    }
+    ~BlockedStderr()
+    {
+        // The pipe's writing end goes with stderr put back: the reader sees its end.
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_read >= 0)
+            ::close(m_read);
+    }
+    bool isValid() const { return m_saved >= 0; }
+    // What was written to stderr meanwhile.
+    QByteArray text() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return QByteArray::fromStdString(m_text);
+    }
+
+private:
+    int m_read = -1;
+    int m_saved = -1;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+} // namespace
+
+TEST(TextInsertion, AStderrNobodyReadsHoldsUpNoOtherClientDuringAPaste)
 {
     X11PasteTarget target(QByteArrayLiteral("mousepad"), QByteArrayLiteral("Mousepad"),
                           X11PasteTarget::Paste::ControlV);
     ASSERT_TRUE(target.isValid());
+    QLoggingCategory::setFilterRules(QStringLiteral("vexo.*.debug=true"));
     Insertion insertion;
-    // The feature key goes down in the user's window.
-    insertion.keys.rememberFocus();
-    // The recording window shows, and a window manager that reads no input hint gives
-    // it the focus (as ratpoison does).
-    QWidget popup;
-    showFloating(popup, 240, 80);
-    X11Connection manager;
-    const xcb_window_t popupWindow = xcb_window_t(popup.winId());
-    ASSERT_TRUE(waitUntil([&] { return isViewable(manager, popupWindow); }));
-    xcb_set_input_focus(manager.get(), XCB_INPUT_FOCUS_PARENT, popupWindow, XCB_CURRENT_TIME);
-    ASSERT_EQ(focusOf(manager), popupWindow);
-    // The key's repeats find the focus on the pop-up: the user's window stays the one.
-    insertion.keys.rememberFocus();
-
-    const QString text = QStringLiteral("into the window the user was in");
-    insertion.inserter.insertText(text);
-    EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty() && insertion.inserter.isIdle(); }));
+    const QString text = QStringLiteral("while stderr is full");
+    // The paste writes what it does to stderr: that write waits as long as stderr is full,
+    // far longer than any round trip takes.
+    constexpr int kStallMs = 3000;
+    constexpr qint64 kRoundTripBoundMs = 500;
+    RoundTripTimer other;
+    ASSERT_TRUE(waitUntil([&] { return other.trips() > 0; }));
+    {
+        BlockedStderr blocked(kStallMs);
+        ASSERT_TRUE(blocked.isValid());
+        insertion.inserter.insertText(text);
+        const bool arrived =
+            waitUntil([&] { return !target.received().isEmpty() && insertion.inserter.isIdle(); }, 60000);
+        other.stop();
+        EXPECT_TRUE(arrived);
+        EXPECT_TRUE(blocked.text().contains("paste into window")) << blocked.text().toStdString();
+    }
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(target.received(), QStringList{text});
     EXPECT_EQ(target.pastes(), 1);
-    EXPECT_EQ(target.strayKeys(), QStringList());
-    EXPECT_EQ(focusOf(manager), xcb_window_t(target.window()));
+    EXPECT_GT(other.trips(), 1);
+    EXPECT_LT(other.longestMs(), kRoundTripBoundMs) << "another client waited while stderr was full";
 }
 
 TEST(TextInsertion, AWindowOfOursTheUserWasInKeepsTheFocusAndGetsTheText)
@@ -817,7 +951,6 @@ TEST(TextInsertion, AWindowOfOursTheUserWasInKeepsTheFocusAndGetsTheText)
     field.setFocus();
     ASSERT_TRUE(waitUntil([&] { return field.hasFocus() && focusOf(manager) == fieldWindow; }));
     Insertion insertion;
-    insertion.keys.rememberFocus();
     const QString text = QStringLiteral("in our own field");
     insertion.inserter.insertText(text);
     EXPECT_TRUE(waitUntil([&] { return field.text() == text; })) << field.text().toStdString();
@@ -826,28 +959,43 @@ TEST(TextInsertion, AWindowOfOursTheUserWasInKeepsTheFocusAndGetsTheText)
     EXPECT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }));
 }
 
-TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowTheTextGoesToTheWindowTheUserWasIn)
+TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowOurPopUpsLeaveTheFocusWhereTheUserWas)
 {
     WindowManagerRig manager;
     const QString problem = manager.start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    {
+    // The focus on the program's window, or on an inner window of it that reads the keys.
+    for (const X11PasteTarget::Focus where : {X11PasteTarget::Focus::Client, X11PasteTarget::Focus::Child}) {
+        SCOPED_TRACE(where == X11PasteTarget::Focus::Client ? "on the window" : "on an inner window");
         X11PasteTarget target(QByteArrayLiteral("mousepad"), QByteArrayLiteral("Mousepad"),
-                              X11PasteTarget::Paste::ControlV);
+                              X11PasteTarget::Paste::ControlV, where);
         ASSERT_TRUE(target.isValid());
         X11Connection display;
+        // ratpoison focuses the window as it maps it; the program then puts the focus inside.
         ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(target.window()); }));
+        target.focus();
+        ASSERT_TRUE(waitUntil([&] {
+            const xcb_window_t f = focusOf(display);
+            return where == X11PasteTarget::Focus::Client ? f == xcb_window_t(target.window())
+                                                          : f != xcb_window_t(target.window());
+        }));
+        const xcb_window_t userFocus = focusOf(display);
         Insertion insertion;
-        insertion.keys.rememberFocus();
-        // The recording window, then the result window: each is given the focus.
+        // The recording window, then the result window, as a run shows them: ratpoison
+        // focuses every window it manages the moment it maps it, so the texts would follow
+        // a pop-up it managed. Each shows where it was put, as it was made (ratpoison
+        // centres or stretches the windows it manages).
         QWidget recording;
-        showFloating(recording, 240, 80);
-        ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(recording.winId()); }));
-        insertion.keys.rememberFocus();
+        const QRect recordingAt(1050, 700, 240, 80);
+        showFloating(recording, recordingAt);
+        ASSERT_TRUE(waitUntil([&] { return isViewable(display, xcb_window_t(recording.winId())); }));
+        EXPECT_EQ(screenGeometryOf(display, xcb_window_t(recording.winId())), recordingAt);
         recording.hide();
         QWidget result;
-        showFloating(result, 300, 120);
-        ASSERT_TRUE(waitUntil([&] { return focusOf(display) == xcb_window_t(result.winId()); }));
+        const QRect resultAt(1050, 660, 300, 120);
+        showFloating(result, resultAt);
+        ASSERT_TRUE(waitUntil([&] { return isViewable(display, xcb_window_t(result.winId())); }));
+        EXPECT_EQ(screenGeometryOf(display, xcb_window_t(result.winId())), resultAt);
 
         const QStringList texts{QStringLiteral("你好世界 "), QStringLiteral("Hello world")};
         for (const QString& t : texts)
@@ -858,6 +1006,8 @@ TEST(TextInsertion, UnderAWindowManagerThatFocusesEveryWindowTheTextGoesToTheWin
         EXPECT_EQ(target.received(), texts);
         EXPECT_EQ(target.pastes(), texts.size());
         EXPECT_EQ(target.strayKeys(), QStringList());
+        EXPECT_EQ(focusOf(display), userFocus);
+        EXPECT_TRUE(isViewable(display, xcb_window_t(result.winId())));
     }
     EXPECT_TRUE(manager.stop()) << manager.output().toStdString();
 }

@@ -360,6 +360,35 @@ bool RealApplication::ready() const
     }
 }
 
+namespace {
+
+// The first viewable window at or below `window` (at most `depth` levels down: the frames a
+// window manager puts around its clients) whose WM_CLASS class is `wanted`; with `itself`
+// false, only below it.
+xcb_window_t windowOfClass(xcb_connection_t* c, xcb_window_t window, const QByteArray& wanted, int depth,
+                           bool itself = true)
+{
+    // WM_CLASS: the instance, a zero byte, the class, a zero byte.
+    const QList<QByteArray> parts = property(c, window, XCB_ATOM_WM_CLASS).split('\0');
+    if (itself && parts.size() >= 2 && parts.at(1) == wanted)
+        return window;
+    if (depth == 0)
+        return 0;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree)
+        return 0;
+    xcb_window_t found = 0;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        if (viewable(c, kids[i]))
+            found = windowOfClass(c, kids[i], wanted, depth - 1);
+    }
+    std::free(tree);
+    return found;
+}
+
+} // namespace
+
 quint32 RealApplication::findWindow() const
 {
     xcb_connection_t* c = m_conn->get();
@@ -371,12 +400,11 @@ quint32 RealApplication::findWindow() const
     const xcb_window_t* kids = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
         bool overrideRedirect = false;
-        if (!viewable(c, kids[i], &overrideRedirect) || overrideRedirect)
+        if (!viewable(c, kids[i], &overrideRedirect))
             continue;
-        // WM_CLASS: the instance, a zero byte, the class, a zero byte.
-        const QList<QByteArray> parts = property(c, kids[i], XCB_ATOM_WM_CLASS).split('\0');
-        if (parts.size() >= 2 && parts.at(1) == wanted)
-            found = kids[i];
+        // The top-level itself, or the client inside a window manager's frame (i3's frames
+        // are override-redirect; the application's own menus and tooltips are too).
+        found = windowOfClass(c, kids[i], wanted, 2, !overrideRedirect);
     }
     std::free(tree);
     return found;

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kEndTimeoutMs = 10000;
 
 } // namespace
 
-WindowManagerRig::WindowManagerRig() : m_conn(std::make_unique<X11Connection>())
+WindowManagerRig::WindowManagerRig(Kind kind) : m_kind(kind), m_conn(std::make_unique<X11Connection>())
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -41,33 +42,76 @@ bool WindowManagerRig::managed() const
     return redirected;
 }
 
+const char* WindowManagerRig::nameOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Ratpoison:
+        return "ratpoison";
+    case Kind::Openbox:
+        return "openbox";
+    case Kind::I3:
+        return "i3";
+    case Kind::Awesome:
+        return "awesome";
+    }
+    return "";
+}
+
+std::optional<QStringList> WindowManagerRig::prepare()
+{
+    auto write = [](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    switch (m_kind) {
+    case Kind::Ratpoison:
+        if (!write(config, "set startupmessage 0\n"))
+            return std::nullopt;
+        return QStringList{QStringLiteral("-f"), config};
+    case Kind::I3:
+        // Nothing but the defaults: no bar, no programs started.
+        if (!write(config, "# vexo-mouse test rig\n"))
+            return std::nullopt;
+        return QStringList{QStringLiteral("-c"), config};
+    case Kind::Openbox:
+        return QStringList{QStringLiteral("--sm-disable")};
+    case Kind::Awesome:
+        // Its packaged rc.lua (the home has none of its own).
+        return QStringList();
+    }
+    return std::nullopt;
+}
+
 QString WindowManagerRig::start()
 {
+    const QString name = QString::fromLatin1(nameOf(m_kind));
     if (!m_dir.isValid() || !m_conn->isValid())
-        return QStringLiteral("no folder or no display for ratpoison");
-    if (QStandardPaths::findExecutable(QStringLiteral("ratpoison")).isEmpty())
-        return QStringLiteral("ratpoison is not installed (scripts/deps --test)");
+        return QStringLiteral("no folder or no display for %1").arg(name);
+    if (QStandardPaths::findExecutable(name).isEmpty())
+        return QStringLiteral("%1 is not installed (scripts/deps --test)").arg(name);
     if (managed())
         return QStringLiteral("another window manager runs on the display");
     const QString home = m_dir.filePath(QStringLiteral("home"));
-    const QString rc = m_dir.filePath(QStringLiteral("ratpoisonrc"));
-    QFile rcFile(rc);
-    const QByteArray settings = "set startupmessage 0\n";
-    if (!QDir().mkpath(home) || !rcFile.open(QIODevice::WriteOnly) ||
-        rcFile.write(settings) != settings.size())
-        return QStringLiteral("cannot prepare the files of ratpoison in %1").arg(m_dir.path());
-    rcFile.close();
+    if (!QDir().mkpath(home))
+        return QStringLiteral("cannot make a home for %1 in %2").arg(name, m_dir.path());
+    const std::optional<QStringList> arguments = prepare();
+    if (!arguments)
+        return QStringLiteral("cannot prepare the files of %1 in %2").arg(name, m_dir.path());
     QProcessEnvironment env = RealApplication::bareEnvironment();
     env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(home);
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("output.log")));
-    m_process.start(QStringLiteral("ratpoison"), {QStringLiteral("-f"), rc});
+    m_process.start(name, *arguments);
     if (!m_process.waitForStarted(10000))
-        return QStringLiteral("ratpoison does not start: %1").arg(m_process.errorString());
+        return QStringLiteral("%1 does not start: %2").arg(name, m_process.errorString());
     if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning || managed(); }, kStartTimeoutMs) ||
         !isRunning())
-        return QStringLiteral("ratpoison does not manage the screen\n%1").arg(output());
+        return QStringLiteral("%1 does not manage the screen\n%2").arg(name, output());
     return QString();
 }
 
@@ -80,7 +124,7 @@ bool WindowManagerRig::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return true;
-    // It leaves on SIGTERM, letting go of the windows it managed.
+    // Each leaves on SIGTERM, letting go of the windows it managed.
     m_process.terminate();
     const bool ended =
         waitUntil([&] { return m_process.state() == QProcess::NotRunning && !managed(); }, kEndTimeoutMs);

@@ -8,8 +8,11 @@
 
 void WindowLevel::makeFloating(QWidget* window)
 {
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus);
+    // Unmanaged (override-redirect), as menus and tooltips are: no window manager or
+    // compositor places, frames or focuses it, so the keyboard focus stays in the window the
+    // user was in and the texts of the run go there.
+    window->setWindowFlags(Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
+                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 

@@ -13,7 +13,8 @@ class WindowLevel
 public:
     static constexpr int kFloating = 8;
 
-    // Tool window above others that never takes the keyboard focus.
+    // A window above others that no window manager manages or focuses and that never takes
+    // the keyboard focus.
     static void makeFloating(QWidget* window);
     // Clips a fixed-size window to a rounded rectangle, so its corners show what lies
     // below also where no compositor draws translucent windows.
