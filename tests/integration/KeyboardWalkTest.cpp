@@ -21,8 +21,6 @@
 #include "support/Wait.h"
 #include "support/XTestKeyboard.h"
 #include "ui/controls/RQCustomButton.h"
-#include "ui/controls/RQFocusRing.h"
-#include "ui/controls/RQKeyboardWindow.h"
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/Popover.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
@@ -99,11 +97,19 @@ protected:
     RQVexoActionSettingView* actions() const { return controller->vexoActionSettingView(); }
     RQVexoDeleteTipsWindowController* tips() const { return actions()->vexoDeleteTipsWindowController(); }
 
-    // The widget a window's ring marks, or nothing when it shows none.
+    // The focus ring shown inside `root`: a child of the widget it marks.
+    static QWidget* ring(const QWidget* root)
+    {
+        for (QWidget* ring : root->findChildren<QWidget*>(QStringLiteral("focusRing")))
+            if (ring->isVisible())
+                return ring;
+        return nullptr;
+    }
+    // The widget the ring of a window marks, or nothing when it shows none.
     static QWidget* marked(const QWidget* root)
     {
-        RQKeyboardWindow* keys = RQKeyboardWindow::of(root);
-        return keys ? keys->markedWidget() : nullptr;
+        QWidget* shown = ring(root);
+        return shown ? shown->parentWidget() : nullptr;
     }
 
     // Presses a key once.
@@ -199,11 +205,10 @@ TEST_F(KeyboardWalk, TabAndShiftTabWalkTheWindowInReadingOrder)
     }
     EXPECT_EQ(backwards, order);
     // The ring is drawn over the widget, as large as it.
-    RQKeyboardWindow* keys = RQKeyboardWindow::of(controller.get());
-    ASSERT_NE(keys->ring(), nullptr);
-    EXPECT_TRUE(keys->ring()->isVisible());
-    EXPECT_EQ(keys->ring()->parentWidget(), order.first());
-    EXPECT_EQ(keys->ring()->geometry(), order.first()->rect());
+    QWidget* shown = ring(controller.get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->parentWidget(), order.first());
+    EXPECT_EQ(shown->geometry(), order.first()->rect());
 }
 
 // The walk of a new user without a mouse: a dictation language chosen in its picker, a
