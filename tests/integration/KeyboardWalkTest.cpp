@@ -124,19 +124,19 @@ protected:
                 return row;
         return focus;
     }
-    // Presses Tab (Shift+Tab) once and waits until the focus has moved to another widget
-    // inside the main window, and the ring marks it; the widget it went to.
+    // Presses Tab (Shift+Tab) once and waits until the focus has moved to another widget;
+    // the widget it went to, which the ring must mark.
     QWidget* step(bool backwards)
     {
         QWidget* before = QApplication::focusWidget();
         if (!keyboard.tapKeysym(backwards ? XK_ISO_Left_Tab : XK_Tab))
             return nullptr;
-        if (!waitUntil([&] {
-                QWidget* now = QApplication::focusWidget();
-                return now && now != before && marked(controller.get()) == markFor(now);
-            }))
+        if (!waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != before; }))
             return nullptr;
-        return QApplication::focusWidget();
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(waitUntil([&] { return marked(controller.get()) == markFor(now); }))
+            << "no focus ring on " << nameOf(now);
+        return now;
     }
     // Tabs until `target` has the focus, each step checked; the widgets passed on the way.
     QList<QWidget*> tabTo(QWidget* target, bool backwards = false)
