@@ -67,8 +67,11 @@ void RQKeyboardWindow::markFocus()
         if (QWidget* row = m_view->indexWidget(m_view->currentIndex()))
             target = row;
     }
-    if (target == m_root)
+    if (target == m_root) {
+        if (m_ring)
+            m_ring->markWidget(nullptr);
         return;
+    }
     if (!m_ring) {
         // The ring lives inside the widget it marks, so it goes with a widget deleted
         // while marked; a new one is made for the next.
