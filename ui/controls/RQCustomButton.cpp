@@ -95,6 +95,7 @@ void RQCustomButton::setMomentary(bool momentary)
 void RQCustomButton::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
+    setProperty("vexoCornerRadius", radius); // for the focus ring
     update();
 }
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -69,7 +70,10 @@ void RQFocusRing::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = std::min(6.0, std::min(outer.width(), outer.height()) / 2);
+    // The corners of a widget that says how round it is (property "vexoCornerRadius").
+    const QVariant corner = m_marked ? m_marked->property("vexoCornerRadius") : QVariant();
+    const double radius =
+        std::min(corner.isValid() ? corner.toDouble() : 6.0, std::min(outer.width(), outer.height()) / 2);
     QPainterPath edge;
     edge.addRoundedRect(outer, radius, radius);
     painter.setPen(QPen(kEdgeColor, 1));

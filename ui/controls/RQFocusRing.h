@@ -5,7 +5,8 @@
 
 // The mark of the keyboard focus: a ring drawn over the edge of the widget it marks,
 // above the widget's own drawing and its children, whatever the widget's style sheet
-// says. It lets every pointer event through and follows the widget's size.
+// says, with the widget's corner radius when its property "vexoCornerRadius" gives one.
+// It lets every pointer event through and follows the widget's size.
 class RQFocusRing : public QWidget
 {
     Q_OBJECT
