@@ -20,6 +20,7 @@
 #include "settings/pages/RQVexoLanguageSettingView.h"
 #include "settings/pages/XFVexoOtherSetting.h"
 #include "ui/controls/RQColor.h"
+#include "ui/controls/RQKeyboardWindow.h"
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/controls/RQMainHeaderCustomView.h"
 #include "ui/controls/RQTitleView.h"
@@ -204,6 +205,9 @@ Popover* RQVexoMainViewController::presentedPopover() const
 // header, the title-bar buttons to their actions.
 void RQVexoMainViewController::setUpWindow()
 {
+    // Tab and Shift+Tab walk the title-bar buttons, the tabs and the page in reading
+    // order (the order of the layout files); the control with the focus carries a ring.
+    RQKeyboardWindow::attach(this, {});
     const auto tabAction = [this](RQMainCustomButton* tab, void (RQMainHeaderCustomView::*click)()) {
         tab->setImageAbove(true);
         connect(tab, &RQMainCustomButton::actionTriggered, ui->headerView, click);

@@ -15,6 +15,7 @@
 #include "settings/actions/RQVexoDeleteTipsWindowController.h"
 #include "ui/controls/RQColor.h"
 #include "ui/controls/RQFont.h"
+#include "ui/controls/RQKeyboardList.h"
 #include "ui/windows/WindowLevel.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,12 @@ RQVexoActionSettingView::RQVexoActionSettingView(QWidget* parent)
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int) { shouldSelectRow(row); });
+    // With the keyboard: the arrows move over the actions, Space or Return mark one.
+    RQKeyboardList::attach(
+        table, [this](int row) { shouldSelectRow(row); }, 1);
+    // Return in either field adds, as the add button does.
+    for (QLineEdit* field : {ui->actionNameTF, ui->actionDetailTF})
+        connect(field, &QLineEdit::returnPressed, this, &RQVexoActionSettingView::addActionBtnClick);
 
     connect(ui->addressBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::addressBtnClick);
     connect(ui->applicationBtn, &QPushButton::clicked, this, &RQVexoActionSettingView::applicationBtnClick);
@@ -710,6 +717,8 @@ void RQVexoActionSettingView::showTipsViewWithText(const QString& text, const QL
     if (m_tips)
         m_tips->close();
     auto* tips = new RQVexoDeleteTipsWindowController();
+    // Only the delete button's prompt for marked rows asks; everything else is a notice.
+    tips->setAsksToConfirm(!rows.isEmpty());
     tips->show();
     tips->raise();
     const QWidget* opener = window();

@@ -5,6 +5,7 @@
 #include "services/support/RQChangeLanguage.h"
 #include "ui/controls/RQColor.h"
 #include "ui/controls/RQCustomButton.h"
+#include "ui/controls/RQKeyboardWindow.h"
 #include "ui/windows/WindowLevel.h"
 
 #include <QLayout>
@@ -16,14 +17,19 @@ RQVexoDeleteTipsWindowController::RQVexoDeleteTipsWindowController(QWidget* pare
 {
     ui->setupUi(this);
     m_layoutHeight = height();
-    WindowLevel::makeFloating(this);
+    // A window the user answers: above the others, and it takes the focus when shown, so
+    // that Return (OK) and Escape (cancel) answer it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     WindowLevel::roundCorners(this, 8);
     ui->bgView->setAttribute(Qt::WA_StyledBackground);
     connect(ui->sureBtn, &RQCustomButton::clicked, this, &RQVexoDeleteTipsWindowController::sureBtnClick);
     connect(ui->cancelBtn, &RQCustomButton::clicked, this, &RQVexoDeleteTipsWindowController::cancelBtnClick);
+    RQKeyboardWindow::attach(
+        this, {.defaultButton = ui->sureBtn, .cancel = [this] { cancelBtnClick(); }, .takesFocus = true});
     windowDidLoad();
+    setAsksToConfirm(true);
 }
 
 RQVexoDeleteTipsWindowController::~RQVexoDeleteTipsWindowController() = default;
@@ -43,6 +49,15 @@ void RQVexoDeleteTipsWindowController::windowDidLoad()
         button->setCornerRadius(20);
         button->setBackgroundNormalColor(RQColor::colorWithRGB(0xFB9761));
     }
+}
+
+void RQVexoDeleteTipsWindowController::setAsksToConfirm(bool asks)
+{
+    m_asksToConfirm = asks;
+    ui->cancelBtn->setVisible(asks);
+    setWindowTitle(RQChangeLanguage::localizedString(
+        asks ? QStringLiteral("foundation_app_actionSetting_actionListDelete")
+             : QStringLiteral("foundation_app_list_TitleString")));
 }
 
 void RQVexoDeleteTipsWindowController::reloadWithText(const QString& text)

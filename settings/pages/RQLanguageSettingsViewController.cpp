@@ -7,6 +7,7 @@
 #include "services/support/RQChangeLanguage.h"
 #include "settings/pages/RQLanguageSettingCell.h"
 #include "settings/pages/RQVexoTableRowView.h"
+#include "ui/controls/RQKeyboardList.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -53,7 +54,8 @@ RQVexoTableRowView* RQLanguageSettingsViewController::rowViewAt(int row) const
 void RQLanguageSettingsViewController::initialize()
 {
     QTableWidget* table = ui->languageTableView;
-    table->setFocusPolicy(Qt::NoFocus);
+    // The arrows move the current row, Return or Space choose it.
+    RQKeyboardList::attach(table, [this](int row) { tableViewShouldSelectRow(row); });
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

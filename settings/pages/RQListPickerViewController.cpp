@@ -1,6 +1,7 @@
 #include "settings/pages/RQListPickerViewController.h"
 
 #include "settings/pages/RQSelectedLanguageCell.h"
+#include "ui/controls/RQKeyboardList.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +14,8 @@ RQListPickerViewController::RQListPickerViewController(QWidget* parent) : QWidge
 void RQListPickerViewController::initialize(QTableWidget* table)
 {
     m_table = table;
-    m_table->setFocusPolicy(Qt::NoFocus);
+    // The arrows move the current row, Return or Space choose it.
+    RQKeyboardList::attach(m_table, [this](int row) { tableViewShouldSelectRow(row); });
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

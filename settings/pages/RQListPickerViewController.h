@@ -13,7 +13,8 @@ class RQSelectedLanguageCell;
 
 // The mechanics both list pickers share: a one-column table of RQSelectedLanguageCell
 // rows 32 high, the chosen row reported through selectedBlock once, then the picker
-// closes itself. Only a click on a row chooses it: the keyboard moves nothing.
+// closes itself. A click on a row chooses it; so do Return and Space on the current row,
+// which the arrows move.
 class RQListPickerViewController : public QWidget
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/RQPopoverPresenter.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -46,6 +47,8 @@ XFVexoOtherSetting::XFVexoOtherSetting(QWidget* parent)
     ui->setupUi(this);
     QTableWidget* table = ui->settingTableView;
     table->setFocusPolicy(Qt::NoFocus);
+    // Tab goes from control to control of the rows, not from cell to cell.
+    table->setTabKeyNavigation(false);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -100,13 +103,30 @@ void XFVexoOtherSetting::initialize()
 void XFVexoOtherSetting::reloadTableView()
 {
     QTableWidget* table = ui->settingTableView;
+    // The row whose control has the keyboard focus: its new control takes it over.
+    int focusedRow = -1;
+    if (QWidget* focus = QApplication::focusWidget(); focus && table->viewport()->isAncestorOf(focus)) {
+        for (int row = 0; row < table->rowCount() && focusedRow < 0; ++row) {
+            if (QWidget* cell = table->cellWidget(row, 0); cell && cell->isAncestorOf(focus))
+                focusedRow = row;
+        }
+    }
     const int rows = numberOfRows();
     m_searchBtn = nullptr;
     m_languageBtn = nullptr;
     table->setRowCount(rows);
     for (int row = 0; row < rows; ++row) {
-        table->setCellWidget(row, 0, cellForRow(row));
+        QWidget* cell = cellForRow(row);
+        table->setCellWidget(row, 0, cell);
         table->setRowHeight(row, kRowHeight);
+        if (row == focusedRow) {
+            for (QWidget* control : cell->findChildren<QWidget*>()) {
+                if (control->focusPolicy() & Qt::TabFocus) {
+                    control->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
     }
 }
 

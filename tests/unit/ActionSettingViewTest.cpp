@@ -682,6 +682,11 @@ TEST_F(ActionPage, TheEmptyListNamesADamagedDatabase)
     page->reloadActionView();
     add(QStringLiteral("Docs"), QStringLiteral("https://docs.test"));
     EXPECT_EQ(tipsText(), notice->text());
+    // A notice: OK alone, under the application's title.
+    ASSERT_NE(tips(), nullptr);
+    EXPECT_TRUE(tips()->cancelBtn()->isHidden());
+    EXPECT_FALSE(tips()->sureBtn()->isHidden());
+    EXPECT_EQ(tips()->windowTitle(), QStringLiteral("Vexo Voice Mouse"));
 }
 
 TEST_F(ActionPage, OnlyThePromptsOwnOkDeletes)
@@ -912,6 +917,13 @@ TEST_F(ActionPage, BrowseForAnApplicationRefusesWhatIsNoDesktopEntry)
         click(page->selectAppBtn());
         EXPECT_EQ(tipsText(), c.notice) << c.language << " " << c.chosen.toStdString();
         EXPECT_EQ(page->actionDetailTF()->text(), c.before) << c.chosen.toStdString();
+        // A notice: OK alone, under the application's title in the interface language.
+        ASSERT_NE(tips(), nullptr);
+        EXPECT_TRUE(tips()->cancelBtn()->isHidden()) << c.language;
+        EXPECT_EQ(tips()->windowTitle(),
+                  RQChangeLanguage::localizedString(QStringLiteral("foundation_app_list_TitleString")))
+            << c.language;
+        EXPECT_FALSE(tips()->windowTitle().isEmpty());
         pressOK();
         EXPECT_TRUE(tipsGone());
         page->actionNameTF()->clear();

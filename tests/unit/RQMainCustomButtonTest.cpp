@@ -204,10 +204,11 @@ TEST(RQMainCustomButton, RealPressesTrackThePointerWhileHeld)
     EXPECT_EQ(actions.count(), 0);
     ASSERT_TRUE(waitUntil([&] { return actions.count() == 1; }));
 
-    // The keyboard does not press it.
+    // Space presses it as a click does: the selection toggles, the action follows.
     QTest::keyClick(button, Qt::Key_Space);
-    ASSERT_TRUE(waitForQueued());
+    EXPECT_FALSE(button->selected());
     EXPECT_EQ(actions.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return actions.count() == 2; }));
 }
 
 TEST(RQMainCustomButton, EachLookAppliesItsValues)

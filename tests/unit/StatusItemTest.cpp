@@ -155,7 +155,9 @@ TEST(NoticeWindow, StandsTwoHundredPointsFromItsOpener)
     notice->grab().save(QStringLiteral(VEXO_BINARY_DIR "/screenshots/notice-zh-Hans.png"));
     EXPECT_EQ(notice->frameOrigin(), QPoint(500, 600));
     EXPECT_EQ(notice->text(), QStringLiteral("当前没有网络连接，语音功能需要联网，请检查网络后重试。"));
-    EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    // A window the user answers: it takes the focus when shown.
+    EXPECT_FALSE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(notice->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(notice->windowFlags() & Qt::WindowStaysOnTopHint);
 
     QPointer<RQAppAdaptWindowController> second =

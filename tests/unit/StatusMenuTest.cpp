@@ -93,16 +93,22 @@ TEST(StatusMenu, RowsOpenWindowsOrPostAndCloseTheMenu)
     EXPECT_EQ(posted, (QStringList{QStringLiteral("RQMainSettingNSNotification"),
                                    QStringLiteral("RQMainHelpNSNotification")}));
 
-    // No row stays selected; the keyboard runs nothing.
+    // No row stays selected. The keyboard starts on the first row; the arrows move and
+    // Return chooses as a click does: the version window again, and the menu closes.
     EXPECT_TRUE(menu->listTableview()->selectionModel()->selectedIndexes().isEmpty());
     popover.showRelativeToRect(QRect(600, 0, 24, 24));
-    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+    ASSERT_TRUE(waitUntil([&] { return menu->listTableview()->currentRow() == 0; }));
+    QPointer<RQVexoVersionWindowController> version = menu->versionwindow();
+    for (int key : {Qt::Key_Down, Qt::Key_Down})
         QTest::keyClick(menu->listTableview(), Qt::Key(key));
-    ASSERT_TRUE(waitForQueued());
+    EXPECT_EQ(menu->listTableview()->currentRow(), 2);
+    QTest::keyClick(menu->listTableview(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return menu->versionwindow() && menu->versionwindow() != version.data(); }));
+    EXPECT_TRUE(waitUntil([&] { return version.isNull(); }));
     EXPECT_EQ(posted.size(), 2);
     EXPECT_EQ(visibleWindowsOf("RQVexoAboutWindowController"), 1);
-    EXPECT_TRUE(popover.isVisible());
-    popover.close();
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_TRUE(menu->listTableview()->selectionModel()->selectedIndexes().isEmpty());
 }
 
 TEST(StatusMenu, QuitWritesTheSettingsAndEndsTheEventLoopWithStatusZero)

@@ -10,7 +10,9 @@
 
 RQCustomButton::RQCustomButton(QWidget* parent) : QPushButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space presses it (QAbstractButton's keys, which send clicked); a
+    // click of the pointer leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setup();
     setupImageLayer();
     setupTitleLayer();
@@ -93,6 +95,7 @@ void RQCustomButton::setMomentary(bool momentary)
 void RQCustomButton::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
+    setProperty("vexoCornerRadius", radius); // for the focus ring
     update();
 }
 

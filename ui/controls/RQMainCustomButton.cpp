@@ -1,6 +1,5 @@
 #include "ui/controls/RQMainCustomButton.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,8 +33,11 @@ void RQMainCustomButton::commonInitialize()
         }
     }
     setCanSelected(true);
-    // The button tracks the pointer and draws itself; the keyboard does not press it.
-    setFocusPolicy(Qt::NoFocus);
+    // The button tracks the pointer and draws itself. Tab reaches it and Space or Return
+    // press it (QAbstractButton's click, taken as a click of the pointer); a click of the
+    // pointer leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, &RQMainCustomButton::pressedByKeyboard);
     setFlat(true);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -137,14 +139,31 @@ void RQMainCustomButton::mouseUpAt()
     } else if (!m_selected) {
         setButtonState(RQMainButtonStateNormal);
     }
-    if (m_hover) {
-        // Sent once the release has been handled, like a delayed perform.
-        QPointer<RQMainCustomButton> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                Q_EMIT self->actionTriggered(self);
-        });
+    if (m_hover)
+        sendActionLater();
+}
+
+// As a click: the selection toggles where the button keeps one, then the action.
+void RQMainCustomButton::pressedByKeyboard()
+{
+    if (!isEnabled())
+        return;
+    if (m_canSelected) {
+        m_selected = !m_selected;
+        setButtonState(m_selected ? RQMainButtonStateSelected
+                                  : (m_hover ? RQMainButtonStateHover : RQMainButtonStateNormal));
     }
+    sendActionLater();
+}
+
+void RQMainCustomButton::sendActionLater()
+{
+    // Sent once the event that pressed it has been handled, like a delayed perform.
+    QPointer<RQMainCustomButton> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            Q_EMIT self->actionTriggered(self);
+    });
 }
 
 // While the button holds the pointer grab, leaving and re-entering arrive only as moves.
@@ -197,16 +216,6 @@ void RQMainCustomButton::mouseReleaseEvent(QMouseEvent* event)
     trackPointer(event->position().toPoint());
     mouseUpAt();
     event->accept();
-}
-
-void RQMainCustomButton::keyPressEvent(QKeyEvent* event)
-{
-    event->ignore();
-}
-
-void RQMainCustomButton::keyReleaseEvent(QKeyEvent* event)
-{
-    event->ignore();
 }
 
 QSize RQMainCustomButton::sizeHint() const

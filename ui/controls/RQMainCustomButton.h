@@ -18,7 +18,8 @@ enum RQMainButtonState : quint64 {
 // corner radius, border, title colour, image and background. It tracks the pointer
 // itself, toggles between selected and normal on a click (unless told not to) and then
 // sends its action, actionTriggered(), on a later pass of the event loop: never inside
-// the release that caused it. Tabs, title-bar buttons and switches of the main window.
+// the release that caused it. Tab reaches it; Space and Return press it as a click does.
+// Tabs, title-bar buttons and switches of the main window.
 class RQMainCustomButton : public QPushButton
 {
     Q_OBJECT
@@ -111,12 +112,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void commonInitialize();
     void trackPointer(const QPoint& position);
+    void pressedByKeyboard();
+    void sendActionLater();
 
     bool m_canSelected = true;
     bool m_hasBorder = false;

@@ -1,5 +1,7 @@
 #include "ui/windows/Popover.h"
 
+#include "ui/controls/RQKeyboardWindow.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +11,8 @@ Popover::Popover(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWin
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The popup has the keyboard while it is open; Escape closes it (QWidget's own).
+    RQKeyboardWindow::attach(this, {});
 }
 
 void Popover::setContentWidget(QWidget* content)
@@ -43,6 +47,16 @@ void Popover::showRelativeToRect(const QRect& anchor)
     move(placement(anchor, size(), area));
     show();
     raise();
+    // The keyboard starts at the first control of the content.
+    if (!focusWidget()) {
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) &&
+                w->isEnabled()) {
+                w->setFocus(Qt::PopupFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void Popover::hideEvent(QHideEvent* event)

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // A transient popover: a frameless popup that holds one content widget and closes
-// when the user clicks anywhere outside it.
+// when the user clicks anywhere outside it or presses Escape. The keyboard starts at
+// the content's first control.
 class Popover : public QWidget
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "services/support/RQChangeLanguage.h"
 #include "ui/controls/RQColor.h"
+#include "ui/controls/RQKeyboardWindow.h"
 #include "ui/windows/WindowLevel.h"
 
 #include <QLayout>
@@ -17,10 +18,14 @@ RQAppAdaptWindowController::RQAppAdaptWindowController(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQAppAdaptWindowController>())
 {
     ui->setupUi(this);
-    WindowLevel::makeFloating(this);
+    // A window the user answers: above the others, and it takes the focus when shown, so
+    // that Return (OK) and Escape answer it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->closeBtn, &QPushButton::clicked, this, &RQAppAdaptWindowController::sureBtnClick);
+    RQKeyboardWindow::attach(
+        this, {.defaultButton = ui->closeBtn, .cancel = [this] { sureBtnClick(); }, .takesFocus = true});
     windowDidLoad();
 }
 
@@ -39,6 +44,7 @@ void RQAppAdaptWindowController::windowDidLoad()
         QStringLiteral("QPushButton { background-color: %1; border-radius: 20px; color: white; }")
             .arg(RQColor::colorWithRGB(0xFB9761).name()));
     ui->closeBtn->setEnabled(true);
+    setWindowTitle(RQChangeLanguage::localizedString(QStringLiteral("foundation_app_list_TitleString")));
     checkmsgtimer = nullptr;
 }
 

@@ -10,8 +10,9 @@ namespace Ui {
 class RQAppAdaptWindowController;
 }
 
-// The notice window: one message and an OK button, floating above other windows.
-// The window deletes itself when it is closed, so whoever opened it may forget it.
+// The notice window: one message and an OK button, above other windows. It takes the
+// focus when shown; Return and Escape close it as OK does. The window deletes itself
+// when it is closed, so whoever opened it may forget it.
 class RQAppAdaptWindowController : public QWidget
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
+#include "ui/controls/RQKeyboardList.h"
 #include "ui/windows/RQFoundationListCell.h"
 #include "ui/windows/RQFoundationTableRowView.h"
 #include "ui/windows/RQVexoAboutWindowController.h"
@@ -58,7 +59,8 @@ RQFoundationListCell* RQFoundationListViewController::cellAt(int row) const
 void RQFoundationListViewController::initialize()
 {
     QTableWidget* table = ui->listTableview;
-    table->setFocusPolicy(Qt::NoFocus);
+    // The arrows move the current row, Return or Space choose it.
+    RQKeyboardList::attach(table, [this](int row) { tableViewShouldSelectRow(row); });
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -6,14 +6,16 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
+#include "ui/controls/RQKeyboardWindow.h"
 
 RQVexoAboutWindowController::RQVexoAboutWindowController(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQVexoAboutWindowController>())
 {
     ui->setupUi(this);
-    // Above other windows, with a title bar of its own to close it.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Above other windows, with a title bar of its own to close it; it takes the focus
+    // when shown, and Escape closes it.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    RQKeyboardWindow::attach(this, {.cancel = [this] { close(); }, .takesFocus = true});
     setAttribute(Qt::WA_DeleteOnClose);
     windowDidLoad();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/WebView.h"
 #include "services/support/RQChangeLanguage.h"
+#include "ui/controls/RQKeyboardWindow.h"
 #include "ui/windows/RQWebPagePolicy.h"
 
 #include <QLoggingCategory>
@@ -17,6 +18,8 @@ RQVexoHelpWindowController::RQVexoHelpWindowController(WebViewFactory* factory, 
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // It takes the focus when shown, and Escape closes it.
+    RQKeyboardWindow::attach(this, {.cancel = [this] { close(); }, .takesFocus = true});
     setWindowTitle(RQChangeLanguage::localizedString(QStringLiteral("foundation_app_list_TitleString")));
     windowDidLoad(factory, workspace);
 }

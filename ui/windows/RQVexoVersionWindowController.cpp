@@ -7,6 +7,7 @@
 #include "services/support/RQAppVersion.h"
 #include "services/support/RQChangeLanguage.h"
 #include "ui/controls/RQColor.h"
+#include "ui/controls/RQKeyboardWindow.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -31,9 +32,11 @@ RQVexoVersionWindowController::RQVexoVersionWindowController(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQVexoVersionWindowController>())
 {
     ui->setupUi(this);
-    // Above other windows, with a title bar of its own to close it.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Above other windows, with a title bar of its own to close it; it takes the focus
+    // when shown, and Escape closes it.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    RQKeyboardWindow::attach(
+        this, {.defaultButton = ui->sureBtn, .cancel = [this] { close(); }, .takesFocus = true});
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->updateBtn, &QPushButton::clicked, this, &RQVexoVersionWindowController::updateBtnClick);
     windowDidLoad();
