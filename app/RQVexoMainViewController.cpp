@@ -20,6 +20,7 @@
 #include "services/speech/kx/RQKXWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQChangeLanguage.h"
+#include "services/support/RQServiceSettingsNotice.h"
 #include "services/support/RQVexoLogManager.h"
 #include "services/translate/RQKXTranslationBodyParam.h"
 #include "services/translate/RQKXTranslationBodyResult.h"
@@ -358,7 +359,7 @@ void RQVexoMainViewController::dictationCallback(int flag, const QVariant& objec
             showWithResult(reply);
         return;
     }
-    showRunFailure();
+    showRunFailure(RQServiceSettingsNotice::textFor(object));
 }
 
 void RQVexoMainViewController::showWithResult(const std::shared_ptr<RQDictationUploadResult>& result)
@@ -430,7 +431,7 @@ void RQVexoMainViewController::kx_dictationCallback(int flag, const QVariant& ob
     if (flag != 1) {
         AnalysisFlag = 0;
         closeRecordingWindow();
-        showRunFailure();
+        showRunFailure(RQServiceSettingsNotice::textFor(object));
         return;
     }
     if (object.metaType() != QMetaType::fromType<KXReplies>()) {
@@ -536,9 +537,10 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
 {
     const auto result = code == 0 ? object.value<std::shared_ptr<RQKXTranslationResult>>() : nullptr;
     if (!result) {
-        m_queue.async(this, [this, source] {
+        const QString failure = RQServiceSettingsNotice::textFor(object, kTranslationFailed);
+        m_queue.async(this, [this, source, failure] {
             if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
-                window->setDataWithVoiceText(source, kTranslationFailed);
+                window->setDataWithVoiceText(source, failure);
         });
         return;
     }
@@ -600,7 +602,8 @@ void RQVexoMainViewController::translationCallback(const QString& source, int co
         result && result->data && result->data->result ? result->data->result->trans_result : nullptr;
     if (!detail) {
         if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
-            window->setDataWithVoiceText(source, kTranslationFailed);
+            window->setDataWithVoiceText(source,
+                                         RQServiceSettingsNotice::textFor(object, kTranslationFailed));
         return;
     }
     const QString src = detail->src;
@@ -643,7 +646,7 @@ void RQVexoMainViewController::aiuiCallback(int code, const QVariant& object)
     if (code == 0)
         showAIUIWindowsWithArray(object.toList());
     else
-        m_assistant->showAssistantFailure();
+        m_assistant->showAssistantFailure(RQServiceSettingsNotice::textFor(object));
 }
 
 void RQVexoMainViewController::showAIUIWindowsWithArray(const QVariantList& items)
@@ -674,7 +677,7 @@ void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
 void RQVexoMainViewController::kx_assistantCallback(int flag, const QVariant& object)
 {
     if (flag != 1) {
-        m_assistant->showAssistantFailure();
+        m_assistant->showAssistantFailure(RQServiceSettingsNotice::textFor(object));
         AnalysisFlag = 0;
         return;
     }
@@ -685,8 +688,9 @@ void RQVexoMainViewController::kx_assistantCallback(int flag, const QVariant& ob
     AnalysisFlag = 0;
 }
 
-void RQVexoMainViewController::showRunFailure()
+void RQVexoMainViewController::showRunFailure(const QString& cause)
 {
     m_windows->showFailureWindowWithTitle(localized(listenortrans == 1 ? "recording_translation_TitleString"
-                                                                       : "recording_dictation_TitleString"));
+                                                                       : "recording_dictation_TitleString"),
+                                          cause);
 }

@@ -173,9 +173,9 @@ public:
         m_windows->showAudioRecorderViewWithTitle(title);
     }
     void closeRecordingWindow() { m_windows->closeRecordingWindow(); }
-    void showAudioRecorderFailViewWithTitle(const QString& title)
+    void showAudioRecorderFailViewWithTitle(const QString& title, const QString& cause = QString())
     {
-        m_windows->showAudioRecorderFailViewWithTitle(title);
+        m_windows->showAudioRecorderFailViewWithTitle(title, cause);
     }
     void closeRecordingFailWindow() { m_windows->closeRecordingFailWindow(); }
     void closeWithDelayTime(int seconds, RQVexoFloatingWindowController* window)
@@ -329,7 +329,9 @@ private:
     void reloadActionNames();
     // The KX begin: the recording, and the speech socket with its authentication.
     void kx_recordAndConnect();
-    void showRunFailure();
+    // The failure window of a dictation or voice-translation run; `cause` says why in place
+    // of the caption, when the user can act on it.
+    void showRunFailure(const QString& cause = QString());
     static QByteArray readRecording(const QString& path);
     // The finish of a run that sends its recording on `sendingOn` (nothing: on no speech
     // socket) closes the socket its press opened when that one gets no recording.
