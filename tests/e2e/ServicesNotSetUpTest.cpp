@@ -59,10 +59,11 @@ const Case kCases[] = {
 class ServicesNotSetUp : public FeatureRunTest, public ::testing::WithParamInterface<Case>
 {
 protected:
+    // The connections the runs could make (the start-up country check is none of theirs).
     int connections() const
     {
-        int n = cloud.country.connections() + cloud.lookup.connections() + cloud.translation.connections() +
-                cloud.aiui.connections() + cloud.iat.tcpConnections();
+        int n = cloud.lookup.connections() + cloud.translation.connections() + cloud.aiui.connections() +
+                cloud.iat.tcpConnections();
         for (const auto& kx : cloud.kxSockets)
             n += kx->tcpConnections();
         return n;
@@ -81,8 +82,11 @@ TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
     d.setBool(false, QStringLiteral("updateSwitchOn"));
     ASSERT_TRUE(d.synchronize());
     const QString path = ContainerPaths::servicesFile();
-    if (c.servicesFile)
+    if (c.servicesFile) {
         cloud.writeServiceSettings({}, 0644);
+        // Its hosts are used: the country check, which needs no credential, goes out.
+        cloud.expectCountry("US");
+    }
     ASSERT_EQ(QFile::exists(path), c.servicesFile);
 
     ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
@@ -116,7 +120,7 @@ TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
         ASSERT_NO_FATAL_FAILURE(dismissWithKey(keys[i]));
     }
 
-    EXPECT_EQ(connections(), 0);
+    EXPECT_EQ(connections(), 0) << "a request went out";
     EXPECT_EQ(cloud.recordingsReceived(), 0);
     EXPECT_EQ(target.received(), QStringList());
     EXPECT_EQ(app.windows().filter(QStringLiteral("Nothing was recognised")).size(), 0);

@@ -226,6 +226,10 @@ TEST_P(WordTranslationNotSetUp, ThePanelSaysWhichSettingsToAdd)
             return l.contains(QStringLiteral("[product] country_host of %1 is empty").arg(path));
         },
         30000));
+    // The word pick's mouse monitor is installed in the step that asks for the microphone.
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l.startsWith(QStringLiteral("vexo.app: getAudioAuthentication")); },
+        30000));
     terminal.setText(QStringLiteral("selected words"));
     recorder.focus();
 
