@@ -1,7 +1,9 @@
 // The floating feature windows on a real X server (1440x900): where they stand, that
 // they leave the active window active, their close timers and the pointer that holds
 // them open; each window is also saved as a screenshot in English and Chinese.
+#include "services/net/RQError.h"
 #include "services/support/RQChangeLanguage.h"
+#include "services/support/RQServiceSettingsNotice.h"
 #include "support/FrontEditorWindow.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -70,6 +72,19 @@ const Kind kKinds[] = {
     {"RQVexoRecordFailedWindowController",
      [](const Sample&) {
          auto* w = new RQVexoRecordFailedWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setRecordingFailTitle(
+             RQChangeLanguage::localizedString(QStringLiteral("recording_dictation_TitleString")));
+         return w;
+     }},
+    // The failure of a run whose service is not set up: it says which settings to add.
+    {"RQVexoRecordFailedWindowController-notSetUp",
+     [](const Sample&) {
+         auto* w = new RQVexoRecordFailedWindowController;
+         w->setRecordingFailCause(RQServiceSettingsNotice::textFor(
+             RQError::missingSettings({QStringLiteral("kx/stt_lookup_host"), QStringLiteral("kx/app_key"),
+                                       QStringLiteral("kx/secret")},
+                                      RQError::SettingsNotSet, QString())));
          w->orderFrontAtFeatureOrigin();
          w->setRecordingFailTitle(
              RQChangeLanguage::localizedString(QStringLiteral("recording_dictation_TitleString")));
