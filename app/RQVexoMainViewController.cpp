@@ -30,6 +30,7 @@
 #include "services/translate/RQMachineTranslationRequest.h"
 #include "services/translate/RQMachineTranslationResult.h"
 #include "settings/actions/RQActionStore.h"
+#include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
 #include <QDir>
@@ -537,11 +538,8 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
 {
     const auto result = code == 0 ? object.value<std::shared_ptr<RQKXTranslationResult>>() : nullptr;
     if (!result) {
-        const QString failure = RQServiceSettingsNotice::textFor(object, kTranslationFailed);
-        m_queue.async(this, [this, source, failure] {
-            if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
-                window->setDataWithVoiceText(source, failure);
-        });
+        const QString cause = RQServiceSettingsNotice::textFor(object);
+        m_queue.async(this, [this, source, cause] { showTranslationFailure(source, cause); });
         return;
     }
     const QString translated = result->body ? result->body->translatedText : QString();
@@ -562,6 +560,18 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
         qCDebug(lcRun).noquote() << "window translation:" << source << "|" << translated;
         sendPostWithTextArray(inserted);
     });
+}
+
+void RQVexoMainViewController::showTranslationFailure(const QString& source, const QString& cause)
+{
+    RQVexoTranslationWindowController* window = vexoTranslationWindowController();
+    if (!window)
+        return;
+    if (cause.isEmpty())
+        window->setDataWithVoiceText(source, kTranslationFailed);
+    else
+        window->setDataWithVoiceTextAndCause(source, cause);
+    qCDebug(lcRun).noquote() << "window translation:" << source << "|" << window->translationTextTF()->text();
 }
 
 RQMachineTranslationParam RQVexoMainViewController::machineTranslationParam(const QString& source)
@@ -601,9 +611,7 @@ void RQVexoMainViewController::translationCallback(const QString& source, int co
     const auto detail =
         result && result->data && result->data->result ? result->data->result->trans_result : nullptr;
     if (!detail) {
-        if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
-            window->setDataWithVoiceText(source,
-                                         RQServiceSettingsNotice::textFor(object, kTranslationFailed));
+        showTranslationFailure(source, RQServiceSettingsNotice::textFor(object));
         return;
     }
     const QString src = detail->src;

@@ -144,6 +144,9 @@ public:
     // Chinese), "translationTargetValue" as stored, the text in Base64.
     static RQMachineTranslationParam machineTranslationParam(const QString& text);
     void translationCallback(const QString& source, int code, const QVariant& object);
+    // The translation window held shows `source` with "翻译失败", or with `cause` (why the
+    // translation could not be sent) when there is one.
+    void showTranslationFailure(const QString& source, const QString& cause);
 
     // ---- Assistant ----
     void aiuiCallback(int code, const QVariant& object);

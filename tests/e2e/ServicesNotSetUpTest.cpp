@@ -3,7 +3,8 @@
 // pressed and held through XTest while the clip plays. No run can be sent, so none reaches
 // a stand-in and nothing is typed; each failure window says, in the interface language,
 // which settings of which file to add or what to do with the file, and stands on the
-// screen tall enough for it.
+// screen tall enough for it. With speech set up but not translation, a voice translation
+// types the recognised text and its window says which setting the translation needs.
 #include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureRunTest.h"
@@ -70,6 +71,10 @@ protected:
     }
 };
 
+class ServicesNotSetUpForTranslation : public FeatureRunTest
+{
+};
+
 TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
 {
     const Case& c = GetParam();
@@ -124,6 +129,40 @@ TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
     EXPECT_EQ(cloud.recordingsReceived(), 0);
     EXPECT_EQ(target.received(), QStringList());
     EXPECT_EQ(app.windows().filter(QStringLiteral("Nothing was recognised")).size(), 0);
+}
+
+// Speech set up, translation not: the recognised text is typed as always, and the
+// translation window says which setting the translation needs in place of one.
+TEST_F(ServicesNotSetUpForTranslation, TheVoiceTranslationWindowSaysWhichSettingToAdd)
+{
+    LaterStartDefaults::write("US");
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
+    d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
+    d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
+    d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
+    d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+    d.setBool(false, QStringLiteral("updateSwitchOn"));
+    ASSERT_TRUE(d.synchronize());
+    cloud.writeServiceSettings({{QStringLiteral("kx/translate_host"), QString()}});
+    cloud.expectCountry("US");
+    cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("你好世界")});
+    ASSERT_TRUE(app.start(QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
+    ASSERT_EQ(app.waitUntilReady(), QString());
+    target.focus();
+
+    ASSERT_EQ(holdWhileSpeaking(kTranslationKey), QString());
+    const QString window =
+        QStringLiteral(
+            "translation: 你好世界  | The service is not set up. Add [kx] translate_host to %1, then "
+            "try again.")
+            .arg(ContainerPaths::servicesFile());
+    EXPECT_TRUE(waitUntil([&] { return app.windows().contains(window); }, 20000))
+        << app.windows().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty(); }, 20000));
+    EXPECT_EQ(target.received(), QStringList{QStringLiteral("你好世界 ")});
+    EXPECT_EQ(cloud.translation.connections(), 0);
+    EXPECT_EQ(app.windows().filter(QStringLiteral("failed: ")).size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, ServicesNotSetUp, ::testing::ValuesIn(kCases),
