@@ -105,6 +105,19 @@ const Kind kKinds[] = {
          w->setDataWithVoiceText(s.voice, s.translation);
          return w;
      }},
+    // A translation that could not be sent: the window grows to say which setting to add.
+    {"RQVexoTranslationWindowController-notSetUp",
+     [](const Sample& s) {
+         auto* w = new RQVexoTranslationWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setDataWithVoiceText(s.voice, QString());
+         w->setDataWithVoiceTextAndCause(s.voice,
+                                         RQServiceSettingsNotice::textFor(RQError::missingSettings(
+                                             {QStringLiteral("kx/translate_host"),
+                                              QStringLiteral("kx/app_key"), QStringLiteral("kx/secret")},
+                                             RQError::SettingsNotSet, QString())));
+         return w;
+     }},
     {"RQVexoAssistantSingleWindowController",
      [](const Sample& s) {
          auto* w = new RQVexoAssistantSingleWindowController;
