@@ -6,10 +6,6 @@
 #include "ui/controls/RQFont.h"
 #include "ui/controls/RQGeneralPasteboard.h"
 
-#include <QLayout>
-
-#include <algorithm>
-
 RQVexoTranslationWindowController::RQVexoTranslationWindowController(QWidget* parent)
     : RQVexoTimedWindowController(parent), ui(std::make_unique<Ui::RQVexoTranslationWindowController>())
 {
@@ -64,16 +60,6 @@ void RQVexoTranslationWindowController::setDataWithVoiceTextAndCause(const QStri
     const bool placed = isVisible();
     const QPoint origin = frameOrigin();
     setDataWithVoiceText(voiceText, cause);
-    // The field's width is the window's to give; its height is what the text takes there.
-    RQLineLimitedTextField* field = ui->translationTextTF;
-    ensurePolished();
-    field->ensurePolished();
-    if (QLayout* box = layout())
-        box->activate();
-    const QRect area = field->contentsRect();
-    field->setMinimumHeight(std::max(field->minimumHeight(), int(RQLineLimitedTextField::layoutHeight(
-                                                                 cause, field->font(), area.width())) +
-                                                                 field->height() - area.height()));
     adjustSize();
     if (placed)
         setFrameOrigin(origin);
