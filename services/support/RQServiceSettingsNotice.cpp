@@ -47,12 +47,6 @@ QString RQServiceSettingsNotice::textFor(const QVariant& object)
     return textFor(object.value<RQError>());
 }
 
-QString RQServiceSettingsNotice::textFor(const QVariant& object, const QString& otherwise)
-{
-    const QString text = textFor(object);
-    return text.isEmpty() ? otherwise : text;
-}
-
 QString RQServiceSettingsNotice::listOf(const QStringList& keys)
 {
     QStringList groups;
@@ -67,7 +61,7 @@ QString RQServiceSettingsNotice::listOf(const QStringList& keys)
     for (const QString& key : keys) {
         const qsizetype slash = key.indexOf(QLatin1Char('/'));
         const QString keyGroup = slash < 0 ? QString() : key.left(slash);
-        if (keyGroup != group || names.isEmpty()) {
+        if (keyGroup != group) {
             flush();
             group = keyGroup;
         }

@@ -17,8 +17,6 @@ public:
     static QString textFor(const RQError& error);
     // The same for the object of a failure callback; empty when it holds no such error.
     static QString textFor(const QVariant& object);
-    // The same, or `otherwise` (the window's own failure text) when it holds no such error.
-    static QString textFor(const QVariant& object, const QString& otherwise);
     // The settings as the services file groups them: "[kx] stt_lookup_host, app_key, secret".
     static QString listOf(const QStringList& keys);
 };
