@@ -266,9 +266,9 @@ void RQAssistantDispatcher::dispatchKXReplies(const QList<KXReply>& replies, con
         searchWebWithText(transcript);
 }
 
-void RQAssistantDispatcher::showAssistantFailure()
+void RQAssistantDispatcher::showAssistantFailure(const QString& cause)
 {
-    m_windows.showFailureWindowWithTitle(localized("recording_assistant_TitleString"));
+    m_windows.showFailureWindowWithTitle(localized("recording_assistant_TitleString"), cause);
 }
 
 // ---- User actions, applications and web searches ----

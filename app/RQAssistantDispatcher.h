@@ -39,8 +39,9 @@ public:
     // The completed KX recognition of an assistant run.
     void dispatchKXReplies(const QList<KXReply>& replies, const QStringList& actionNames,
                            const QStringList& applicationNames);
-    // The failure window of an assistant run.
-    void showAssistantFailure();
+    // The failure window of an assistant run; `cause` says why in place of the caption,
+    // when the user can act on it.
+    void showAssistantFailure(const QString& cause = QString());
     // Launches the application an "app" intent names, or searches the web for its text.
     void launchApplicationForIntentText(const QString& intentText);
     // The video answer's address, escaped as the speech language asks; escapes the

@@ -8,6 +8,7 @@
 #include "ui/windows/RQVexoRecordingWindowController.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -50,14 +51,16 @@ void RQFeatureWindows::closeRecordingWindow()
     m_recordingWindow.reset();
 }
 
-void RQFeatureWindows::showAudioRecorderFailViewWithTitle(const QString& title)
+void RQFeatureWindows::showAudioRecorderFailViewWithTitle(const QString& title, const QString& cause)
 {
     closeRecordingWindow();
     closeRecordingFailWindow();
     auto window = std::make_unique<RQVexoRecordFailedWindowController>();
+    window->setRecordingFailCause(cause);
     window->orderFrontAtFeatureOrigin();
     window->setRecordingFailTitle(title);
-    qCDebug(lcRunWindows).noquote() << "window failed:" << title;
+    qCDebug(lcRunWindows).noquote() << "window failed:" << title << "|"
+                                    << window->recordingFailDetailTF()->text();
     m_recordFailedWindow = std::move(window);
 }
 
@@ -69,10 +72,10 @@ void RQFeatureWindows::closeRecordingFailWindow()
     m_recordFailedWindow.reset();
 }
 
-void RQFeatureWindows::showFailureWindowWithTitle(const QString& title)
+void RQFeatureWindows::showFailureWindowWithTitle(const QString& title, const QString& cause)
 {
-    m_queue.async(this, [this, title] {
-        showAudioRecorderFailViewWithTitle(title);
+    m_queue.async(this, [this, title, cause] {
+        showAudioRecorderFailViewWithTitle(title, cause);
         closeWithDelayTime(5, m_recordFailedWindow.get());
     });
 }

@@ -28,7 +28,8 @@ public:
 
     void showAudioRecorderViewWithTitle(const QString& title);
     void closeRecordingWindow();
-    void showAudioRecorderFailViewWithTitle(const QString& title);
+    // `cause`, when not empty, says why in place of the caption "Nothing was recognised".
+    void showAudioRecorderFailViewWithTitle(const QString& title, const QString& cause = QString());
     void closeRecordingFailWindow();
     // Closes the window `seconds` from now unless it is gone by then.
     void closeWithDelayTime(int seconds, RQVexoFloatingWindowController* window);
@@ -42,9 +43,9 @@ public:
     void showVoiceAssistantWindowWithText(const QString& text, const QString& result);
     void closeAllAlter();
 
-    // A failure window with this title, closed 5 seconds after it opened: both steps
-    // queued.
-    void showFailureWindowWithTitle(const QString& title);
+    // A failure window with this title (and cause), closed 5 seconds after it opened:
+    // both steps queued.
+    void showFailureWindowWithTitle(const QString& title, const QString& cause = QString());
 
     RQVexoRecordingWindowController* vexoRecordingWindowController() const;
     RQVexoRecordFailedWindowController* vexoRecordFailedWindowController() const;

@@ -20,6 +20,7 @@
 #include "services/speech/kx/RQKXWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
 #include "services/support/RQChangeLanguage.h"
+#include "services/support/RQServiceSettingsNotice.h"
 #include "services/support/RQVexoLogManager.h"
 #include "services/translate/RQKXTranslationBodyParam.h"
 #include "services/translate/RQKXTranslationBodyResult.h"
@@ -29,6 +30,7 @@
 #include "services/translate/RQMachineTranslationRequest.h"
 #include "services/translate/RQMachineTranslationResult.h"
 #include "settings/actions/RQActionStore.h"
+#include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
 
 #include <QDir>
@@ -358,7 +360,7 @@ void RQVexoMainViewController::dictationCallback(int flag, const QVariant& objec
             showWithResult(reply);
         return;
     }
-    showRunFailure();
+    showRunFailure(RQServiceSettingsNotice::textFor(object));
 }
 
 void RQVexoMainViewController::showWithResult(const std::shared_ptr<RQDictationUploadResult>& result)
@@ -430,7 +432,7 @@ void RQVexoMainViewController::kx_dictationCallback(int flag, const QVariant& ob
     if (flag != 1) {
         AnalysisFlag = 0;
         closeRecordingWindow();
-        showRunFailure();
+        showRunFailure(RQServiceSettingsNotice::textFor(object));
         return;
     }
     if (object.metaType() != QMetaType::fromType<KXReplies>()) {
@@ -536,10 +538,8 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
 {
     const auto result = code == 0 ? object.value<std::shared_ptr<RQKXTranslationResult>>() : nullptr;
     if (!result) {
-        m_queue.async(this, [this, source] {
-            if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
-                window->setDataWithVoiceText(source, kTranslationFailed);
-        });
+        const QString cause = RQServiceSettingsNotice::textFor(object);
+        m_queue.async(this, [this, source, cause] { showTranslationFailure(source, cause); });
         return;
     }
     const QString translated = result->body ? result->body->translatedText : QString();
@@ -560,6 +560,18 @@ void RQVexoMainViewController::kx_translationCallback(const QString& source, int
         qCDebug(lcRun).noquote() << "window translation:" << source << "|" << translated;
         sendPostWithTextArray(inserted);
     });
+}
+
+void RQVexoMainViewController::showTranslationFailure(const QString& source, const QString& cause)
+{
+    RQVexoTranslationWindowController* window = vexoTranslationWindowController();
+    if (!window)
+        return;
+    if (cause.isEmpty())
+        window->setDataWithVoiceText(source, kTranslationFailed);
+    else
+        window->setDataWithVoiceTextAndCause(source, cause);
+    qCDebug(lcRun).noquote() << "window translation:" << source << "|" << window->translationTextTF()->text();
 }
 
 RQMachineTranslationParam RQVexoMainViewController::machineTranslationParam(const QString& source)
@@ -599,8 +611,7 @@ void RQVexoMainViewController::translationCallback(const QString& source, int co
     const auto detail =
         result && result->data && result->data->result ? result->data->result->trans_result : nullptr;
     if (!detail) {
-        if (RQVexoTranslationWindowController* window = vexoTranslationWindowController())
-            window->setDataWithVoiceText(source, kTranslationFailed);
+        showTranslationFailure(source, RQServiceSettingsNotice::textFor(object));
         return;
     }
     const QString src = detail->src;
@@ -643,7 +654,7 @@ void RQVexoMainViewController::aiuiCallback(int code, const QVariant& object)
     if (code == 0)
         showAIUIWindowsWithArray(object.toList());
     else
-        m_assistant->showAssistantFailure();
+        m_assistant->showAssistantFailure(RQServiceSettingsNotice::textFor(object));
 }
 
 void RQVexoMainViewController::showAIUIWindowsWithArray(const QVariantList& items)
@@ -674,7 +685,7 @@ void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
 void RQVexoMainViewController::kx_assistantCallback(int flag, const QVariant& object)
 {
     if (flag != 1) {
-        m_assistant->showAssistantFailure();
+        m_assistant->showAssistantFailure(RQServiceSettingsNotice::textFor(object));
         AnalysisFlag = 0;
         return;
     }
@@ -685,8 +696,9 @@ void RQVexoMainViewController::kx_assistantCallback(int flag, const QVariant& ob
     AnalysisFlag = 0;
 }
 
-void RQVexoMainViewController::showRunFailure()
+void RQVexoMainViewController::showRunFailure(const QString& cause)
 {
     m_windows->showFailureWindowWithTitle(localized(listenortrans == 1 ? "recording_translation_TitleString"
-                                                                       : "recording_dictation_TitleString"));
+                                                                       : "recording_dictation_TitleString"),
+                                          cause);
 }

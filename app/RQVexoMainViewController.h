@@ -144,6 +144,9 @@ public:
     // Chinese), "translationTargetValue" as stored, the text in Base64.
     static RQMachineTranslationParam machineTranslationParam(const QString& text);
     void translationCallback(const QString& source, int code, const QVariant& object);
+    // The translation window held shows `source` with "翻译失败", or with `cause` (why the
+    // translation could not be sent) when there is one.
+    void showTranslationFailure(const QString& source, const QString& cause);
 
     // ---- Assistant ----
     void aiuiCallback(int code, const QVariant& object);
@@ -173,9 +176,9 @@ public:
         m_windows->showAudioRecorderViewWithTitle(title);
     }
     void closeRecordingWindow() { m_windows->closeRecordingWindow(); }
-    void showAudioRecorderFailViewWithTitle(const QString& title)
+    void showAudioRecorderFailViewWithTitle(const QString& title, const QString& cause = QString())
     {
-        m_windows->showAudioRecorderFailViewWithTitle(title);
+        m_windows->showAudioRecorderFailViewWithTitle(title, cause);
     }
     void closeRecordingFailWindow() { m_windows->closeRecordingFailWindow(); }
     void closeWithDelayTime(int seconds, RQVexoFloatingWindowController* window)
@@ -329,7 +332,9 @@ private:
     void reloadActionNames();
     // The KX begin: the recording, and the speech socket with its authentication.
     void kx_recordAndConnect();
-    void showRunFailure();
+    // The failure window of a dictation or voice-translation run; `cause` says why in place
+    // of the caption, when the user can act on it.
+    void showRunFailure(const QString& cause = QString());
     static QByteArray readRecording(const QString& path);
     // The finish of a run that sends its recording on `sendingOn` (nothing: on no speech
     // socket) closes the socket its press opened when that one gets no recording.

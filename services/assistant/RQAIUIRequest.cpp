@@ -7,10 +7,12 @@
 #include "services/net/RQParamTools.h"
 #include "services/net/ServiceSettings.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcAiui, "vexo.aiui")
 
@@ -53,6 +55,16 @@ void RQAIUIRequest::getAIUIWithAIUIWithDataType(const QString& dataType, const Q
                                                 const QByteArray& content, RQRequestCallback callBack)
 {
     const ServiceSettings settings = ServiceSettings::load();
+    const RQError missing =
+        settings.requireSettings({QStringLiteral("iflytek/aiui_host"), QStringLiteral("iflytek/app_id"),
+                                  QStringLiteral("iflytek/aiui_api_key")},
+                                 QStringLiteral("the assistant request"));
+    if (!missing.isNull()) {
+        // As every answer: after the call has returned.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [callBack, missing] { callBack(1, QVariant::fromValue(missing)); });
+        return;
+    }
     RQAIUIParam param;
     param.scene = scene;
     param.auth_id =

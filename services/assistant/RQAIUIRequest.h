@@ -8,7 +8,8 @@
 // Client of iFlytek's AIUI assistant (POST https://<[iflytek] aiui_host>/v2/aiui): the
 // content with the signed AIUI headers. The callback receives (0, QList of
 // std::shared_ptr<RQAIUIDataItransModel or RQAIUIDataModel> as QVariantList) or
-// (1, the reply) when the service refuses the request.
+// (1, the reply) when the service refuses the request, or (1, the RQError naming them)
+// when its host or credentials are not set, and nothing is sent.
 class RQAIUIRequest
 {
 public:

@@ -5,6 +5,13 @@ RQError::RQError(Domain domain, int code, const QString& message, const QString&
 {
 }
 
+RQError RQError::missingSettings(const QStringList& settings, SettingsCode why, const QString& message)
+{
+    RQError error(Domain::Settings, int(why), message);
+    error.m_settings = settings;
+    return error;
+}
+
 QString RQError::description() const
 {
     switch (m_domain) {

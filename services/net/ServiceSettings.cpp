@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@ ServiceSettings ServiceSettings::fromFile(const QString& path)
                       .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
     if (!foreign.isEmpty()) {
         settings.m_credentialsIgnored = true;
+        settings.m_unused = true;
         settings.reportUnusedFile(foreign);
         return settings;
     }
@@ -79,6 +81,44 @@ QString ServiceSettings::httpsUrl(const QString& hostKey, const QString& path) c
         return QString();
     }
     return QStringLiteral("https://") + host + path;
+}
+
+QStringList ServiceSettings::missing(const QStringList& keys) const
+{
+    const QStringList credentials = credentialKeys();
+    QStringList out;
+    for (const QString& key : keys) {
+        if ((credentials.contains(key) ? credential(key) : value(key)).isEmpty())
+            out << key;
+    }
+    return out;
+}
+
+RQError ServiceSettings::requireSettings(const QStringList& keys, const QString& request) const
+{
+    const QStringList absent = missing(keys);
+    if (absent.isEmpty())
+        return RQError();
+    const QStringList credentials = credentialKeys();
+    const bool credentialIgnored =
+        m_credentialsIgnored && std::any_of(absent.begin(), absent.end(), [&](const QString& key) {
+            return credentials.contains(key) && !m_values.value(key).isEmpty();
+        });
+    const RQError::SettingsCode why = m_unused            ? RQError::SettingsFileUnused
+                                      : credentialIgnored ? RQError::CredentialsIgnored
+                                                          : RQError::SettingsNotSet;
+    QStringList named;
+    for (const QString& key : absent)
+        named << describeKey(key);
+    const QString state = why == RQError::SettingsFileUnused   ? QStringLiteral("not used")
+                          : why == RQError::CredentialsIgnored ? QStringLiteral("ignored")
+                                                               : QStringLiteral("empty");
+    const QString message =
+        QStringLiteral("The setting%1 %2 of %3 %4 %5; %6 is not sent")
+            .arg(absent.size() > 1 ? QStringLiteral("s") : QString(), named.join(QStringLiteral(", ")),
+                 m_path, absent.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"), state, request);
+    qCWarning(lcServiceSettings).noquote() << message;
+    return RQError::missingSettings(absent, why, message);
 }
 
 QStringList ServiceSettings::credentialKeys()

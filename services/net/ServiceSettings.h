@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/net/RQError.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ public:
     // True when group or others could read or change the file, or it belongs to someone
     // else, so its credentials are ignored.
     bool credentialsIgnored() const { return m_credentialsIgnored; }
+    // True when someone else may have written the file, so nothing of it is used.
+    bool isUnused() const { return m_unused; }
     // The PEM file whose certificates are added to the system trust store; empty when none
     // or when the file may have been changed by someone else.
     QString extraCaFile() const { return value(QStringLiteral("tls/extra_ca_file")); }
@@ -40,6 +44,15 @@ public:
     // "https://<host><path>" for the host setting `hostKey`. When the host is empty the
     // result is empty and a log line names the missing setting.
     QString httpsUrl(const QString& hostKey, const QString& path) const;
+
+    // The settings among `keys` that read empty here: credentials as credential() reads
+    // them, the others as value() does.
+    QStringList missing(const QStringList& keys) const;
+    // The settings a request of `request` ("the translation request") cannot go without:
+    // when one of `keys` reads empty, the request is not to be sent, and the answer is the
+    // failure to hand its caller (naming every setting that reads empty and why), with a
+    // log line that says so. A null error when all are set.
+    RQError requireSettings(const QStringList& keys, const QString& request) const;
 
     // The credential keys of the file; each reads empty when credentials are ignored.
     static QStringList credentialKeys();
@@ -62,5 +75,6 @@ private:
     QString m_path;
     QHash<QString, QString> m_values;
     bool m_credentialsIgnored = false;
+    bool m_unused = false;
     static bool s_insecureFileReported;
 };

@@ -44,22 +44,15 @@ void RQKXTranslationExecutor::getMachineTranslationWithParam(RQKXTranslationPara
                                                              RQRequestCallback callBack)
 {
     const ServiceSettings settings = ServiceSettings::load();
-    QString missing;
-    for (const QString& key : {QStringLiteral("kx/app_key"), QStringLiteral("kx/secret")}) {
-        if (settings.credential(key).isEmpty()) {
-            missing = key;
-            break;
-        }
-    }
-    if (!param.body || !missing.isEmpty()) {
-        const QString why =
-            !param.body ? QStringLiteral("The translation request has no body")
-                        : QStringLiteral("The setting %1 of %2 is %3; the translation request is not sent")
-                              .arg(ServiceSettings::describeKey(missing), settings.path(),
-                                   settings.credentialsIgnored() ? QStringLiteral("ignored")
-                                                                 : QStringLiteral("empty"));
-        qCWarning(lcTranslate).noquote() << why;
-        const RQError error(RQError::Domain::Settings, 0, why);
+    RQError error =
+        param.body
+            ? settings.requireSettings({QStringLiteral("kx/translate_host"), QStringLiteral("kx/app_key"),
+                                        QStringLiteral("kx/secret")},
+                                       QStringLiteral("the translation request"))
+            : RQError(RQError::Domain::Settings, 0, QStringLiteral("The translation request has no body"));
+    if (!error.isNull()) {
+        if (!param.body)
+            qCWarning(lcTranslate).noquote() << error.message();
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [callBack, error]() { callBack(1, QVariant::fromValue(error)); });
         return;

@@ -63,24 +63,14 @@ void RQMachineTranslationRequest::getMachineTranslationWithParam(RQMachineTransl
 {
     const ServiceSettings settings = ServiceSettings::load();
     const QString host = settings.value(QStringLiteral("iflytek/ots_host"));
-    QString missing;
-    for (const QString& key : {QStringLiteral("iflytek/app_id"), QStringLiteral("iflytek/api_key"),
-                               QStringLiteral("iflytek/api_secret")}) {
-        if (settings.credential(key).isEmpty()) {
-            missing = key;
-            break;
-        }
-    }
-    if (!missing.isEmpty()) {
-        const QString why =
-            QStringLiteral("The setting %1 of %2 is %3; the machine translation request is not sent")
-                .arg(ServiceSettings::describeKey(missing), settings.path(),
-                     settings.credentialsIgnored() ? QStringLiteral("ignored") : QStringLiteral("empty"));
-        qCWarning(lcMachineTranslation).noquote() << why;
-        failLater(callBack, RQError(RQError::Domain::Settings, 0, why));
+    const RQError missing =
+        settings.requireSettings({QStringLiteral("iflytek/ots_host"), QStringLiteral("iflytek/app_id"),
+                                  QStringLiteral("iflytek/api_key"), QStringLiteral("iflytek/api_secret")},
+                                 QStringLiteral("the machine translation request"));
+    if (!missing.isNull()) {
+        failLater(callBack, missing);
         return;
     }
-    // An empty host fails through the wrapper's failure path, with a line naming the setting.
     const QString url = settings.httpsUrl(QStringLiteral("iflytek/ots_host"), QStringLiteral("/v2/ots"));
 
     if (!param.common)

@@ -1,7 +1,8 @@
 // A services file that someone else may have written, end to end: the built application
 // started with a file that names every stand-in, but that the group can change or that
 // belongs to another user. It is not used: the start-up checks and the runs of the keys
-// reach no stand-in, every run fails, nothing is typed and the application stays up.
+// reach no stand-in, every run fails with a window that says why, nothing is typed and
+// the application stays up.
 #include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureRunTest.h"
@@ -42,16 +43,22 @@ class UnsafeServicesFile : public FeatureRunTest, public ::testing::WithParamInt
 {
 protected:
     // A run of `key` while the clip plays. It may end before anything is recorded (the
-    // speech socket has no host); either way its failure window shows, and the next
-    // press only dismisses it.
+    // speech socket has no host); either way its failure window shows, saying that the
+    // file is not used and what to do, and the next press only dismisses it.
     void runFails(quint8 key)
     {
-        const auto failures = [this] { return int(app.windows().filter(QStringLiteral("failed: ")).size()); };
+        const QString says =
+            QStringLiteral(" | %1 is not used: it belongs to another user, or other users can "
+                           "change it. Make it your own and private (chmod 600), then try again.")
+                .arg(ContainerPaths::servicesFile());
+        const auto failures = [&] {
+            return int(app.windows().filter(QStringLiteral("failed: ")).filter(says).size());
+        };
         const int before = failures();
         const QString run = holdWhileSpeaking(key);
         ASSERT_TRUE(waitUntil([&] { return failures() > before; }, 20000))
-            << "no failure window; the run: "
-            << (run.isEmpty() ? "recorded and finished" : run.toStdString());
+            << "no failure window; the run: " << (run.isEmpty() ? "recorded and finished" : run.toStdString())
+            << "\nwindows: " << app.windows().join(u'\n').toStdString();
         ASSERT_NO_FATAL_FAILURE(dismissWithKey(key));
     }
 
@@ -73,6 +80,7 @@ TEST_P(UnsafeServicesFile, ItIsNotUsedAndNoStandInIsReached)
     ASSERT_TRUE(version.start());
     LaterStartDefaults::write(c.country);
     UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
     d.setObject(c.country == "CN" ? QStringLiteral("zh_cn") : QStringLiteral("0"),
                 QStringLiteral("dictationValue"));
     d.setObject(c.country == "CN" ? QStringLiteral("普通话(中国)") : QStringLiteral("中文简体(中国)"),

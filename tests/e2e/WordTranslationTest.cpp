@@ -4,16 +4,19 @@
 // panel with the translation of the KX stand-in; the clipboard, which yet another
 // client owns, keeps its owner and its bytes throughout. A selection of megabytes is
 // translated by its beginning and leaves the application free for the feature keys.
+#include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/x11/X11Connection.h"
 #include "support/CloudAppTest.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
+#include "support/MappedWindows.h"
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
 #include "support/X11SelectionOwner.h"
 #include "support/XTestDriver.h"
 
+#include <QFile>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -33,27 +36,9 @@ namespace {
 
 constexpr quint8 kDictationKey = 197; // F19, feature key 80
 
-// The mapped top-level windows of the X server with their geometry.
 QList<QRect> mappedWindows()
 {
-    X11Connection x;
-    QList<QRect> out;
-    xcb_connection_t* c = x.get();
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr);
-    if (!tree)
-        return out;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        auto* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            out << QRect(geometry->x, geometry->y, geometry->width, geometry->height);
-        std::free(attributes);
-        std::free(geometry);
-    }
-    std::free(tree);
-    return out;
+    return MappedWindows::geometries();
 }
 
 // The top-level window under the pointer.
@@ -204,6 +189,77 @@ TEST_F(WordTranslation, TheSelectionReachesNoLogLineByDefault)
         [&] { return app.logEntries().contains(QStringLiteral("KX取词翻译最终结果--译文")); }, 10000));
     EXPECT_FALSE(app.output().contains(QStringLiteral("a private selection")));
 }
+
+// A user without a services file: the panel says, in the interface language, which
+// settings of which file the translation needs, and nothing is sent.
+struct SetUpCase
+{
+    const char* language;
+    QString says; // "%1": the services file
+};
+
+void PrintTo(const SetUpCase& c, std::ostream* os)
+{
+    *os << c.language;
+}
+
+class WordTranslationNotSetUp : public WordTranslation, public ::testing::WithParamInterface<SetUpCase>
+{
+};
+
+TEST_P(WordTranslationNotSetUp, ThePanelSaysWhichSettingsToAdd)
+{
+    const SetUpCase& c = GetParam();
+    LaterStartDefaults::write("US");
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setBool(true, QStringLiteral("transformWordSwitchOn"));
+    d.setObject(QStringLiteral("en_us"), QStringLiteral("k_wordOriginalTranslationValue"));
+    d.setObject(QStringLiteral("0"), QStringLiteral("k_wordTargetTranslationValue"));
+    d.setObject(QString::fromLatin1(c.language), QStringLiteral("LocalLanguageKey"));
+    ASSERT_TRUE(d.synchronize());
+    const QString path = ContainerPaths::servicesFile();
+    ASSERT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(app.start(kTrace));
+    // The country check fails at once, as for every host that is not set.
+    ASSERT_TRUE(app.waitForLine(
+        [&](const QString& l) {
+            return l.contains(QStringLiteral("[product] country_host of %1 is empty").arg(path));
+        },
+        30000));
+    // The word pick's mouse monitor is installed in the step that asks for the microphone.
+    ASSERT_TRUE(app.waitForLine(
+        [](const QString& l) { return l.startsWith(QStringLiteral("vexo.app: getAudioAuthentication")); },
+        30000));
+    terminal.setText(QStringLiteral("selected words"));
+    recorder.focus();
+
+    const QPoint from(1180, 650), to(1250, 660);
+    ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
+    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
+        << "no icon";
+    // The pointer enters the icon before the press, in the order the server tells.
+    driver.movePointer(to.x() + 20, to.y() + 20);
+    driver.pressButton(1);
+    driver.releaseButton(1);
+    EXPECT_TRUE(traced(QStringLiteral("vexo.word: panel: selected words | ") + c.says.arg(path), 20000))
+        << "the panel does not say what to set up";
+    EXPECT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000))
+        << "the panel is not at the lower right";
+    EXPECT_EQ(cloud.translation.connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WordTranslationNotSetUp,
+    ::testing::Values(
+        SetUpCase{"en",
+                  QStringLiteral("The service is not set up. Add [kx] translate_host, app_key, secret to "
+                                 "%1, then try again.")},
+        SetUpCase{"zh-HK",
+                  QStringLiteral(
+                      "服務尚未設定。請在 %1 中加入 [kx] translate_host, app_key, secret，然後再試一次。")}),
+    [](const ::testing::TestParamInfo<SetUpCase>& info) {
+        return QString::fromLatin1(info.param.language).remove(u'-').toStdString();
+    });
 
 // A word pick beside a dictation, with the sound server of the feature runs.
 class LongSelection : public FeatureRunTest

@@ -1,7 +1,9 @@
 // The floating feature windows on a real X server (1440x900): where they stand, that
 // they leave the active window active, their close timers and the pointer that holds
 // them open; each window is also saved as a screenshot in English and Chinese.
+#include "services/net/RQError.h"
 #include "services/support/RQChangeLanguage.h"
+#include "services/support/RQServiceSettingsNotice.h"
 #include "support/FrontEditorWindow.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -75,6 +77,19 @@ const Kind kKinds[] = {
              RQChangeLanguage::localizedString(QStringLiteral("recording_dictation_TitleString")));
          return w;
      }},
+    // The failure of a run whose service is not set up: it says which settings to add.
+    {"RQVexoRecordFailedWindowController-notSetUp",
+     [](const Sample&) {
+         auto* w = new RQVexoRecordFailedWindowController;
+         w->setRecordingFailCause(RQServiceSettingsNotice::textFor(
+             RQError::missingSettings({QStringLiteral("kx/stt_lookup_host"), QStringLiteral("kx/app_key"),
+                                       QStringLiteral("kx/secret")},
+                                      RQError::SettingsNotSet, QString())));
+         w->orderFrontAtFeatureOrigin();
+         w->setRecordingFailTitle(
+             RQChangeLanguage::localizedString(QStringLiteral("recording_dictation_TitleString")));
+         return w;
+     }},
     {"RQVexoDictationResultWindowController",
      [](const Sample& s) {
          auto* w = new RQVexoDictationResultWindowController;
@@ -88,6 +103,19 @@ const Kind kKinds[] = {
          w->orderFrontAtFeatureOrigin();
          w->setDataWithVoiceText(s.voice, QString());
          w->setDataWithVoiceText(s.voice, s.translation);
+         return w;
+     }},
+    // A translation that could not be sent: the window grows to say which setting to add.
+    {"RQVexoTranslationWindowController-notSetUp",
+     [](const Sample& s) {
+         auto* w = new RQVexoTranslationWindowController;
+         w->orderFrontAtFeatureOrigin();
+         w->setDataWithVoiceText(s.voice, QString());
+         w->setDataWithVoiceTextAndCause(s.voice,
+                                         RQServiceSettingsNotice::textFor(RQError::missingSettings(
+                                             {QStringLiteral("kx/translate_host"),
+                                              QStringLiteral("kx/app_key"), QStringLiteral("kx/secret")},
+                                             RQError::SettingsNotSet, QString())));
          return w;
      }},
     {"RQVexoAssistantSingleWindowController",

@@ -87,6 +87,41 @@ TEST_F(FeatureWindows, RecordingWindowsShowTheirTitles)
     EXPECT_EQ(failed.recordingFailTitleTF()->text(), text("foundation_app_actionSetting_actionOpenError"));
 }
 
+// A cause the user can act on takes the caption's place; the window grows to show it
+// whole and keeps its lower-left corner at the feature origin, on screen or not yet.
+TEST_F(FeatureWindows, FailureWindowShowsACauseWhole)
+{
+    const QString cause =
+        QStringLiteral("The service is not set up. Add [kx] stt_lookup_host, app_key, secret to "
+                       "/home/someone/.config/vexo-mouse/services.conf, then try again.");
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "shown first" : "before it shows");
+        RQVexoRecordFailedWindowController failed;
+        if (shownFirst)
+            failed.orderFrontAtFeatureOrigin();
+        failed.setRecordingFailCause(cause);
+        if (!shownFirst)
+            failed.orderFrontAtFeatureOrigin();
+        failed.setRecordingFailTitle(text("recording_dictation_TitleString"));
+        QLabel* detail = failed.recordingFailDetailTF();
+        ASSERT_TRUE(waitUntil([&] { return failed.isVisible() && detail->height() > 0; }));
+        EXPECT_EQ(detail->text(), cause);
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+        EXPECT_GT(failed.height(), 88);
+        EXPECT_EQ(failed.width(), 360);
+        EXPECT_EQ(failed.frameOrigin(),
+                  RQVexoFloatingWindowController::featureOrigin(QGuiApplication::primaryScreen()));
+        failed.close();
+    }
+    // No cause: the caption stays, in the window's own size.
+    RQVexoRecordFailedWindowController plain;
+    plain.setRecordingFailCause(QString());
+    plain.orderFrontAtFeatureOrigin();
+    EXPECT_EQ(plain.recordingFailDetailTF()->text(), text("recording_fail_TitleString"));
+    EXPECT_EQ(plain.size(), QSize(360, 88));
+    plain.close();
+}
+
 TEST_F(FeatureWindows, CloseTimerFollowsTheSettersAndThePointer)
 {
     // Each timed window and the setter call that completes it.

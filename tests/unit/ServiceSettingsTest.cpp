@@ -174,3 +174,69 @@ TEST(ServiceSettings, ExtraCaFileThatOthersMayChangeIsIgnoredAndNamed)
         }
     }
 }
+
+// A request that cannot go without its settings learns every one that reads empty, and
+// why: not in the file (or no file at all), credentials that others can read, or a file
+// someone else may have written. The log line names them, never a value.
+TEST(ServiceSettings, ARequestLearnsWhichOfItsSettingsReadEmptyAndWhy)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QStringList needs = {"kx/stt_lookup_host", "kx/app_key", "kx/secret"};
+    const QByteArray whole = "[kx]\nstt_lookup_host=lookup.example\napp_key=KEY_value\nsecret=SECRET_value\n";
+    struct Case
+    {
+        const char* what;
+        const char* content; // nullptr: no file
+        mode_t mode;
+        uid_t owner;
+        QStringList missing;
+        RQError::SettingsCode why;
+    };
+    const std::vector<Case> cases = {
+        {"no file", nullptr, 0600, ::geteuid(), needs, RQError::SettingsNotSet},
+        {"a key alone",
+         "[kx]\napp_key=KEY_value\n",
+         0600,
+         ::geteuid(),
+         {"kx/stt_lookup_host", "kx/secret"},
+         RQError::SettingsNotSet},
+        {"readable by others",
+         whole.constData(),
+         0644,
+         ::geteuid(),
+         {"kx/app_key", "kx/secret"},
+         RQError::CredentialsIgnored},
+        {"readable by others, no keys in it",
+         "[kx]\nstt_lookup_host=lookup.example\n",
+         0644,
+         ::geteuid(),
+         {"kx/app_key", "kx/secret"},
+         RQError::SettingsNotSet},
+        {"someone else's", whole.constData(), 0600, nobody->pw_uid, needs, RQError::SettingsFileUnused},
+    };
+    const QString path = ContainerPaths::servicesFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        if (c.content) {
+            writeFile(c.content, c.mode);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, gid_t(-1)), 0);
+        }
+        StderrCapture capture;
+        const RQError error =
+            ServiceSettings::load().requireSettings(needs, QStringLiteral("the test request"));
+        const QString err = QString::fromLocal8Bit(capture.text());
+        EXPECT_EQ(error.domain(), RQError::Domain::Settings);
+        EXPECT_EQ(error.settings(), c.missing);
+        EXPECT_EQ(error.code(), int(c.why));
+        for (const QString& key : c.missing)
+            EXPECT_TRUE(err.contains(ServiceSettings::describeKey(key))) << err.toStdString();
+        EXPECT_TRUE(err.contains(path + QStringLiteral(" "))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("the test request is not sent"))) << err.toStdString();
+        EXPECT_FALSE(err.contains("KEY_value") || err.contains("SECRET_value")) << err.toStdString();
+    }
+    writeFile(whole, 0600);
+    ::chown(QFile::encodeName(path).constData(), ::geteuid(), gid_t(-1));
+    EXPECT_TRUE(ServiceSettings::load().requireSettings(needs, QStringLiteral("the test request")).isNull());
+}

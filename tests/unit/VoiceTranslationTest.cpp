@@ -11,6 +11,7 @@
 #include "services/net/RQHttpManager.h"
 #include "services/speech/iflytek/RQDictationUploadResult.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
+#include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "services/translate/RQKXTranslationBodyParam.h"
 #include "services/translate/RQKXTranslationResult.h"
@@ -270,6 +271,42 @@ TEST_F(VoiceTranslationTest, ReplyIsShownAsReceivedAndInsertedAfterBlankRuleAndU
         targetFetches();
         controller->closeAllAlter();
     }
+}
+
+// A translation that cannot be sent for want of its settings: the window says which, in
+// which file, whole (it grows, its lower-left corner staying put); nothing is inserted
+// and nothing reaches the service.
+TEST_F(VoiceTranslationTest, MissingSettingsAreNamedWholeInTheWindow)
+{
+    RQChangeLanguage::setUserLanguage(QStringLiteral("ja"));
+    const QString path = TestServiceSettings::write({});
+    setLanguages("zh_cn", "3");
+    openWindow(QStringLiteral("源文"));
+    forgetInsertions();
+    RQVexoTranslationWindowController* window = controller->vexoTranslationWindowController();
+    ASSERT_NE(window, nullptr);
+    const QPoint origin = window->frameOrigin();
+    const int height = window->height();
+    controller->kx_audioTranslationWithText(QStringLiteral("源文"));
+    ASSERT_TRUE(waitUntil([&] {
+        drainMainQueue(*platform->mainQueue);
+        return translationArrived();
+    }));
+    EXPECT_EQ(shownOrigin(), QStringLiteral("源文"));
+    EXPECT_EQ(shownTranslation(), QStringLiteral("サービスが設定されていません。%1 に [kx] translate_host "
+                                                 "を追加してから、もう一度お試しください。")
+                                      .arg(path));
+    RQLineLimitedTextField* field = window->translationTextTF();
+    const int lines = RQLineLimitedTextField::lineCount(field->text(), field->font(), field->width());
+    EXPECT_TRUE(field->maximumNumberOfLines() <= 0 || lines <= field->maximumNumberOfLines()) << lines;
+    EXPECT_GE(field->height(),
+              RQLineLimitedTextField::layoutHeight(field->text(), field->font(), field->width()));
+    EXPECT_GE(window->height(), height);
+    EXPECT_EQ(window->frameOrigin(), origin);
+    settle();
+    EXPECT_TRUE(clipboard().written.isEmpty());
+    EXPECT_EQ(server.connections(), 0);
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
 }
 
 TEST_F(VoiceTranslationTest, ReplyUpdatesTheWindowHeldWhenItArrives)

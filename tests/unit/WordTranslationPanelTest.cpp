@@ -1,10 +1,13 @@
 // The word-translation panel against the KX translation stand-in: the request it
 // signs from the word-translation languages, the reply it shows decoded, every
-// failure shown as "翻译未成功", its 5-second hiding that the pointer inside holds off,
-// and the clipboard, which only its copy buttons write.
+// failure shown as "翻译未成功" (one for want of settings as what to set up), its
+// 5-second hiding that the pointer inside holds off, and the clipboard, which only its
+// copy buttons write.
 #include "doubles/FakeMainQueue.h"
+#include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/net/RQHttpManager.h"
+#include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "support/KxTranslationStandIn.h"
 #include "support/StandInHttpsServer.h"
@@ -12,6 +15,7 @@
 #include "support/TestServiceSettings.h"
 #include "support/Wait.h"
 #include "support/WordLanguageDefaults.h"
+#include "ui/controls/RQCustomButton.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/controls/RQVexoCustomButton.h"
 #include "ui/windows/RQVexoWorldTranslationView.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -107,6 +112,33 @@ protected:
     Server server;
     FakeMainQueue queue;
 };
+
+// A translation that cannot be sent for want of its settings: the panel says which, in
+// which file, whole (the field takes the room below it); nothing reaches the service.
+TEST_F(WordPanel, MissingSettingsAreNamedWholeInPlaceOfTheFailureText)
+{
+    RQChangeLanguage::setUserLanguage(QStringLiteral("en"));
+    const QString path = ContainerPaths::servicesFile();
+    ASSERT_TRUE(QFile::remove(path));
+    RQWorldTranslationTextWindow* panel = open(QStringLiteral("hello"));
+    EXPECT_EQ(
+        answerOf(panel),
+        QStringLiteral("The service is not set up. Add [kx] translate_host, app_key, secret to %1, then try "
+                       "again.")
+            .arg(path));
+    RQLineLimitedTextField* field = panel->view()->worldTranslationTF();
+    // Every line of it is drawn: none is cut off by a limit or by the field's height.
+    const int lines = RQLineLimitedTextField::lineCount(field->text(), field->font(), field->width());
+    EXPECT_TRUE(field->maximumNumberOfLines() <= 0 || lines <= field->maximumNumberOfLines()) << lines;
+    EXPECT_TRUE(waitUntil([&] {
+        return field->height() >=
+               RQLineLimitedTextField::layoutHeight(field->text(), field->font(), field->width());
+    })) << field->height();
+    QWidget* view = panel->view();
+    EXPECT_LE(field->mapTo(view, QPoint(0, field->height())).y(),
+              panel->view()->languageBtn()->mapTo(view, QPoint(0, 0)).y());
+    EXPECT_EQ(server.connections(), 0);
+}
 
 TEST_F(WordPanel, TheRequestCarriesTheWordTranslationLanguages)
 {

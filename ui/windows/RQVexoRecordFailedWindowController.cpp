@@ -26,6 +26,21 @@ void RQVexoRecordFailedWindowController::setRecordingFailTitle(const QString& ti
     ui->recordingFailTitleTF->setText(title);
 }
 
+void RQVexoRecordFailedWindowController::setRecordingFailCause(const QString& cause)
+{
+    if (cause.isEmpty())
+        return;
+    ui->recordingFailDetailTF->setText(cause);
+    // The window keeps its width and takes the height the text needs.
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    // On screen the lower-left corner stays where it is.
+    const bool placed = isVisible();
+    const QPoint origin = frameOrigin();
+    adjustSize();
+    if (placed)
+        setFrameOrigin(origin);
+}
+
 QLabel* RQVexoRecordFailedWindowController::recordingFailTitleTF() const
 {
     return ui->recordingFailTitleTF;

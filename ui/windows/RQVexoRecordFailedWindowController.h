@@ -18,6 +18,10 @@ public:
     ~RQVexoRecordFailedWindowController() override;
 
     void setRecordingFailTitle(const QString& title);
+    // Says why the run failed in place of the caption "Nothing was recognised" when the
+    // failure has a cause the user can act on (an empty text keeps the caption); the
+    // window grows to show it whole.
+    void setRecordingFailCause(const QString& cause);
 
     QLabel* recordingFailTitleTF() const;
     QLabel* recordingFailDetailTF() const;

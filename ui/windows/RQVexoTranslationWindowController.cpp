@@ -51,6 +51,20 @@ void RQVexoTranslationWindowController::setDataWithVoiceText(const QString& voic
         closeWindowWithTimer();
 }
 
+void RQVexoTranslationWindowController::setDataWithVoiceTextAndCause(const QString& voiceText,
+                                                                     const QString& cause)
+{
+    ui->translationTextTF->setMaximumNumberOfLines(0);
+    ui->translationTextTF->setMaximumHeight(QWIDGETSIZE_MAX);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    const bool placed = isVisible();
+    const QPoint origin = frameOrigin();
+    setDataWithVoiceText(voiceText, cause);
+    adjustSize();
+    if (placed)
+        setFrameOrigin(origin);
+}
+
 void RQVexoTranslationWindowController::languageSettingBtnClick()
 {
     languageSettingClicked(this);

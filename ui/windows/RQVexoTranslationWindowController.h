@@ -24,6 +24,10 @@ public:
     // Shows both texts (an absent one as empty); a non-empty translation completes the
     // window and starts the close timer.
     void setDataWithVoiceText(const QString& voiceText, const QString& resultText);
+    // Shows the recognised text with `cause` in place of its translation: why the
+    // translation could not be sent, whole (the field and the window grow as it needs,
+    // the lower-left corner staying where it is). Completes the window as a translation.
+    void setDataWithVoiceTextAndCause(const QString& voiceText, const QString& cause);
 
     QLabel* translationTitleTF() const;
     RQLineLimitedTextField* originTextTF() const;

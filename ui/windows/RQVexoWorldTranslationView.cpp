@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/net/RQParamTools.h"
 #include "services/support/RQChangeLanguage.h"
+#include "services/support/RQServiceSettingsNotice.h"
 #include "services/support/RQVexoLogManager.h"
 #include "services/translate/RQKXTranslationExecutor.h"
 #include "services/translate/RQKXTranslationResult.h"
@@ -122,7 +123,8 @@ void RQVexoWorldTranslationView::translationAnswered(int code, const QVariant& o
 {
     const auto result = code == 0 ? object.value<std::shared_ptr<RQKXTranslationResult>>() : nullptr;
     if (!result || !result->body) {
-        m_queue.async(this, [this]() { showTranslation(kTranslationFailed); });
+        const QString cause = RQServiceSettingsNotice::textFor(object);
+        m_queue.async(this, [this, cause]() { showFailure(cause); });
     } else {
         const QString translated = result->body->translatedText;
         RQVexoLogManager::setLogWithLog(
@@ -199,7 +201,7 @@ void RQVexoWorldTranslationView::machineTranslationAnswered(int code, const QVar
     if (result && result->data && result->data->result && result->data->result->trans_result)
         showTranslation(result->data->result->trans_result->dst);
     else
-        showTranslation(kTranslationFailed);
+        showFailure(RQServiceSettingsNotice::textFor(object));
     closeWindowWithTimer();
 }
 
@@ -207,6 +209,18 @@ void RQVexoWorldTranslationView::showTranslation(const QString& text)
 {
     ui->worldTranslationTF->setText(text);
     qCDebug(lcWordPanel).noquote() << QStringLiteral("panel: %1 | %2").arg(ui->originTF->text(), text);
+}
+
+void RQVexoWorldTranslationView::showFailure(const QString& cause)
+{
+    if (cause.isEmpty()) {
+        showTranslation(kTranslationFailed);
+        return;
+    }
+    // What to set up is read whole: the field takes the room below it.
+    ui->worldTranslationTF->setMaximumNumberOfLines(0);
+    ui->worldTranslationTF->setMaximumHeight(QWIDGETSIZE_MAX);
+    showTranslation(cause);
 }
 
 void RQVexoWorldTranslationView::closeWindowWithTimer()

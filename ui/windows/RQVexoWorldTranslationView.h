@@ -93,6 +93,9 @@ private:
     void translationAnswered(int code, const QVariant& object);
     void machineTranslationAnswered(int code, const QVariant& object);
     void showTranslation(const QString& text);
+    // "翻译未成功", or `cause` when the user can act on it (a request that was not sent
+    // for want of its service settings), shown whole.
+    void showFailure(const QString& cause);
 
     std::unique_ptr<Ui::RQVexoWorldTranslationView> ui;
     MainQueue& m_queue;

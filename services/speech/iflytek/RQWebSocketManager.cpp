@@ -96,16 +96,15 @@ QString RQWebSocketManager::createParams(const QJsonObject& dictionary)
 }
 
 std::optional<QUrl> RQWebSocketManager::signedUrl(RQDictationWebSocketParam& param,
-                                                  const ServiceSettings& settings, QString* missingHost)
+                                                  const ServiceSettings& settings, RQError* missing)
 {
-    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
-    if (host.isEmpty()) {
-        *missingHost =
-            QStringLiteral("No dictation host: set %1 in %2")
-                .arg(ServiceSettings::describeKey(QStringLiteral("iflytek/iat_host")), settings.path());
-        qCWarning(lcIat).noquote() << *missingHost;
+    *missing =
+        settings.requireSettings({QStringLiteral("iflytek/iat_host"), QStringLiteral("iflytek/app_id"),
+                                  QStringLiteral("iflytek/api_key"), QStringLiteral("iflytek/api_secret")},
+                                 QStringLiteral("the dictation connection"));
+    if (!missing->isNull())
         return std::nullopt;
-    }
+    const QString host = settings.value(QStringLiteral("iflytek/iat_host"));
     const QString date = getTime();
     const QString signature = RQParamTools::hmacSHA256WithSecret(
         settings.credential(QStringLiteral("iflytek/api_secret")), signingText(host, date));
@@ -158,12 +157,12 @@ void RQWebSocketManager::openConnection()
 {
     m_connection.detach();
     m_connection.clearPending();
-    QString text;
-    const std::optional<QUrl> url = signedUrl(*m_dictationCurrentParam, ServiceSettings::load(), &text);
+    RQError missing;
+    const std::optional<QUrl> url = signedUrl(*m_dictationCurrentParam, ServiceSettings::load(), &missing);
     if (!url) {
-        QTimer::singleShot(0, this, [this, text, generation = m_run.generation()] {
+        QTimer::singleShot(0, this, [this, missing, generation = m_run.generation()] {
             if (generation == m_run.generation())
-                failConnection(RQError(RQError::Domain::Settings, 0, text));
+                failConnection(missing);
         });
         return;
     }

@@ -59,9 +59,10 @@ public:
     static QString signingText(const QString& host, const QString& date);
     // Signs `param` for the [iflytek] iat_host with the date of now (host, date,
     // authorization), writes its host and date to the in-app log, and gives the connection's
-    // URL; nothing, with the text to fail with (also logged), when no host is set.
+    // URL; nothing, with the failure to end the run with (also logged), when the host or a
+    // credential is not set.
     static std::optional<QUrl> signedUrl(RQDictationWebSocketParam& param, const ServiceSettings& settings,
-                                         QString* missingHost);
+                                         RQError* missing);
     // The first frame of a recording: common (application id), business (language of the
     // "dictationValue" setting, "iat", vad_eos 10000, dwa "wpgs", `ptt`), data status 0.
     static std::shared_ptr<RQDictationUploadParam> firstFrame(const QByteArray& audio, int ptt);

@@ -30,12 +30,13 @@ void RQXFSocketRock::connectWithDictationParam(std::shared_ptr<RQDictationWebSoc
     m_param = param ? std::move(param) : std::make_shared<RQDictationWebSocketParam>();
     m_stream.begin(); // the previous connection is cut off: none of its events arrive
     m_status = RQSocketStatusClosed;
-    QString text;
-    const std::optional<QUrl> url = RQWebSocketManager::signedUrl(*m_param, ServiceSettings::load(), &text);
+    RQError missing;
+    const std::optional<QUrl> url =
+        RQWebSocketManager::signedUrl(*m_param, ServiceSettings::load(), &missing);
     if (url)
         m_connection.open(*url, true, s_openTimeoutMs);
     else
-        m_stream.later([this, text] { failStream(RQError(RQError::Domain::Settings, 0, text)); });
+        m_stream.later([this, missing] { failStream(missing); });
 }
 
 void RQXFSocketRock::sendFrame(const RQDictationUploadParam& frame)

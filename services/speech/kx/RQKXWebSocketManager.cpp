@@ -114,6 +114,17 @@ void RQKXWebSocketManager::connectWithDictationParam(std::shared_ptr<RQKXWebSock
 void RQKXWebSocketManager::lookUpAndOpen()
 {
     const quint64 generation = m_run.generation();
+    // Neither the lookup nor a connection can be of use without the service's settings.
+    const RQError missing = ServiceSettings::load().requireSettings(
+        {QStringLiteral("kx/stt_lookup_host"), QStringLiteral("kx/app_key"), QStringLiteral("kx/secret")},
+        QStringLiteral("the speech connection"));
+    if (!missing.isNull()) {
+        QTimer::singleShot(0, this, [this, generation, missing] {
+            if (generation == m_run.generation() && !m_run.hasEnded())
+                failConnection(missing, false);
+        });
+        return;
+    }
     RQCommonExecutor::getKXWebsocketURLWithCallBack([this, generation](int code, const QVariant& object) {
         if (generation != m_run.generation() || m_run.hasEnded())
             return; // the answer of an earlier run's lookup, or of a run closed meanwhile

@@ -24,7 +24,9 @@ class QLoggingCategory;
 
 // Client of the KX speech-to-text service. One shared instance, driven one run at a
 // time: connectWithDictationParam() looks the socket addresses up and opens a websocket
-// (ws by default, wss with [kx] stt_scheme=wss) that authenticates at its open event;
+// (ws by default, wss with [kx] stt_scheme=wss) that authenticates at its open event
+// (without [kx] stt_lookup_host, app_key or secret it does neither: the run fails with
+// the error that names them);
 // sendMessage() sends the recording in chunks of 7440 bytes, 0.01 s apart, and the stop
 // frame. Replies come back through the callback and two notifications.
 //
