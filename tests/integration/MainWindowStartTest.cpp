@@ -13,9 +13,11 @@
 #include "settings/RQLanguagePairDefaults.h"
 #include "settings/pages/RQLanguageSettingsViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
+#include "settings/pages/RQVexoOtherSettingShowCell.h"
 #include "settings/pages/RQVexoTableRowView.h"
 #include "settings/pages/XFVexoOtherSetting.h"
 #include "support/LaterStartDefaults.h"
+#include "support/SettledListing.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -112,17 +115,23 @@ protected:
         ASSERT_TRUE(waitUntil(done)) << "after a click on " << w->objectName().toStdString();
     }
 
-    // Opens the interface-language popover with its title-bar button.
+    // Opens the interface-language popover with its title-bar button; once it is on the
+    // screen and its list has settled, its rows can be clicked.
     RQLanguageSettingsViewController* openInterfaceLanguages()
     {
         RQLanguageSettingsViewController* content = nullptr;
         click(main->titleLanguageBtn(), [&] {
             Popover* popover = main->presentedPopover();
-            content = popover && popover->isVisible()
+            content = popover && popover->isVisible() && popover->windowHandle() &&
+                              popover->windowHandle()->isExposed()
                           ? qobject_cast<RQLanguageSettingsViewController*>(popover->contentWidget())
                           : nullptr;
             return content != nullptr;
         });
+        if (content) {
+            SettledListing rows(content->languageTableView());
+            EXPECT_TRUE(rows.waitUntilSettled(kOutcomeTimeoutMs)) << "the language list does not settle";
+        }
         return content;
     }
 
@@ -258,6 +267,49 @@ TEST_F(MainWindowStart, StoredValuesThatNameNothingFallBack)
         EXPECT_EQ(d.stringForKey(QStringLiteral("ColorSettingBg")), QString::fromLatin1(c.storedBackground));
 
         main->presentedPopover()->close();
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A serial number in defaults.conf whose bytes are no text shows nothing on the
+// other-settings page, whether they stand in the file escaped or as they are; a serial
+// that is text, ASCII or not, shows as it is.
+TEST_F(MainWindowStart, ASerialNumberThatIsNoTextShowsNothing)
+{
+    const struct
+    {
+        QByteArray line; // in defaults.conf
+        QString shown;
+    } cases[] = {
+        {"MouseSerialNumber=@ByteArray(\xff\xfe)", QString()},
+        {"MouseSerialNumber=@ByteArray(\\xff\\xfe)", QString()},
+        {"MouseSerialNumber=@ByteArray(VX-\xc3)", QString()},
+        {"MouseSerialNumber=@ByteArray(\xe5\xba\x8f-7)", QStringLiteral("序-7")},
+        {"MouseSerialNumber=@ByteArray(VX-7)", QStringLiteral("VX-7")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TestHome later;
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        {
+            QFile out(d.filePath());
+            ASSERT_TRUE(out.open(QIODevice::Append));
+            ASSERT_EQ(out.write(c.line + '\n'), c.line.size() + 1);
+        }
+        UserDefaults::resetStandardUserDefaults();
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+
+        click(main->otherBtn(), [&] { return main->otherSettingView()->isVisible(); });
+        QTableWidget* table = main->otherSettingView()->settingTableView();
+        auto* cell = qobject_cast<RQVexoOtherSettingShowCell*>(table->cellWidget(2, 0));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isVisible());
+        EXPECT_EQ(cell->showDetailStr()->text(), c.shown);
+
         delegate.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
