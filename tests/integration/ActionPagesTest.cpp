@@ -148,6 +148,10 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        // A window just shown takes clicks once the X server shows it.
+        const QWindow* window = w->window()->windowHandle();
+        ASSERT_TRUE(waitUntil([&] { return window && window->isExposed(); }, 10000))
+            << w->objectName().toStdString() << " is not on the screen";
         const QPoint local = at.value_or(w->rect().center());
         pointer.click(w->mapToGlobal(local));
         // The click is handled once the event loop has run.

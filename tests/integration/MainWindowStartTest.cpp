@@ -111,19 +111,22 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        // A window just shown takes clicks once the X server shows it.
+        const QWindow* window = w->window()->windowHandle();
+        ASSERT_TRUE(waitUntil([&] { return window && window->isExposed(); }))
+            << w->objectName().toStdString() << " is not on the screen";
         pointer.click(w->mapToGlobal(w->rect().center()));
         ASSERT_TRUE(waitUntil(done)) << "after a click on " << w->objectName().toStdString();
     }
 
-    // Opens the interface-language popover with its title-bar button; once it is on the
-    // screen and its list has settled, its rows can be clicked.
+    // Opens the interface-language popover with its title-bar button; once its list has
+    // settled, its rows can be clicked.
     RQLanguageSettingsViewController* openInterfaceLanguages()
     {
         RQLanguageSettingsViewController* content = nullptr;
         click(main->titleLanguageBtn(), [&] {
             Popover* popover = main->presentedPopover();
-            content = popover && popover->isVisible() && popover->windowHandle() &&
-                              popover->windowHandle()->isExposed()
+            content = popover && popover->isVisible()
                           ? qobject_cast<RQLanguageSettingsViewController*>(popover->contentWidget())
                           : nullptr;
             return content != nullptr;
@@ -362,6 +365,7 @@ TEST_F(MainWindowStart, WithoutServiceSettingsEachPlaceSaysWhatIsMissing)
         ASSERT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
         auto* menu = qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget());
         ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(SettledListing(menu->listTableview()).waitUntilSettled(kOutcomeTimeoutMs));
         click(menu->cellAt(2), [&] { return menu->versionwindow() && menu->versionwindow()->isVisible(); });
         auto* why = menu->versionwindow()->findChild<QLabel*>(QStringLiteral("versionCheckTF"));
         EXPECT_NE(why, nullptr) << "the version window says nothing of the check";
