@@ -762,7 +762,11 @@ void RQVexoActionSettingView::confirm(const QPointer<RQVexoDeleteTipsWindowContr
         Failure failure = Failure::None;
         for (const RQActionModel& row : rows) {
             Failure rowFailure = Failure::None;
-            if (!deleteWithModel(row, &rowFailure) && rank(rowFailure) > rank(failure))
+            if (deleteWithModel(row, &rowFailure))
+                continue;
+            if (rowFailure == Failure::None)
+                rowFailure = Failure::Other;
+            if (rank(rowFailure) > rank(failure))
                 failure = rowFailure;
         }
         // The list shows what the store holds: a row that is still stored shows again.
