@@ -312,6 +312,28 @@ QStringList splitArgs(const QString& s, qsizetype open)
     return result;
 }
 
+// The bytes of a "@ByteArray(…)" text: each escape ("\xff") one byte, as QSettings
+// reads them. A character beyond Latin-1 came from the file's own bytes, read as UTF-8
+// (U+FFFD for bytes that are none): it stays those bytes, where QSettings makes it a "?",
+// so that bytes that are no text do not read back as the text "??".
+QByteArray bytesOf(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i).unicode() <= 0xff) {
+            bytes += char(text.at(i++).unicode());
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text.at(end).unicode() > 0xff)
+            ++end;
+        bytes += text.sliced(i, end - i).toUtf8();
+        i = end;
+    }
+    return bytes;
+}
+
 // A value's text as QSettings reads it: "@Invalid()", "@ByteArray(…)", "@String(…)",
 // "@Variant(…)" and "@DateTime(…)" (a QDataStream), "@Rect(…)", "@Size(…)",
 // "@Point(…)"; "@@" for a text that starts with '@'.
@@ -321,7 +343,7 @@ QVariant variantOf(const QString& s)
         return s;
     if (s.endsWith(u')')) {
         if (s.startsWith(QLatin1String("@ByteArray(")))
-            return QStringView(s).sliced(11).chopped(1).toLatin1();
+            return bytesOf(QStringView(s).sliced(11).chopped(1));
         if (s.startsWith(QLatin1String("@String(")))
             return QStringView(s).sliced(8).chopped(1).toString();
         if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {

@@ -306,10 +306,12 @@ bool RQActionStore::deleteActionWithId(qint64 id, Failure* failure)
     if (failure)
         *failure = Failure::None;
     if (!QFileInfo::exists(databasePath()))
-        return false;
+        return reportFailure(Failure::Gone, failure);
     const int removed =
         runDelete(QStringLiteral("DELETE FROM RQActionModel WHERE _id = ?"), {QVariant(qlonglong(id))}, &why);
-    if (removed == 0)
+    if (removed == 0) {
         qCWarning(lcActions) << "no action to delete with the key" << id;
+        return reportFailure(Failure::Gone, failure);
+    }
     return removed > 0 || reportFailure(why, failure);
 }

@@ -26,6 +26,8 @@ public:
         Damaged,
         // Anything else, a lock held by another program among them: trying again may help.
         Other,
+        // The row to delete is not there (any more): another program removed it, or the file.
+        Gone,
     };
 
     // Every action in insertion order, each with its row's key; empty when the file does
@@ -43,8 +45,8 @@ public:
     static bool deleteActionWithName(const QString& name, qint64 type, const QString& url,
                                      Failure* failure = nullptr);
     // Removes the row whose key is `id`, whatever its other columns hold. True when a row
-    // was removed; false when the file does not exist (`failure` None), when no row has
-    // that key (Other) or on failure.
+    // was removed; false when the file does not exist or no row has that key (`failure`
+    // Gone) or on failure.
     static bool deleteActionWithId(qint64 id, Failure* failure = nullptr);
 
     // <caches>/ZRMSqlite/RQActionModel_v1.0.sqlite

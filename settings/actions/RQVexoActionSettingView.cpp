@@ -93,6 +93,14 @@ QString storeFailureText(RQActionStore::Failure failure, const char* otherKey)
     return localized(key).replace(QStringLiteral("%@"), RQActionStore::databasePath());
 }
 
+// Whether the target names an application that app adapt lists: an entry chosen as a
+// file launches also where menus would not show it, but is only taken where they would.
+bool isListedApplication(const QString& target)
+{
+    const auto entry = XdgWorkspace::resolveApplication(target);
+    return entry && entry->isShownApplication();
+}
+
 bool samePath(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -491,7 +499,7 @@ void RQVexoActionSettingView::selectAppBtnClick()
     const QString text = browseText(*chosen, m_actionType);
     // A program or any other file that is no desktop entry is nothing the assistant can
     // launch: the choice does not become the target.
-    if (m_actionType == RQActionTypeApplication && !XdgWorkspace::resolveApplication(text)) {
+    if (m_actionType == RQActionTypeApplication && !isListedApplication(text)) {
         qCInfo(lcActionPage).noquote() << QStringLiteral("not an application: %1").arg(text);
         showTipsViewWithText(localized("foundation_app_actionSetting_actionAppInvalidTips"));
         return;
@@ -593,7 +601,7 @@ void RQVexoActionSettingView::addAction()
     }
     // The assistant launches an application target as the workspace resolves it; the
     // entry chosen may have gone since.
-    if (model.type == RQActionTypeApplication && !XdgWorkspace::resolveApplication(target)) {
+    if (model.type == RQActionTypeApplication && !isListedApplication(target)) {
         qCInfo(lcActionPage).noquote() << QStringLiteral("not an application: %1").arg(target);
         showTipsViewWithText(localized("foundation_app_actionSetting_actionAppInvalidTips"));
         return;
@@ -751,19 +759,31 @@ void RQVexoActionSettingView::confirm(const QPointer<RQVexoDeleteTipsWindowContr
                                       const QList<RQActionModel>& rows)
 {
     if (!rows.isEmpty()) {
-        bool failed = false;
-        RQActionStore::Failure failure = RQActionStore::Failure::None;
+        using Failure = RQActionStore::Failure;
+        // Of the rows' failures, the one the user can do most about is told: the file's
+        // state before anything else, a row already gone only when nothing else failed.
+        const auto rank = [](Failure f) {
+            return f == Failure::ReadOnly || f == Failure::Damaged ? 3
+                   : f == Failure::Other                           ? 2
+                   : f == Failure::Gone                            ? 1
+                                                                   : 0;
+        };
+        Failure failure = Failure::None;
         for (const RQActionModel& row : rows) {
-            RQActionStore::Failure rowFailure = RQActionStore::Failure::None;
-            if (!deleteWithModel(row, &rowFailure)) {
-                failed = true;
-                if (failure == RQActionStore::Failure::None || failure == RQActionStore::Failure::Other)
-                    failure = rowFailure;
-            }
+            Failure rowFailure = Failure::None;
+            if (deleteWithModel(row, &rowFailure))
+                continue;
+            if (rowFailure == Failure::None)
+                rowFailure = Failure::Other;
+            if (rank(rowFailure) > rank(failure))
+                failure = rowFailure;
         }
         // The list shows what the store holds: a row that is still stored shows again.
         dataSource();
-        if (failed) {
+        if (failure == Failure::Gone) {
+            qCInfo(lcActionPage) << "already deleted elsewhere";
+            showTipsViewWithText(localized("foundation_app_actionSetting_actionDeleteGoneTips"));
+        } else if (failure != Failure::None) {
             qCWarning(lcActionPage) << "删除失败";
             showTipsViewWithText(
                 storeFailureText(failure, "foundation_app_actionSetting_actionDeleteFailTips"));

@@ -6,7 +6,6 @@
 #include "settings/actions/RQActionStore.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
-#include "support/VisibleWindows.h"
 #include "support/Wait.h"
 #include "support/XTestKeyboard.h"
 
@@ -88,15 +87,7 @@ protected:
             20000, from));
         const QRect frame(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                           m.captured(4).toInt());
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                for (const QString& id : VisibleWindows::ofProcess(app.pid()))
-                    if (pointer.windowRect(id.toUInt()) == frame)
-                        return true;
-                return false;
-            },
-            20000))
-            << "the prompt is not on the screen";
+        ASSERT_TRUE(pointer.waitForWindowAt(app.pid(), frame, 20000)) << "the prompt is not on the screen";
         spinFor(200);
         pointer.click(frame.topLeft() + kPromptOk);
     }

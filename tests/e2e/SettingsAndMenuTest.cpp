@@ -128,7 +128,18 @@ protected:
                 return m.hasMatch();
             },
             20000, start);
-        return m.hasMatch() ? rectFrom(m, 1) : QRect();
+        return shown(m);
+    }
+
+    // The rectangle of the window that the matched log line says was shown, once that
+    // window is there on the screen (a click before would reach the window below);
+    // empty when there is no such line or window.
+    QRect shown(const QRegularExpressionMatch& m) const
+    {
+        if (!m.hasMatch())
+            return {};
+        const QRect frame = rectFrom(m, 1);
+        return pointer.waitForWindowAt(app.pid(), frame, 20000) ? frame : QRect();
     }
 
     void chooseRow(int row)
@@ -168,7 +179,7 @@ protected:
                 return m.hasMatch();
             },
             20000, start);
-        return m.hasMatch() ? rectFrom(m, 1) : QRect();
+        return shown(m);
     }
 
     QVariant stored(const char* key) const { return StoredDefaults::value(home, QString::fromLatin1(key)); }
@@ -325,8 +336,8 @@ TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
             return m.hasMatch();
         },
         20000, start);
-    ASSERT_TRUE(m.hasMatch());
-    const QRect picker = rectFrom(m, 1);
+    const QRect picker = shown(m);
+    ASSERT_FALSE(picker.isEmpty()) << "the picker is not on the screen";
     pointer.click(QPoint(picker.x() + 40, picker.y() + 32 + 16));
     chooseRow(4);
     ASSERT_TRUE(waitUntil([&] { return !app.isRunning(); }, 20000));

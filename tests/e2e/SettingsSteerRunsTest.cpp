@@ -57,8 +57,10 @@ protected:
                 return m.hasMatch();
             },
             20000, start));
-        const QPoint origin(m.captured(1).toInt(), m.captured(2).toInt());
-        pointer.click(origin + QPoint(40, row * 32 + 16));
+        const QRect frame(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                          m.captured(4).toInt());
+        ASSERT_TRUE(pointer.waitForWindowAt(app.pid(), frame, 20000)) << picker << " is not on the screen";
+        pointer.click(frame.topLeft() + QPoint(40, row * 32 + 16));
     }
 
     void speakWithKey(quint8 keycode)

@@ -19,6 +19,7 @@
 #include "support/DesktopEntries.h"
 #include "support/MainQueueDrain.h"
 #include "support/Screenshots.h"
+#include "support/SettledListing.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
 #include "support/XTestKeyboard.h"
@@ -48,6 +49,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +148,10 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        // A window just shown takes clicks once the X server shows it.
+        const QWindow* window = w->window()->windowHandle();
+        ASSERT_TRUE(waitUntil([&] { return window && window->isExposed(); }, 10000))
+            << w->objectName().toStdString() << " is not on the screen";
         const QPoint local = at.value_or(w->rect().center());
         pointer.click(w->mapToGlobal(local));
         // The click is handled once the event loop has run.
@@ -228,16 +237,31 @@ protected:
             out << (cell(row) ? cell(row)->actionNameTF()->text() : QStringLiteral("(no cell)"));
         return out;
     }
+    // The marks of the listed rows, in their order.
+    QList<bool> marks() const
+    {
+        QList<bool> out;
+        for (const RQActionModel& m : actions()->content())
+            out << m.selected;
+        return out;
+    }
     void markRow(int row)
     {
         ASSERT_NE(cell(row), nullptr);
-        // Scrolled into view first, as the user scrolls to a row below the fold.
+        // Once the list has settled, scrolled into view, as the user scrolls to a row
+        // below the fold; the click flips that row's mark and no other.
         QTableWidget* table = actions()->actionTableView();
-        table->scrollTo(table->model()->index(row, 0));
-        spinFor(100);
-        const bool before = actions()->content().at(row - 1).selected;
+        SettledListing listing(table);
+        ASSERT_TRUE(waitUntil(
+            [&] { return listing.settled() && listing.placeOf(table->model()->index(row, 0)); }, 10000));
+        const QList<bool> before = marks();
+        ASSERT_LT(row - 1, before.size());
+        QList<bool> expected = before;
+        expected[row - 1] = !expected[row - 1];
         ASSERT_NO_FATAL_FAILURE(click(cell(row)->actionNameTF()));
-        ASSERT_TRUE(waitUntil([&] { return actions()->content().at(row - 1).selected != before; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return marks() != before; }, 10000))
+            << "row " << row << ": nothing marked";
+        EXPECT_EQ(marks(), expected) << "row " << row;
     }
 
     TestHome home;
@@ -966,14 +990,19 @@ TEST_F(ActionPages, BrowseForAnApplicationOpensTheSystemsFolderWithTheUsersInThe
     ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
 
     // The dialog runs modally inside the click; it is answered from the event loop, as a
-    // user would: the sidebar, the entry and the Open button, clicked through XTest.
+    // user would: the sidebar, the entry and the Open button, clicked through XTest. Each
+    // click waits until its list has settled, and what it did is checked before the next.
     QString startFolder;
     QList<QUrl> sidebar;
-    QStringList userListing;
+    QString entered;   // the folder the sidebar's click opened
+    QStringList shown; // the entries listed there, in the list's order
+    QString picked;    // what the entry's click put in the file name field
     int step = 0;
     QTimer poll;
     QDeadlineTimer deadline(60000);
     QPointer<QFileDialog> dialog;
+    std::unique_ptr<SettledListing> places;
+    std::unique_ptr<SettledListing> listing;
     bool seen = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!dialog && !seen) {
@@ -991,46 +1020,60 @@ TEST_F(ActionPages, BrowseForAnApplicationOpensTheSystemsFolderWithTheUsersInThe
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!view || !list || !name)
             return;
+        if (!places) {
+            // Before the user's folder is opened: its listing is watched from its first row.
+            places = std::make_unique<SettledListing>(view);
+            listing = std::make_unique<SettledListing>(list);
+        }
         switch (step) {
         case 0: {
             startFolder = dialog->directory().absolutePath();
             sidebar = dialog->sidebarUrls();
-            for (int row = 0; row < view->model()->rowCount(); ++row) {
-                const QModelIndex index = view->model()->index(row, 0);
-                if (index.data(Qt::UserRole + 1).toUrl() == QUrl::fromLocalFile(user)) {
-                    pointer.click(view->viewport()->mapToGlobal(view->visualRect(index).center()));
-                    step = 1;
-                    return;
-                }
+            if (!places->settled())
+                return;
+            const QModelIndexList found = view->model()->match(
+                view->model()->index(0, 0), Qt::UserRole + 1, QUrl::fromLocalFile(user), 1, Qt::MatchExactly);
+            const std::optional<QPoint> at = found.isEmpty() ? std::nullopt : places->placeOf(found.first());
+            if (!at) {
+                dialog->reject();
+                return;
             }
-            dialog->reject();
+            pointer.click(*at);
+            step = 1;
             return;
         }
         case 1: {
-            if (dialog->directory().absolutePath() != user)
+            if (dialog->directory().absolutePath() == startFolder)
                 return;
-            QStringList listed;
-            QModelIndex chosen;
-            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-                const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
-                listed << index.data().toString();
-                if (index.data().toString() == QStringLiteral("org.vexo.Notes.desktop"))
-                    chosen = index;
+            entered = dialog->directory().absolutePath();
+            if (entered != user) {
+                dialog->reject();
+                return;
             }
-            listed.sort();
-            if (listed.size() < 2 || !chosen.isValid())
+            if (!listing->settled() || listing->rows().size() < 2)
                 return;
-            userListing = listed;
-            pointer.click(list->viewport()->mapToGlobal(list->visualRect(chosen).center()));
+            shown = listing->rows();
+            const std::optional<QPoint> at =
+                listing->placeOf(listing->rowShowing(QStringLiteral("org.vexo.Notes.desktop")));
+            if (!at) {
+                dialog->reject();
+                return;
+            }
+            pointer.click(*at);
             step = 2;
             return;
         }
         case 2: {
-            if (name->text() != QStringLiteral("org.vexo.Notes.desktop"))
+            if (name->text().isEmpty())
                 return;
+            picked = name->text();
             auto* box = dialog->findChild<QDialogButtonBox*>();
             QPushButton* openButton = box ? box->button(QDialogButtonBox::Open) : nullptr;
-            if (!openButton || !openButton->isEnabled())
+            if (picked != QStringLiteral("org.vexo.Notes.desktop") || !openButton) {
+                dialog->reject();
+                return;
+            }
+            if (!openButton->isEnabled())
                 return;
             pointer.click(openButton->mapToGlobal(openButton->rect().center()));
             step = 3;
@@ -1049,8 +1092,10 @@ TEST_F(ActionPages, BrowseForAnApplicationOpensTheSystemsFolderWithTheUsersInThe
 
     EXPECT_EQ(startFolder, system);
     EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(user)));
-    EXPECT_EQ(userListing, (QStringList{QStringLiteral("org.vexo.Calc.desktop"),
-                                        QStringLiteral("org.vexo.Notes.desktop")}));
+    EXPECT_EQ(entered, user);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("org.vexo.Calc.desktop"),
+                                  QStringLiteral("org.vexo.Notes.desktop")}));
+    EXPECT_EQ(picked, QStringLiteral("org.vexo.Notes.desktop"));
     EXPECT_TRUE(
         waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Notes"); }, 10000))
         << page->actionDetailTF()->text().toStdString();
@@ -1109,6 +1154,134 @@ TEST_F(ActionPages, AReadOnlyOrDamagedDatabaseSaysWhichAndWhere)
     ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
     EXPECT_TRUE(tipsShown(damaged)) << (tips() ? tips()->text().toStdString() : std::string());
     ASSERT_NO_FATAL_FAILURE(pressTips(true));
+}
+
+// A marked row that another program deleted meanwhile, or the whole database gone: the
+// delete says it was deleted already, in the interface language, and the list shows
+// what the database holds, a row the other program added among it.
+TEST_F(ActionPages, DeletingARowThatIsAlreadyGoneSaysSoAndShowsTheStoredList)
+{
+    RQChangeLanguage::setUserLanguage(QStringLiteral("ja"));
+    const QString gone = RQChangeLanguage::localizedString(
+        QStringLiteral("foundation_app_actionSetting_actionDeleteGoneTips"));
+    ASSERT_TRUE(gone.contains(QStringLiteral("すでに"))) << gone.toStdString();
+    const auto elsewhere = [](const QString& statement) {
+        bool ran = false;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test.other"));
+            db.setDatabaseName(RQActionStore::databasePath());
+            ran = db.open() && QSqlQuery(db).exec(statement);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test.other"));
+        return ran;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> meanwhile; // what another program does while the prompt is up
+        QStringList listed;              // what the page shows after
+    };
+    const QList<Case> cases = {
+        {"the row removed, another added",
+         [&] {
+             return elsewhere(QStringLiteral("DELETE FROM RQActionModel WHERE name = 'a'")) &&
+                    elsewhere(
+                        QStringLiteral("INSERT INTO RQActionModel (name, type, url, bookmark, selected) "
+                                       "VALUES ('c', 0, 'https://x.test/c', NULL, 0)"));
+         },
+         {QStringLiteral("b"), QStringLiteral("c")}},
+        {"the database removed", [] { return QFile::remove(RQActionStore::databasePath()); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(RQActionStore::databasePath());
+        for (const char* name : {"a", "b"})
+            ASSERT_TRUE(
+                RQActionStore::insertAction(RQActionModel(QString::fromLatin1(name), RQActionTypeWebAddress,
+                                                          QStringLiteral("https://x.test/") + name)));
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(showActions());
+        RQVexoActionSettingView* page = actions();
+        ASSERT_EQ(listed(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        ASSERT_NO_FATAL_FAILURE(markRow(1));
+        ASSERT_NO_FATAL_FAILURE(click(page->deleteBtn()));
+        ASSERT_TRUE(waitUntil([&] { return tips() && tips()->isVisible(); }, 10000));
+        ASSERT_TRUE(c.meanwhile());
+        ASSERT_NO_FATAL_FAILURE(click(tips()->sureBtn()));
+        EXPECT_TRUE(tipsShown(gone)) << (tips() ? tips()->text().toStdString() : std::string());
+        EXPECT_EQ(listed(), c.listed);
+        EXPECT_EQ(page->noActionTipsTF()->isVisible(), c.listed.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(pressTips(true));
+        EXPECT_EQ(listed(), c.listed);
+        controller.reset();
+    }
+}
+
+// A desktop entry that App Adapt does not list is refused as no application: chosen
+// with Browse, or made so between Browse and Add (an entry outside the applications
+// folders, taken as its file URL). One that it lists is taken by its name.
+TEST_F(ActionPages, BrowseAndAddTakeOnlyTheEntriesAppAdaptLists)
+{
+    const DesktopEntries entries(home);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    const QString kde =
+        entries.addSystem(QStringLiteral("onlykde.desktop"), "Name=Only KDE\nOnlyShowIn=KDE;\n");
+    const QString helper =
+        entries.addUser(QStringLiteral("org.vexo.Helper.desktop"), "Name=Vexo Helper\nNoDisplay=true\n");
+    const QString mail = entries.addSystem(QStringLiteral("org.vexo.Mail.desktop"), "Name=Vexo Mail\n");
+    const QString tool = DesktopEntries::write(home.home() + QStringLiteral("/Desktop"),
+                                               QStringLiteral("tool.desktop"), "Name=Vexo Tool\n");
+    ASSERT_FALSE(kde.isEmpty());
+    ASSERT_FALSE(helper.isEmpty());
+    ASSERT_FALSE(mail.isEmpty());
+    ASSERT_FALSE(tool.isEmpty());
+    const QString invalid =
+        QStringLiteral("This is not an application that the voice assistant can open. Choose "
+                       "an application's entry (a .desktop file) with Browse.");
+
+    ASSERT_NO_FATAL_FAILURE(open(std::make_unique<XdgWorkspace>()));
+    ASSERT_NO_FATAL_FAILURE(click(controller->appBtn()));
+    ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == adapt(); }, 10000));
+    QStringList adapted;
+    for (int row = 0; row < adapt()->appListTableView()->rowCount(); ++row)
+        if (auto* c = qobject_cast<RQAIAdaptCell*>(adapt()->appListTableView()->cellWidget(row, 0)))
+            adapted << c->appNameTF()->text();
+    ASSERT_EQ(adapted, QStringList{QStringLiteral("Vexo Mail")});
+
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    ASSERT_TRUE(waitUntil([&] { return page->selectAppBtn()->isVisible(); }, 10000));
+    for (const QString& entry : {kde, helper}) {
+        SCOPED_TRACE(entry.toStdString());
+        panel().choices << QUrl::fromLocalFile(entry);
+        ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+        EXPECT_TRUE(tipsShown(invalid)) << (tips() ? tips()->text().toStdString() : std::string());
+        ASSERT_NO_FATAL_FAILURE(pressTips(true));
+        EXPECT_EQ(page->actionDetailTF()->text(), QString());
+    }
+
+    panel().choices << QUrl::fromLocalFile(tool);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->actionDetailTF()->text() == QUrl::fromLocalFile(tool).toString(); }, 10000))
+        << page->actionDetailTF()->text().toStdString();
+    ASSERT_FALSE(DesktopEntries::write(home.home() + QStringLiteral("/Desktop"),
+                                       QStringLiteral("tool.desktop"), "Name=Vexo Tool\nOnlyShowIn=KDE;\n")
+                     .isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeInto(page->actionNameTF(), QStringLiteral("Tool"), QStringLiteral("Tool")));
+    ASSERT_NO_FATAL_FAILURE(click(page->addActionBtn()));
+    EXPECT_TRUE(tipsShown(invalid)) << (tips() ? tips()->text().toStdString() : std::string());
+    ASSERT_NO_FATAL_FAILURE(pressTips(true));
+    EXPECT_EQ(storedRows(), QList<StoredRow>());
+
+    panel().choices << QUrl::fromLocalFile(mail);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(
+        waitUntil([&] { return page->actionDetailTF()->text() == QStringLiteral("Vexo Mail"); }, 10000))
+        << page->actionDetailTF()->text().toStdString();
 }
 
 // A web address target is an http or https address, or a host name with or without a

@@ -13,9 +13,11 @@
 #include "settings/RQLanguagePairDefaults.h"
 #include "settings/pages/RQLanguageSettingsViewController.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
+#include "settings/pages/RQVexoOtherSettingShowCell.h"
 #include "settings/pages/RQVexoTableRowView.h"
 #include "settings/pages/XFVexoOtherSetting.h"
 #include "support/LaterStartDefaults.h"
+#include "support/SettledListing.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -129,11 +132,16 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        // A window just shown takes clicks once the X server shows it.
+        const QWindow* window = w->window()->windowHandle();
+        ASSERT_TRUE(waitUntil([&] { return window && window->isExposed(); }))
+            << w->objectName().toStdString() << " is not on the screen";
         pointer.click(w->mapToGlobal(w->rect().center()));
         ASSERT_TRUE(waitUntil(done)) << "after a click on " << w->objectName().toStdString();
     }
 
-    // Opens the interface-language popover with its title-bar button.
+    // Opens the interface-language popover with its title-bar button; once its list has
+    // settled, its rows can be clicked.
     RQLanguageSettingsViewController* openInterfaceLanguages()
     {
         RQLanguageSettingsViewController* content = nullptr;
@@ -144,6 +152,10 @@ protected:
                           : nullptr;
             return content != nullptr;
         });
+        if (content) {
+            SettledListing rows(content->languageTableView());
+            EXPECT_TRUE(rows.waitUntilSettled(kOutcomeTimeoutMs)) << "the language list does not settle";
+        }
         return content;
     }
 
@@ -284,6 +296,49 @@ TEST_F(MainWindowStart, StoredValuesThatNameNothingFallBack)
     }
 }
 
+// A serial number in defaults.conf whose bytes are no text shows nothing on the
+// other-settings page, whether they stand in the file escaped or as they are; a serial
+// that is text, ASCII or not, shows as it is.
+TEST_F(MainWindowStart, ASerialNumberThatIsNoTextShowsNothing)
+{
+    const struct
+    {
+        QByteArray line; // in defaults.conf
+        QString shown;
+    } cases[] = {
+        {"MouseSerialNumber=@ByteArray(\xff\xfe)", QString()},
+        {"MouseSerialNumber=@ByteArray(\\xff\\xfe)", QString()},
+        {"MouseSerialNumber=@ByteArray(VX-\xc3)", QString()},
+        {"MouseSerialNumber=@ByteArray(\xe5\xba\x8f-7)", QStringLiteral("序-7")},
+        {"MouseSerialNumber=@ByteArray(VX-7)", QStringLiteral("VX-7")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TestHome later;
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        {
+            QFile out(d.filePath());
+            ASSERT_TRUE(out.open(QIODevice::Append));
+            ASSERT_EQ(out.write(c.line + '\n'), c.line.size() + 1);
+        }
+        UserDefaults::resetStandardUserDefaults();
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+
+        click(main->otherBtn(), [&] { return main->otherSettingView()->isVisible(); });
+        QTableWidget* table = main->otherSettingView()->settingTableView();
+        auto* cell = qobject_cast<RQVexoOtherSettingShowCell*>(table->cellWidget(2, 0));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isVisible());
+        EXPECT_EQ(cell->showDetailStr()->text(), c.shown);
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Without the service settings file: the help page says which setting to add, the
 // search row shows the engine that searches will use, and the version window of the
 // status item's menu says why the update check could not run. Once the help page's
@@ -331,6 +386,7 @@ TEST_F(MainWindowStart, WithoutServiceSettingsEachPlaceSaysWhatIsMissing)
         ASSERT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
         auto* menu = qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget());
         ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(SettledListing(menu->listTableview()).waitUntilSettled(kOutcomeTimeoutMs));
         click(menu->cellAt(2), [&] { return menu->versionwindow() && menu->versionwindow()->isVisible(); });
         auto* why = menu->versionwindow()->findChild<QLabel*>(QStringLiteral("versionCheckTF"));
         EXPECT_NE(why, nullptr) << "the version window says nothing of the check";

@@ -1,6 +1,8 @@
 #include "support/XTestPointer.h"
 
 #include "platform/x11/X11Connection.h"
+#include "support/VisibleWindows.h"
+#include "support/Wait.h"
 
 #include <xcb/xtest.h>
 
@@ -55,4 +57,16 @@ QRect XTestPointer::windowRect(quint32 window) const
     std::free(origin);
     std::free(geometry);
     return rect;
+}
+
+bool XTestPointer::waitForWindowAt(qint64 pid, const QRect& frame, int timeoutMs) const
+{
+    return waitUntil(
+        [&] {
+            for (const QString& id : VisibleWindows::ofProcess(pid))
+                if (windowRect(id.toUInt()) == frame)
+                    return true;
+            return false;
+        },
+        timeoutMs);
 }

@@ -20,6 +20,10 @@ public:
     void click(const QPoint& point);
     // The window's rectangle in root coordinates; empty when it does not exist.
     QRect windowRect(quint32 window) const;
+    // Runs the event loop until a visible window of the process `pid` lies at `frame` (a
+    // popover or prompt where the process said it shows it), so that a click there
+    // reaches it; false after `timeoutMs`.
+    bool waitForWindowAt(qint64 pid, const QRect& frame, int timeoutMs) const;
 
 private:
     void sync() const;

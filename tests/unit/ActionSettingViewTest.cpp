@@ -640,14 +640,18 @@ TEST_F(ActionPage, RowsWrittenElsewhereStartUnmarkedAndGoByTheirKey)
     EXPECT_EQ(names(page->content()),
               (QStringList{QStringLiteral("a"), QStringLiteral("marked"), QStringLiteral("twin")}));
 
-    // Gone before OK, deleted by another program: the notice says it was not deleted here.
+    // Gone before OK, deleted by another program: the notice says it was gone already.
     clickRow(1);
     click(page->deleteBtn());
     EXPECT_EQ(tipsText(), QStringLiteral("Delete a?"));
     sql(QStringLiteral("DELETE FROM RQActionModel WHERE name = ?"), {QStringLiteral("a")});
     pressOK();
     EXPECT_TRUE(waitUntil(
-        [&] { return tipsText() == QStringLiteral("The action could not be deleted. Please try again."); },
+        [&] {
+            return tipsText() ==
+                   QStringLiteral("This action had already been deleted elsewhere. The list now "
+                                  "shows the actions that are stored.");
+        },
         10000))
         << tipsText().toStdString();
     EXPECT_EQ(names(page->content()), (QStringList{QStringLiteral("marked"), QStringLiteral("twin")}));

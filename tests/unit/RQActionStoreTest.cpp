@@ -292,10 +292,10 @@ TEST_F(RQActionStoreTest, DeleteByKeyRemovesThatRowWhateverItHolds)
                                QStringLiteral("%1 twin").arg(*rows[4].id)};
     EXPECT_EQ(left(), expected);
 
-    // Gone already: nothing is removed, and the caller is told.
+    // Gone already: nothing is removed, and the caller is told so.
     Failure failure = Failure::None;
     EXPECT_FALSE(RQActionStore::deleteActionWithId(*rows[1].id, &failure));
-    EXPECT_EQ(failure, Failure::Other);
+    EXPECT_EQ(failure, Failure::Gone);
     EXPECT_EQ(left(), expected);
 }
 
