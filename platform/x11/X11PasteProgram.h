@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <xcb/xcb.h>
+
+#include <map>
+
+// The X clients that act for the program of a paste window when it asks for the
+// clipboard: the window's own client, the other clients of its process (Wine opens one
+// per thread), and, for a program run by Wine, the clipboard of the Wine desktop (the
+// explorer.exe process), which asks which types there are at every change of owner and
+// fetches the text when one of Wine's programs pastes it. A clipboard manager is a
+// process of its own and acts for no one. Processes are told by the X-Resource
+// extension; where it cannot tell (no extension, a client of another machine), only the
+// window's own client acts for it.
+class X11PasteProgram
+{
+public:
+    explicit X11PasteProgram(xcb_connection_t* conn);
+
+    // The window the paste goes to; 0 for none. What is known of the clients that asked
+    // before is forgotten: a client's resource ids go to another once it has gone.
+    void setWindow(xcb_window_t window);
+    xcb_window_t window() const { return m_window; }
+    // Whether the window's program is one of Wine's.
+    bool runsUnderWine() const { return m_wine; }
+    // Whether `requestor`'s client acts for the window's program.
+    bool actsFor(xcb_window_t requestor);
+    // Whether `requestor` belongs to the window's own client.
+    bool isOwnClient(xcb_window_t requestor) const;
+
+private:
+    // The process of the client that made `resource`; 0 when the server cannot tell.
+    quint32 processOf(xcb_window_t resource);
+    bool isWineDesktop(quint32 pid);
+
+    xcb_connection_t* m_conn = nullptr;
+    quint32 m_idMask = 0;
+    bool m_hasResourceExtension = false;
+    xcb_atom_t m_pidAtom = XCB_NONE;
+    xcb_window_t m_window = 0;
+    quint32 m_process = 0;
+    bool m_wine = false;
+    // The verdicts on the clients that asked since the window was set, by resource-id base.
+    std::map<quint32, bool> m_verdicts;
+};
