@@ -52,12 +52,7 @@ void X11PasteProgram::setWindow(xcb_window_t window)
 {
     m_window = window;
     m_verdicts.clear();
-    m_process = 0;
-    m_wine = false;
-    if (!m_conn || !window)
-        return;
-    m_wine = namesAWindowsProgram(windowClass(m_conn, askClass(m_conn, window)));
-    m_process = processOf(window);
+    m_wine = m_conn && window && namesAWindowsProgram(windowClass(m_conn, askClass(m_conn, window)));
 }
 
 bool X11PasteProgram::isOwnClient(xcb_window_t requestor) const
@@ -75,9 +70,9 @@ bool X11PasteProgram::actsFor(xcb_window_t requestor)
     if (const auto known = m_verdicts.find(base); known != m_verdicts.end())
         return known->second;
     bool acts = false;
-    if (m_process) {
+    if (m_wine) {
         const quint32 pid = processOf(requestor);
-        acts = pid && (pid == m_process || (m_wine && isWineDesktop(pid)));
+        acts = pid && isWineDesktop(pid);
     }
     m_verdicts.emplace(base, acts);
     return acts;

@@ -7,13 +7,12 @@
 #include <map>
 
 // The X clients that act for the program of a paste window when it asks for the
-// clipboard: the window's own client, the other clients of its process (Wine opens one
-// per thread), and, for a program run by Wine, the clipboard of the Wine desktop (the
-// explorer.exe process), which asks which types there are at every change of owner and
-// fetches the text when one of Wine's programs pastes it. A clipboard manager is a
-// process of its own and acts for no one. Processes are told by the X-Resource
-// extension; where it cannot tell (no extension, a client of another machine), only the
-// window's own client acts for it.
+// clipboard: the window's own client and, for a program run by Wine, the clipboard of the
+// Wine desktop (a client of the explorer.exe process), which asks which types there are
+// at every change of owner and fetches the text when one of Wine's programs pastes it
+// (they never ask themselves). Other clients, clipboard managers among them, act for no
+// one. The desktop's process is told by the X-Resource extension; where the server cannot
+// tell (no extension, a client of another machine), only the window's own client acts.
 class X11PasteProgram
 {
 public:
@@ -40,7 +39,6 @@ private:
     bool m_hasResourceExtension = false;
     xcb_atom_t m_pidAtom = XCB_NONE;
     xcb_window_t m_window = 0;
-    quint32 m_process = 0;
     bool m_wine = false;
     // The verdicts on the clients that asked since the window was set, by resource-id base.
     std::map<quint32, bool> m_verdicts;
