@@ -57,10 +57,7 @@ bool isSubstructureType(uint8_t type)
     }
 }
 
-} // namespace
-
-namespace {
-
+// Qt's connection to the display; null on another platform.
 xcb_connection_t* qtConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
