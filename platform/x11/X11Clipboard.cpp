@@ -27,7 +27,7 @@ constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/pla
 constexpr int kQuietMs = 50;
 // How long another client of the program (Wine's clipboard) may take to answer the
 // selection request that tells it has dealt with the owner change.
-constexpr int kHelperBoundMs = 1000;
+constexpr int kHelperBoundMs = 3000;
 
 // The window an event of the substructure of a window was reported to, and the window it
 // is about: they share the first two window fields of every such event.
