@@ -10,7 +10,7 @@
 // clipboard: the window's own client and, for a program run by Wine, the clipboard of the
 // Wine desktop (a client of the explorer.exe process), which asks which types there are
 // at every change of owner and fetches the text when one of Wine's programs pastes it
-// (they never ask themselves). Other clients, clipboard managers among them, act for no
+// (those programs never ask themselves). Other clients, clipboard managers among them, act for no
 // one. The desktop's process is told by the X-Resource extension; where the server cannot
 // tell (no extension, a client of another machine), only the window's own client acts.
 class X11PasteProgram
@@ -21,7 +21,6 @@ public:
     // The window the paste goes to; 0 for none. What is known of the clients that asked
     // before is forgotten: a client's resource ids go to another once it has gone.
     void setWindow(xcb_window_t window);
-    xcb_window_t window() const { return m_window; }
     // Whether the window's program is one of Wine's.
     bool runsUnderWine() const { return m_wine; }
     // Whether `requestor`'s client acts for the window's program.
