@@ -25,8 +25,8 @@ constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/pla
 // How long the paste window's program must ask nothing more after it was answered the
 // text before the text counts as taken.
 constexpr int kQuietMs = 50;
-// How long another client of the program (Wine's clipboard) may take to answer the
-// selection request that tells it has dealt with the owner change.
+// How long Wine's clipboard may take to ask which types there are, and then to answer the
+// selection request that tells it has taken them in, before the keystroke goes without it.
 constexpr int kHelperBoundMs = 3000;
 
 // The window an event of the substructure of a window was reported to, and the window it
@@ -143,6 +143,8 @@ bool X11Clipboard::awaitPaste(quint64 window)
     m_awaiting = window != 0;
     m_program.setWindow(m_watching ? xcb_window_t(window) : 0);
     m_sinceSet.start();
+    if (m_program.runsUnderWine())
+        m_helperBound.start();
     if (!m_watching || !window || m_protocols == XCB_NONE || m_ping == XCB_NONE ||
         !answersPings(xcb_window_t(window)))
         return false;
@@ -400,9 +402,9 @@ void X11Clipboard::helperBoundPassed()
 {
     if (m_helperDone || !m_awaiting)
         return;
-    qCInfo(lcClipboard)
-        << "a client that asks for the clipboard for the window in front did not answer within"
-        << kHelperBoundMs << "ms; the paste keystroke does not wait for it";
+    qCInfo(lcClipboard) << (m_helperAsked ? "Wine's clipboard did not answer within"
+                                          : "Wine's clipboard did not ask for the new types within")
+                        << kHelperBoundMs << "ms; the paste keystroke does not wait for it";
     m_helperDone = true;
     maybeReady();
 }

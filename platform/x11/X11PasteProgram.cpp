@@ -7,6 +7,7 @@
 
 #include <xcb/res.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -52,7 +53,10 @@ void X11PasteProgram::setWindow(xcb_window_t window)
 {
     m_window = window;
     m_verdicts.clear();
-    m_wine = m_conn && window && namesAWindowsProgram(windowClass(m_conn, askClass(m_conn, window)));
+    m_desktops.clear();
+    if (m_conn && window && m_hasResourceExtension &&
+        namesAWindowsProgram(windowClass(m_conn, askClass(m_conn, window))))
+        m_desktops = wineDesktops();
 }
 
 bool X11PasteProgram::isOwnClient(xcb_window_t requestor) const
@@ -66,22 +70,19 @@ bool X11PasteProgram::actsFor(xcb_window_t requestor)
         return false;
     if (isOwnClient(requestor))
         return true;
+    if (m_desktops.empty())
+        return false;
     const quint32 base = requestor & ~m_idMask;
     if (const auto known = m_verdicts.find(base); known != m_verdicts.end())
         return known->second;
-    bool acts = false;
-    if (m_wine) {
-        const quint32 pid = processOf(requestor);
-        acts = pid && isWineDesktop(pid);
-    }
+    const quint32 pid = processOf(requestor);
+    const bool acts = pid && std::find(m_desktops.begin(), m_desktops.end(), pid) != m_desktops.end();
     m_verdicts.emplace(base, acts);
     return acts;
 }
 
 quint32 X11PasteProgram::processOf(xcb_window_t resource)
 {
-    if (!m_hasResourceExtension)
-        return 0;
     xcb_res_client_id_spec_t spec = {resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto* reply = xcb_res_query_client_ids_reply(m_conn, xcb_res_query_client_ids(m_conn, 1, &spec), nullptr);
     if (!reply)
@@ -95,12 +96,11 @@ quint32 X11PasteProgram::processOf(xcb_window_t resource)
     return pid;
 }
 
-bool X11PasteProgram::isWineDesktop(quint32 pid)
+std::vector<quint32> X11PasteProgram::wineDesktops()
 {
     // The desktop's windows are top-levels of the class "explorer.exe" with its process id.
-    bool desktop = false;
-    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_conn)); roots.rem && !desktop;
-         xcb_screen_next(&roots)) {
+    std::vector<quint32> desktops;
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_conn)); roots.rem; xcb_screen_next(&roots)) {
         auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, roots.data->root), nullptr);
         if (!tree)
             continue;
@@ -113,15 +113,15 @@ bool X11PasteProgram::isWineDesktop(quint32 pid)
                                  xcb_get_property(m_conn, 0, kids[i], m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
         for (const auto& [classCookie, pidCookie] : cookies) {
             const QList<QByteArray> wmClass = windowClass(m_conn, classCookie);
-            auto* pidReply = xcb_get_property_reply(m_conn, pidCookie, nullptr);
-            const bool samePid = pidReply && pidReply->format == 32 &&
-                                 xcb_get_property_value_length(pidReply) == 4 &&
-                                 *static_cast<const quint32*>(xcb_get_property_value(pidReply)) == pid;
-            std::free(pidReply);
-            desktop =
-                desktop || (samePid && wmClass.size() >= 2 && wmClass.at(1).toLower() == "explorer.exe");
+            auto* reply = xcb_get_property_reply(m_conn, pidCookie, nullptr);
+            const bool hasPid = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4;
+            const quint32 pid = hasPid ? *static_cast<const quint32*>(xcb_get_property_value(reply)) : 0;
+            std::free(reply);
+            if (pid && wmClass.size() >= 2 && wmClass.at(1).toLower() == "explorer.exe" &&
+                std::find(desktops.begin(), desktops.end(), pid) == desktops.end())
+                desktops.push_back(pid);
         }
         std::free(tree);
     }
-    return desktop;
+    return desktops;
 }
