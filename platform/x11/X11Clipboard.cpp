@@ -25,9 +25,6 @@ constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/pla
 // How long the paste window's program must ask nothing more after it was answered the
 // text before the text counts as taken.
 constexpr int kQuietMs = 50;
-// How long Wine's clipboard may take to ask which types there are, and then to answer the
-// selection request that tells it has taken them in, before the keystroke goes without it.
-constexpr int kHelperBoundMs = 3000;
 
 // The window an event of the substructure of a window was reported to, and the window it
 // is about: they share the first two window fields of every such event.
@@ -71,9 +68,6 @@ X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent), m_conn(qtConnec
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &X11Clipboard::quiet);
-    m_helperBound.setSingleShot(true);
-    m_helperBound.setInterval(kHelperBoundMs);
-    connect(&m_helperBound, &QTimer::timeout, this, &X11Clipboard::helperBoundPassed);
     if (!m_conn)
         return; // no X11 platform: nothing tells how the text is asked for
     const xcb_setup_t* setup = xcb_get_setup(m_conn);
@@ -125,7 +119,6 @@ void X11Clipboard::clear()
 bool X11Clipboard::awaitPaste(quint64 window)
 {
     m_quiet.stop();
-    m_helperBound.stop();
     ++m_generation;
     m_posted = false;
     m_textAnswered = false;
@@ -143,8 +136,6 @@ bool X11Clipboard::awaitPaste(quint64 window)
     m_awaiting = window != 0;
     m_program.setWindow(m_watching ? xcb_window_t(window) : 0);
     m_sinceSet.start();
-    if (m_program.runsUnderWine())
-        m_helperBound.start();
     if (!m_watching || !window || m_protocols == XCB_NONE || m_ping == XCB_NONE ||
         !answersPings(xcb_window_t(window)))
         return false;
@@ -386,25 +377,12 @@ void X11Clipboard::checkHelper(xcb_window_t helper)
     check.property = m_checkProperty;
     xcb_send_event(m_conn, 0, helper, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&check));
     xcb_flush(m_conn);
-    m_helperBound.start();
 }
 
 void X11Clipboard::helperAnswered(quint32 serial)
 {
     if (m_helperDone || (serial != 0 && serial != m_checkSerial))
         return;
-    m_helperBound.stop();
-    m_helperDone = true;
-    maybeReady();
-}
-
-void X11Clipboard::helperBoundPassed()
-{
-    if (m_helperDone || !m_awaiting)
-        return;
-    qCInfo(lcClipboard) << (m_helperAsked ? "Wine's clipboard did not answer within"
-                                          : "Wine's clipboard did not ask for the new types within")
-                        << kHelperBoundMs << "ms; the paste keystroke does not wait for it";
     m_helperDone = true;
     maybeReady();
 }
@@ -415,7 +393,9 @@ void X11Clipboard::maybeReady()
         return;
     // A program that answers pings is ready once it has read the owner change and knows
     // the types it asked for then; one that does not, once it has asked for them. Wine's
-    // programs paste what Wine's clipboard holds: it must have taken in the new types.
+    // programs paste what Wine's clipboard holds: it must have taken in the new types
+    // (however long a loaded machine takes for that, up to the inserter's bound), or the
+    // program pastes the text before.
     const bool typesKnown = (!m_typesAsked || m_typesDone) && (!m_helperAsked || m_helperDone);
     const bool ready = m_pingWindow ? m_caughtUp && typesKnown && (!m_program.runsUnderWine() || m_helperDone)
                                     : (m_typesAsked || m_helperAsked) && typesKnown;

@@ -55,7 +55,6 @@ private:
     void typesAsked();
     void checkHelper(xcb_window_t helper);
     void helperAnswered(quint32 serial);
-    void helperBoundPassed();
     void maybeReady();
     void askedAfterPaste(bool text);
     void quiet();
@@ -95,7 +94,6 @@ private:
     // The window the checks are answered to, made on first use, and the last check's serial.
     xcb_window_t m_checkWindow = XCB_NONE;
     quint32 m_checkSerial = 0;
-    QTimer m_helperBound;
     bool m_ready = false;
     bool m_pasteReached = false;
     bool m_askedSincePaste = false;

@@ -584,12 +584,15 @@ QByteArray RealApplication::settled()
     case Kind::Mousepad:
         return saveByKey() ? readFile(path("buffer.txt")) : QByteArray();
     case Kind::WineNotepad: {
-        // Saved anew into a file made anew: complete once notepad has closed it.
+        // Saved anew into a file made anew: complete once it is closed. Wine's server holds
+        // the files its programs open, and hands the program a copy of the descriptor for
+        // each read or write.
         QFile::remove(path("buffer.txt"));
         if (!pressControlS())
             return {};
         const bool saved = waitUntil([&] {
-            return QFile::exists(path("buffer.txt")) && !fileOpenIn(m_windowPid, path("buffer.txt"));
+            return QFile::exists(path("buffer.txt")) && !openInAnyProcess(path("buffer.txt")) &&
+                   readFile(path("buffer.txt")).startsWith(kUtf8Mark);
         });
         return saved ? received() : QByteArray();
     }
@@ -628,15 +631,20 @@ bool RealApplication::pressControlS()
     return true;
 }
 
-bool RealApplication::fileOpenIn(qint64 pid, const QString& file) const
+bool RealApplication::openInAnyProcess(const QString& file)
 {
-    if (pid <= 1)
-        return false;
     const QString target = QFileInfo(file).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
-            return true;
+    if (target.isEmpty())
+        return true; // gone meanwhile: not complete either
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+                return true;
+        }
     }
     return false;
 }

@@ -103,7 +103,8 @@ private:
     bool windowGone() const;
     bool saveByKey();
     bool pressControlS();
-    bool fileOpenIn(qint64 pid, const QString& file) const;
+    // Whether a process of this user has `file` open.
+    static bool openInAnyProcess(const QString& file);
 
     Kind m_kind;
     QTemporaryDir m_dir;
