@@ -132,6 +132,8 @@ bool X11Clipboard::awaitPaste(quint64 window)
     m_askedSincePaste = false;
     m_ownerPing = 0;
     m_pastePing = 0;
+    m_takenPing = 0;
+    m_takenPending = false;
     m_pingWindow = 0;
     m_awaiting = window != 0;
     m_program.setWindow(m_watching ? xcb_window_t(window) : 0);
@@ -158,7 +160,7 @@ void X11Clipboard::pastePosted()
 
 bool X11Clipboard::hasReachedPaste() const
 {
-    return !m_pingWindow || m_pasteReached || m_askedSincePaste;
+    return !m_pingWindow || ((m_pasteReached || m_askedSincePaste) && !m_takenPending);
 }
 
 bool X11Clipboard::answersPings(xcb_window_t window)
@@ -306,7 +308,8 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     } else {
         m_askedSincePaste = true;
         const bool text = isText(request->target);
-        afterQt([this, text] { askedAfterPaste(text); });
+        const bool byHelper = !m_program.isOwnClient(request->requestor);
+        afterQt([this, text, byHelper] { askedAfterPaste(text, byHelper); });
     }
     return false;
 }
@@ -327,8 +330,12 @@ void X11Clipboard::afterQt(std::function<void()> handle)
 void X11Clipboard::pingAnswered(quint32 serial)
 {
     // A program that does not hand back the whole message answers its pings in order.
-    if (serial == 0)
-        serial = m_caughtUp && m_pastePing ? m_pastePing : m_ownerPing;
+    if (serial == 0) {
+        if (!m_caughtUp || !m_pastePing)
+            serial = m_ownerPing;
+        else
+            serial = m_pasteReached && m_takenPing ? m_takenPing : m_pastePing;
+    }
     if (serial == m_ownerPing) {
         m_caughtUp = true;
         maybeReady();
@@ -337,6 +344,10 @@ void X11Clipboard::pingAnswered(quint32 serial)
         m_pasteReached = true;
         if (!m_askedSincePaste)
             Q_EMIT pasteReached();
+    } else if (serial && serial == m_takenPing && m_takenPending) {
+        m_takenPending = false;
+        if (!m_quiet.isActive())
+            quiet();
     }
 }
 
@@ -405,15 +416,24 @@ void X11Clipboard::maybeReady()
     Q_EMIT readyForPaste();
 }
 
-void X11Clipboard::askedAfterPaste(bool text)
+void X11Clipboard::askedAfterPaste(bool text, bool byHelper)
 {
     m_textAnswered = m_textAnswered || text;
     m_quiet.start();
+    // Wine's program has the text once its clipboard has it, but keeps Wine's clipboard
+    // open until it is done with the paste; Wine's clipboard takes in no change of owner
+    // meanwhile, and the program would paste this text again for the next. It answers
+    // pings once it is back in its event loop.
+    if (text && byHelper && m_pingWindow && !m_takenPing) {
+        m_takenPing = ++m_serial;
+        m_takenPending = true;
+        ping(m_takenPing);
+    }
 }
 
 void X11Clipboard::quiet()
 {
-    if (m_posted && m_textAnswered) {
+    if (m_posted && m_textAnswered && !m_takenPending) {
         m_awaiting = false;
         m_program.setWindow(0);
         m_pingWindow = 0;

@@ -56,7 +56,7 @@ private:
     void checkHelper(xcb_window_t helper);
     void helperAnswered(quint32 serial);
     void maybeReady();
-    void askedAfterPaste(bool text);
+    void askedAfterPaste(bool text, bool byHelper);
     void quiet();
 
     xcb_connection_t* m_conn = nullptr;
@@ -85,6 +85,10 @@ private:
     quint32 m_serial = 0;
     quint32 m_ownerPing = 0;
     quint32 m_pastePing = 0;
+    // Sent once Wine's clipboard has fetched the text; unanswered while the program is
+    // still in the paste.
+    quint32 m_takenPing = 0;
+    bool m_takenPending = false;
     bool m_caughtUp = false;
     bool m_typesAsked = false;
     bool m_typesDone = false;

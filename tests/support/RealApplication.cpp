@@ -167,12 +167,27 @@ QString winePrefix(QString* problem)
                            .arg(program, arguments.join(u' '), QString::fromUtf8(p.readAll()));
         return failure.isEmpty();
     };
-    if (!dir.isValid() || !QDir().mkpath(dir.filePath(QStringLiteral("home"))))
-        failure = QStringLiteral("no folder for a Wine prefix");
     // wineboot returns before the prefix's processes are done: the server waits for them.
-    else if (run(QStringLiteral("wineboot"), {QStringLiteral("--init")}) &&
-             run(QStringLiteral("wineserver"), {QStringLiteral("--wait")}))
+    auto boot = [&] {
+        return run(QStringLiteral("wineboot"), {QStringLiteral("--init")}) &&
+               run(QStringLiteral("wineserver"), {QStringLiteral("--wait")});
+    };
+    if (!dir.isValid() || !QDir().mkpath(dir.filePath(QStringLiteral("home")))) {
+        failure = QStringLiteral("no folder for a Wine prefix");
+    } else if (boot()) {
         made = prefix;
+    } else {
+        // On a loaded machine a first start of Wine can fail to load its own libraries;
+        // once more, from nothing.
+        run(QStringLiteral("wineserver"), {QStringLiteral("--kill")});
+        QDir(prefix).removeRecursively();
+        const QString first = failure;
+        failure.clear();
+        if (boot())
+            made = prefix;
+        else
+            failure = first + failure;
+    }
     *problem = failure;
     return made;
 }
