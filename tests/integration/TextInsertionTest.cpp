@@ -909,13 +909,14 @@ TEST(TextInsertion, ACrowdedKeymapGetsItsChordFromKeysThatTypeNothing)
 
 namespace {
 
-// Makes a real application busy for `ms` whenever its window's client asks this process
-// for the clipboard as `target`: the moment a loaded machine stops it at.
+// Makes a real application busy for `ms` whenever its window's client (or, with
+// `anyClient`, any client) asks this process for the clipboard as `target`: the moment a
+// loaded machine stops it at.
 class BusyAtRequest : public QAbstractNativeEventFilter
 {
 public:
-    BusyAtRequest(RealApplication& application, const char* target, int ms)
-        : m_application(application), m_ms(ms)
+    BusyAtRequest(RealApplication& application, const char* target, int ms, bool anyClient = false)
+        : m_application(application), m_ms(ms), m_anyClient(anyClient)
     {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -934,7 +935,7 @@ public:
             return false;
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
         if (request->target == m_target &&
-            (request->requestor & ~m_idMask) == (m_application.window() & ~m_idMask)) {
+            (m_anyClient || (request->requestor & ~m_idMask) == (m_application.window() & ~m_idMask))) {
             ++m_times;
             m_application.makeBusyFor(m_ms);
         }
@@ -945,6 +946,7 @@ public:
 private:
     RealApplication& m_application;
     int m_ms;
+    bool m_anyClient;
     xcb_atom_t m_target = XCB_NONE;
     quint32 m_idMask = 0;
     int m_times = 0;
@@ -1017,9 +1019,11 @@ TEST(TextInsertion, FirefoxGetsEachTextOnceThoughItFirstAsksForATypeQtRefuses)
 }
 
 // Wine's programs paste through the clipboard of Wine's desktop, another process: it asks
-// which types there are at each change of owner, and for the text when notepad pastes.
-// Each text arrives once, in order, each is taken when Wine fetches it (no bound passes),
-// however busy the machine.
+// which types there are at each change of owner, and for the text when notepad pastes;
+// until notepad is done with the paste, Wine's clipboard takes in no change of owner.
+// Each text arrives once, in order, each is taken when Wine has fetched it and notepad is
+// done (no bound passes), however busy the machine, and though notepad is stopped for a
+// while each time Wine fetches a text.
 TEST(TextInsertion, WinesNotepadGetsEachTextOnceAsSoonAsItIsFetchedWithEveryCoreBusy)
 {
     RealApplication notepad(RealApplication::Kind::WineNotepad);
@@ -1027,6 +1031,7 @@ TEST(TextInsertion, WinesNotepadGetsEachTextOnceAsSoonAsItIsFetchedWithEveryCore
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     EveryCoreBusy load;
     ASSERT_TRUE(load.started()) << "stress-ng does not run (scripts/deps --test)";
+    BusyAtRequest busy(notepad, "UTF8_STRING", 500, true);
     LogCapture log;
     Insertion insertion;
     QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
@@ -1034,6 +1039,7 @@ TEST(TextInsertion, WinesNotepadGetsEachTextOnceAsSoonAsItIsFetchedWithEveryCore
         insertion.inserter.insertText(t);
     ASSERT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }, 60000));
     load.stop();
+    EXPECT_GE(busy.times(), kRunTexts.size()) << "Wine no longer fetches each text as UTF8_STRING";
     EXPECT_EQ(fetched.count(), kRunTexts.size());
     EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0) << log.text().toStdString();
     EXPECT_EQ(QString::fromUtf8(notepad.settled()), kRunTexts.join(QString()));
