@@ -24,6 +24,8 @@
 // A window whose WM_PROTOCOLS lists _NET_WM_PING is pinged when the text is set and again
 // after the keystroke: toolkits answer from their event loop, in order with their other
 // events, so an answer tells that the program has read the owner change, or the keys.
+// It is pinged once more when Wine's clipboard has fetched the text for it: the answer
+// tells that the program is done with the paste.
 // The answers come to the root window; they are read on Qt's connection, in order with
 // the selection requests they follow.
 class X11Clipboard : public Clipboard, public QAbstractNativeEventFilter
