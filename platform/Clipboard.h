@@ -31,7 +31,8 @@ public:
     // the paste itself.
     virtual void pastePosted() = 0;
     // Whether the program has got to the paste keystroke posted last: it answered after
-    // it, or asked for something since. Always true for a program that cannot tell.
+    // it, or asked for something since (and, where it pasted through Wine's clipboard, it
+    // is done with the paste). Always true for a program that cannot tell.
     virtual bool hasReachedPaste() const = 0;
 
 Q_SIGNALS:

@@ -13,13 +13,16 @@
 #include <functional>
 #include <optional>
 
+Q_LOGGING_CATEGORY(lcClipboard, "vexo.clipboard", QtInfoMsg)
 Q_DECLARE_LOGGING_CATEGORY(lcInsert)
 
 namespace {
 
-// The types under which Qt hands out text/plain: what a program that pastes text asks for.
-constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain",
-                                      "text/plain;charset=utf-8"};
+// The types Qt answers with the text of text/plain, the only ones it lists for it: what a
+// program that pastes text takes it as. A request for another type (Firefox first asks for
+// "text/plain;charset=utf-8") Qt answers with a property it never writes, and the program
+// asks again for one of these.
+constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"};
 // How long the paste window's program must ask nothing more after it was answered the
 // text before the text counts as taken.
 constexpr int kQuietMs = 50;
@@ -55,25 +58,30 @@ bool isSubstructureType(uint8_t type)
     }
 }
 
+// Qt's connection to the display; null on another platform.
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
-X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent)
+X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent), m_conn(qtConnection()), m_program(m_conn)
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &X11Clipboard::quiet);
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    m_conn = x11 ? x11->connection() : nullptr;
     if (!m_conn)
         return; // no X11 platform: nothing tells how the text is asked for
     const xcb_setup_t* setup = xcb_get_setup(m_conn);
-    m_idMask = setup->resource_id_mask;
     if (xcb_setup_roots_length(setup) == 1)
         m_onlyRoot = xcb_setup_roots_iterator(setup).data->root;
     m_clipboard = X11Connection::internAtom(m_conn, "CLIPBOARD");
     m_targets = X11Connection::internAtom(m_conn, "TARGETS");
     m_protocols = X11Connection::internAtom(m_conn, "WM_PROTOCOLS");
     m_ping = X11Connection::internAtom(m_conn, "_NET_WM_PING");
+    m_checkProperty = X11Connection::internAtom(m_conn, "VEXO_CLIPBOARD_CHECK");
     for (const char* name : kTextTypes) {
         const xcb_atom_t atom = X11Connection::internAtom(m_conn, name);
         if (atom != XCB_NONE)
@@ -89,6 +97,10 @@ X11Clipboard::~X11Clipboard()
 {
     if (m_watching && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (m_checkWindow && m_conn) {
+        xcb_destroy_window(m_conn, m_checkWindow);
+        xcb_flush(m_conn);
+    }
 }
 
 QString X11Clipboard::text() const
@@ -112,11 +124,12 @@ bool X11Clipboard::awaitPaste(quint64 window)
 {
     // The program of the last paste has not got to its keystroke: when it does, it reads
     // it against the text set now.
-    if (m_posted && m_pasteBase && !hasReachedPaste()) {
-        const Unreached unreached{m_pasteBase, m_pingWindow, m_pastePing, m_caughtUp ? 1 : 2,
+    if (m_posted && m_awaiting && m_pingWindow && !hasReachedPaste()) {
+        const quint32 base = m_program.clientOf(m_pingWindow);
+        const Unreached unreached{base, m_pingWindow, m_pastePing, m_caughtUp ? 1 : 2,
                                   QDeadlineTimer(QDeadlineTimer::Forever)};
         const auto same = std::find_if(m_unreached.begin(), m_unreached.end(),
-                                       [&](const Unreached& u) { return u.base == m_pasteBase; });
+                                       [&](const Unreached& u) { return u.base == base; });
         if (same != m_unreached.end())
             *same = unreached;
         else
@@ -129,13 +142,19 @@ bool X11Clipboard::awaitPaste(quint64 window)
     m_caughtUp = false;
     m_typesAsked = false;
     m_typesDone = false;
+    m_helperAsked = false;
+    m_helperDone = false;
     m_ready = false;
     m_pasteReached = false;
     m_askedSincePaste = false;
     m_ownerPing = 0;
     m_pastePing = 0;
+    m_takenPing = 0;
+    m_takenPending = false;
     m_pingWindow = 0;
-    m_pasteBase = quint32(window) & ~m_idMask;
+    m_awaiting = window != 0;
+    m_program.setWindow(m_watching ? xcb_window_t(window) : 0);
+    m_sinceSet.start();
     if (!m_watching || !window || m_protocols == XCB_NONE || m_ping == XCB_NONE ||
         !answersPings(xcb_window_t(window)))
         return false;
@@ -158,7 +177,7 @@ void X11Clipboard::pastePosted()
 
 bool X11Clipboard::hasReachedPaste() const
 {
-    return !m_pingWindow || m_pasteReached || m_askedSincePaste;
+    return !m_pingWindow || ((m_pasteReached || m_askedSincePaste) && !m_takenPending);
 }
 
 bool X11Clipboard::answersPings(xcb_window_t window)
@@ -230,6 +249,15 @@ bool X11Clipboard::isPingAnswer(const xcb_generic_event_t* event, xcb_window_t w
     return true;
 }
 
+bool X11Clipboard::isRootSubstructureEvent(const xcb_generic_event_t* event) const
+{
+    if (m_rootsSelected.empty() || !isSubstructureType(event->response_type & 0x7f))
+        return false;
+    const auto* e = reinterpret_cast<const SubstructureEvent*>(event);
+    return e->event != e->window &&
+           std::find(m_rootsSelected.begin(), m_rootsSelected.end(), e->event) != m_rootsSelected.end();
+}
+
 void X11Clipboard::unreachedAnswered(const xcb_generic_event_t* event)
 {
     for (Unreached& u : m_unreached) {
@@ -245,7 +273,7 @@ void X11Clipboard::unreachedAnswered(const xcb_generic_event_t* event)
 bool X11Clipboard::isUnreachedPaste(const xcb_selection_request_event_t* request)
 {
     std::erase_if(m_unreached, [](const Unreached& u) { return u.asksUntil.hasExpired(); });
-    const quint32 base = request->requestor & ~m_idMask;
+    const quint32 base = m_program.clientOf(request->requestor);
     const auto unreached = std::find_if(m_unreached.begin(), m_unreached.end(),
                                         [&](const Unreached& u) { return u.base == base; });
     // Only the text itself: the types offered it may know.
@@ -273,13 +301,16 @@ void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
     xcb_flush(m_conn);
 }
 
-bool X11Clipboard::isRootSubstructureEvent(const xcb_generic_event_t* event) const
+void X11Clipboard::logRequest(const xcb_selection_request_event_t* request)
 {
-    if (m_rootsSelected.empty() || !isSubstructureType(event->response_type & 0x7f))
-        return false;
-    const auto* e = reinterpret_cast<const SubstructureEvent*>(event);
-    return e->event != e->window &&
-           std::find(m_rootsSelected.begin(), m_rootsSelected.end(), e->event) != m_rootsSelected.end();
+    QByteArray name = "?";
+    if (auto* reply = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, request->target), nullptr)) {
+        name = QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+        std::free(reply);
+    }
+    qCDebug(lcClipboard).nospace().noquote()
+        << "selection request " << name << " from 0x" << Qt::hex << request->requestor << Qt::dec << " at +"
+        << m_sinceSet.elapsed() << " ms" << (m_posted ? ", after the keystroke" : "");
 }
 
 bool X11Clipboard::isText(xcb_atom_t target) const
@@ -303,29 +334,49 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     // What only the answers to pings were selected for.
     if (isRootSubstructureEvent(event))
         return true;
+    if (type == XCB_SELECTION_NOTIFY) {
+        // The answer to the check of a helper of the program: ours, not Qt's.
+        const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+        if (!m_checkWindow || notify->requestor != m_checkWindow)
+            return false;
+        const quint32 serial = notify->time;
+        afterQt([this, serial] { helperAnswered(serial); });
+        return true;
+    }
     if (type != XCB_SELECTION_REQUEST)
         return false;
     const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-    if (request->selection == m_clipboard && !m_unreached.empty() && isUnreachedPaste(request)) {
+    if (request->selection != m_clipboard)
+        return false;
+    if (lcClipboard().isDebugEnabled())
+        logRequest(request);
+    if (!m_unreached.empty() && isUnreachedPaste(request)) {
         qCInfo(lcInsert) << "a window got to an old paste keystroke after a newer text was set;"
                          << "it does not get the newer text";
         refuse(request);
         return true;
     }
-    if (!m_pasteBase || request->selection != m_clipboard || (request->requestor & ~m_idMask) != m_pasteBase)
+    if (!m_awaiting || !m_program.actsFor(request->requestor))
         return false;
     // Before the keystroke only the question for the types matters; after it, whatever
     // the program asks starts the quiet time again, and a text type it is answered makes
     // the paste.
     if (!m_posted) {
         if (request->target == m_targets) {
-            m_typesAsked = true;
-            afterQt([this] { typesAsked(); });
+            if (m_program.isOwnClient(request->requestor)) {
+                m_typesAsked = true;
+                afterQt([this] { typesAsked(); });
+            } else if (!m_helperAsked) {
+                m_helperAsked = true;
+                const xcb_window_t helper = request->requestor;
+                afterQt([this, helper] { checkHelper(helper); });
+            }
         }
     } else {
         m_askedSincePaste = true;
         const bool text = isText(request->target);
-        afterQt([this, text] { askedAfterPaste(text); });
+        const bool byHelper = !m_program.isOwnClient(request->requestor);
+        afterQt([this, text, byHelper] { askedAfterPaste(text, byHelper); });
     }
     return false;
 }
@@ -337,7 +388,7 @@ void X11Clipboard::afterQt(std::function<void()> handle)
     QMetaObject::invokeMethod(
         this,
         [this, handle = std::move(handle), generation = m_generation] {
-            if (generation == m_generation && m_pasteBase)
+            if (generation == m_generation && m_awaiting)
                 handle();
         },
         Qt::QueuedConnection);
@@ -346,8 +397,12 @@ void X11Clipboard::afterQt(std::function<void()> handle)
 void X11Clipboard::pingAnswered(quint32 serial)
 {
     // A program that does not hand back the whole message answers its pings in order.
-    if (serial == 0)
-        serial = m_caughtUp && m_pastePing ? m_pastePing : m_ownerPing;
+    if (serial == 0) {
+        if (!m_caughtUp || !m_pastePing)
+            serial = m_ownerPing;
+        else
+            serial = m_pasteReached && m_takenPing ? m_takenPing : m_pastePing;
+    }
     if (serial == m_ownerPing) {
         m_caughtUp = true;
         maybeReady();
@@ -356,6 +411,10 @@ void X11Clipboard::pingAnswered(quint32 serial)
         m_pasteReached = true;
         if (!m_askedSincePaste)
             Q_EMIT pasteReached();
+    } else if (serial && serial == m_takenPing && m_takenPending) {
+        m_takenPending = false;
+        if (!m_quiet.isActive())
+            quiet();
     }
 }
 
@@ -370,29 +429,80 @@ void X11Clipboard::typesAsked()
     maybeReady();
 }
 
+void X11Clipboard::checkHelper(xcb_window_t helper)
+{
+    if (m_posted)
+        return;
+    // Another client of the program (Wine's clipboard) reads the answer on its own time,
+    // in order with its other events: once it has answered a selection request sent
+    // after Qt's answer, it has dealt with the owner change.
+    if (!m_checkWindow) {
+        const xcb_window_t root =
+            m_onlyRoot != XCB_NONE ? m_onlyRoot : xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        m_checkWindow = xcb_generate_id(m_conn);
+        xcb_create_window(m_conn, 0, m_checkWindow, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    m_checkSerial = ++m_serial;
+    xcb_selection_request_event_t check = {};
+    check.response_type = XCB_SELECTION_REQUEST;
+    // Handed back in the answer.
+    check.time = m_checkSerial;
+    check.owner = helper;
+    check.requestor = m_checkWindow;
+    check.selection = m_clipboard;
+    check.target = m_targets;
+    check.property = m_checkProperty;
+    xcb_send_event(m_conn, 0, helper, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&check));
+    xcb_flush(m_conn);
+}
+
+void X11Clipboard::helperAnswered(quint32 serial)
+{
+    if (m_helperDone || (serial != 0 && serial != m_checkSerial))
+        return;
+    m_helperDone = true;
+    maybeReady();
+}
+
 void X11Clipboard::maybeReady()
 {
     if (m_posted || m_ready)
         return;
     // A program that answers pings is ready once it has read the owner change and knows
-    // the types it asked for then; one that does not, once it has asked for them.
-    const bool ready = m_pingWindow ? m_caughtUp && (!m_typesAsked || m_typesDone) : m_typesDone;
+    // the types it asked for then; one that does not, once it has asked for them. Wine's
+    // programs paste what Wine's clipboard holds: it must have taken in the new types
+    // (however long a loaded machine takes for that, up to the inserter's bound), or the
+    // program pastes the text before.
+    const bool typesKnown = (!m_typesAsked || m_typesDone) && (!m_helperAsked || m_helperDone);
+    const bool ready = m_pingWindow ? m_caughtUp && typesKnown && (!m_program.runsUnderWine() || m_helperDone)
+                                    : (m_typesAsked || m_helperAsked) && typesKnown;
     if (!ready)
         return;
     m_ready = true;
     Q_EMIT readyForPaste();
 }
 
-void X11Clipboard::askedAfterPaste(bool text)
+void X11Clipboard::askedAfterPaste(bool text, bool byHelper)
 {
     m_textAnswered = m_textAnswered || text;
     m_quiet.start();
+    // Wine's program has the text once its clipboard has it, but keeps Wine's clipboard
+    // open until it is done with the paste; Wine's clipboard takes in no change of owner
+    // meanwhile, and the program would paste this text again for the next. It answers
+    // pings once it is back in its event loop.
+    if (text && byHelper && m_pingWindow && !m_takenPing) {
+        m_takenPing = ++m_serial;
+        m_takenPending = true;
+        ping(m_takenPing);
+    }
 }
 
 void X11Clipboard::quiet()
 {
-    if (m_posted && m_textAnswered) {
-        m_pasteBase = 0;
+    if (m_posted && m_textAnswered && !m_takenPending) {
+        m_awaiting = false;
+        m_program.setWindow(0);
         m_pingWindow = 0;
         Q_EMIT textFetched();
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/x11/X11PasteProgram.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -14,12 +16,17 @@
 // The X11 CLIPBOARD selection through QClipboard. X11 hands clipboard content over only
 // when it is asked for, so it watches the selection requests that reach this application
 // from the program of the paste window (told apart from other programs, clipboard managers
-// among them, by the resource-id base of the requestor's window): whether that program
-// asked which types there are, and whether, after the keystroke, it was answered a text
-// type and then asked nothing more for a moment (some ask several times for one paste).
+// among them, by X11PasteProgram): whether that program asked which types there are, and
+// whether, after the keystroke, it was answered with the text and then asked nothing more
+// for a moment (some ask several times for one paste, first for types Qt refuses). A
+// client of the program other than the window's own (Wine's clipboard) that asked for the
+// types is sent a selection request of ours after Qt's answer: it answers it once it has
+// taken in the types.
 // A window whose WM_PROTOCOLS lists _NET_WM_PING is pinged when the text is set and again
 // after the keystroke: toolkits answer from their event loop, in order with their other
 // events, so an answer tells that the program has read the owner change, or the keys.
+// It is pinged once more when Wine's clipboard has fetched the text for it: the answer
+// tells that the program is done with the paste.
 // The answers come to the root window; they are read on Qt's connection, in order with
 // the selection requests they follow.
 // A program that had not got to its paste keystroke when a newer text was set reads that
@@ -44,6 +51,7 @@ public:
 
 private:
     bool isText(xcb_atom_t target) const;
+    void logRequest(const xcb_selection_request_event_t* request);
     void afterQt(std::function<void()> handle);
     // Whether `window` takes pings; its root gets the answers selected when it does.
     bool answersPings(xcb_window_t window);
@@ -57,17 +65,20 @@ private:
     bool isRootSubstructureEvent(const xcb_generic_event_t* event) const;
     void pingAnswered(quint32 serial);
     void typesAsked();
+    void checkHelper(xcb_window_t helper);
+    void helperAnswered(quint32 serial);
     void maybeReady();
-    void askedAfterPaste(bool text);
+    void askedAfterPaste(bool text, bool byHelper);
     void quiet();
 
     xcb_connection_t* m_conn = nullptr;
+    X11PasteProgram m_program;
     bool m_watching = false;
-    quint32 m_idMask = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_targets = XCB_NONE;
     xcb_atom_t m_protocols = XCB_NONE;
     xcb_atom_t m_ping = XCB_NONE;
+    xcb_atom_t m_checkProperty = XCB_NONE;
     std::vector<xcb_atom_t> m_textTypes;
     // The root of the only screen; XCB_NONE when the display has several.
     xcb_window_t m_onlyRoot = XCB_NONE;
@@ -75,8 +86,8 @@ private:
     // this class, not Qt, selected them: those events are not Qt's business.
     std::vector<xcb_window_t> m_rootsWatched;
     std::vector<xcb_window_t> m_rootsSelected;
-    // The resource-id base of the paste window's program; 0 when no paste is awaited.
-    quint32 m_pasteBase = 0;
+    // A paste is awaited.
+    bool m_awaiting = false;
     // Counts the pastes awaited, so that what was queued for one is not taken for the next.
     quint64 m_generation = 0;
     bool m_posted = false;
@@ -86,18 +97,30 @@ private:
     quint32 m_serial = 0;
     quint32 m_ownerPing = 0;
     quint32 m_pastePing = 0;
+    // Sent once Wine's clipboard has fetched the text; unanswered while the program is
+    // still in the paste.
+    quint32 m_takenPing = 0;
+    bool m_takenPending = false;
     bool m_caughtUp = false;
     bool m_typesAsked = false;
     bool m_typesDone = false;
+    // Another client of the program asked for the types; it has answered our check since.
+    bool m_helperAsked = false;
+    bool m_helperDone = false;
+    // The window the checks are answered to, made on first use, and the last check's serial.
+    xcb_window_t m_checkWindow = XCB_NONE;
+    quint32 m_checkSerial = 0;
     bool m_ready = false;
     bool m_pasteReached = false;
     bool m_askedSincePaste = false;
     QTimer m_quiet;
+    // Since the text of the paste awaited was set.
+    QElapsedTimer m_sinceSet;
 
     // A program that had not got to the keystroke of an earlier paste when a newer text
-    // was set: its resource-id base, the window pinged, the ping sent after the keystroke,
-    // how many answers are due up to that one (for a program that hands back no serial),
-    // and until when, once it has answered that, it may still ask for the old paste.
+    // was set: its client (resource-id base), the window pinged, the ping sent after the
+    // keystroke, how many answers are due up to that one (for a program that hands back no
+    // serial), and until when, once it has answered that, it may still ask for the old paste.
     struct Unreached
     {
         quint32 base;

@@ -1,6 +1,7 @@
 // Texts inserted one after another reach another X client in order, through the
 // CLIPBOARD selection and the paste keystroke posted with XTest, whichever way and however
-// late the target asks for them; terminal emulators, their dialogs and Emacs get their
+// late the target asks for them (Firefox, Wine's notepad on a machine with every core
+// busy among them); terminal emulators, their dialogs and Emacs get their
 // keystrokes, any keyboard layout, layout option, lock and latch state (StickyKeys among
 // them) and any keymap will do and is left as it was, and keys the user holds are waited
 // for. A paste holds up no other client, even while stderr blocks, and the floating windows
@@ -22,9 +23,13 @@
 #include "support/X11ClipboardManager.h"
 #include "support/X11PasteTarget.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QRect>
 #include <QSignalSpy>
 #include <QTimer>
@@ -281,6 +286,11 @@ TEST(TextInsertion, EachTextIsTakenBeforeTheNextWhicheverWayAndHoweverLateTheTar
         {"pastes only after the owner's TARGETS answer", {true, true, false, false}, 0, false},
         {"first asks for a type nobody offers, 150 ms later for the text",
          {false, false, true, false},
+         0,
+         false},
+        // As Firefox does: Qt answers the first with a property it never writes.
+        {"first asks for text/plain;charset=utf-8, 150 ms later for UTF8_STRING",
+         {false, false, true, false, false, true},
          0,
          false},
         {"busy 600 ms at the paste", {}, 600, false},
@@ -1146,4 +1156,143 @@ TEST(TextInsertion, ACrowdedKeymapGetsItsChordFromKeysThatTypeNothing)
         EXPECT_EQ(target->strayKeys(), QStringList()) << name;
         EXPECT_TRUE(KeyboardLayout::state() == before) << name;
     }
+}
+
+namespace {
+
+// Makes a real application busy for `ms` whenever its window's client (or, with
+// `anyClient`, any client) asks this process for the clipboard as `target`: the moment a
+// loaded machine stops it at.
+class BusyAtRequest : public QAbstractNativeEventFilter
+{
+public:
+    BusyAtRequest(RealApplication& application, const char* target, int ms, bool anyClient = false)
+        : m_application(application), m_ms(ms), m_anyClient(anyClient)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c)
+            return;
+        m_target = X11Connection::internAtom(c, target);
+        m_idMask = xcb_get_setup(c)->resource_id_mask;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~BusyAtRequest() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        if (request->target == m_target &&
+            (m_anyClient || (request->requestor & ~m_idMask) == (m_application.window() & ~m_idMask))) {
+            ++m_times;
+            m_application.makeBusyFor(m_ms);
+        }
+        return false;
+    }
+    int times() const { return m_times; }
+
+private:
+    RealApplication& m_application;
+    int m_ms;
+    bool m_anyClient;
+    xcb_atom_t m_target = XCB_NONE;
+    quint32 m_idMask = 0;
+    int m_times = 0;
+};
+
+// Every core of the machine busy (stress-ng) while it lives, for two minutes at most.
+class EveryCoreBusy
+{
+public:
+    EveryCoreBusy()
+    {
+        m_stress.start(QStringLiteral("stress-ng"),
+                       {QStringLiteral("--cpu"), QStringLiteral("0"), QStringLiteral("--timeout"),
+                        QStringLiteral("120s"), QStringLiteral("--quiet")});
+    }
+    ~EveryCoreBusy() { stop(); }
+    // Whether its workers run.
+    bool started()
+    {
+        if (!m_stress.waitForStarted(10000))
+            return false;
+        const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(m_stress.processId());
+        return waitUntil([&] {
+            QFile f(children);
+            return f.open(QIODevice::ReadOnly) && !f.readAll().trimmed().isEmpty();
+        });
+    }
+    void stop()
+    {
+        if (m_stress.state() == QProcess::NotRunning)
+            return;
+        // It ends its workers with it.
+        m_stress.terminate();
+        if (!m_stress.waitForFinished(15000)) {
+            m_stress.kill();
+            m_stress.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_stress;
+};
+
+// The voice translation's two texts back to back, then a dictation's.
+const QStringList kRunTexts{QStringLiteral("你好世界 "), QStringLiteral("Hello world"),
+                            QStringLiteral("héllo 世界")};
+
+} // namespace
+
+// Firefox asks for "text/plain;charset=utf-8" first, which Qt refuses, and then for
+// UTF8_STRING; on a loaded machine the second question comes well after the first. Only
+// the answer with the text counts as the text taken: the next text waits for it.
+TEST(TextInsertion, FirefoxGetsEachTextOnceThoughItFirstAsksForATypeQtRefuses)
+{
+    RealApplication firefox(RealApplication::Kind::Firefox);
+    const QString problem = firefox.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    BusyAtRequest busy(firefox, "text/plain;charset=utf-8", 300);
+    Insertion insertion;
+    QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
+    for (const QString& t : kRunTexts)
+        insertion.inserter.insertText(t);
+    const QByteArray expected = kRunTexts.join(QString()).toUtf8();
+    ASSERT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return firefox.received() == expected; }))
+        << "received " << firefox.received().toStdString();
+    EXPECT_GE(busy.times(), kRunTexts.size()) << "Firefox no longer asks for that type first";
+    EXPECT_EQ(fetched.count(), kRunTexts.size());
+    EXPECT_TRUE(firefox.stop()) << firefox.output().toStdString();
+}
+
+// Wine's programs paste through the clipboard of Wine's desktop, another process: it asks
+// which types there are at each change of owner, and for the text when notepad pastes;
+// until notepad is done with the paste, Wine's clipboard takes in no change of owner.
+// Each text arrives once, in order, each is taken when Wine has fetched it and notepad is
+// done (no bound passes), however busy the machine, and though notepad is stopped for a
+// while each time Wine fetches a text.
+TEST(TextInsertion, WinesNotepadGetsEachTextOnceAsSoonAsItIsFetchedWithEveryCoreBusy)
+{
+    RealApplication notepad(RealApplication::Kind::WineNotepad);
+    const QString problem = notepad.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EveryCoreBusy load;
+    ASSERT_TRUE(load.started()) << "stress-ng does not run (scripts/deps --test)";
+    BusyAtRequest busy(notepad, "UTF8_STRING", 500, true);
+    LogCapture log;
+    Insertion insertion;
+    QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
+    for (const QString& t : kRunTexts)
+        insertion.inserter.insertText(t);
+    ASSERT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }, 60000));
+    load.stop();
+    EXPECT_GE(busy.times(), kRunTexts.size()) << "Wine no longer fetches each text as UTF8_STRING";
+    EXPECT_EQ(fetched.count(), kRunTexts.size());
+    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0) << log.text().toStdString();
+    EXPECT_EQ(QString::fromUtf8(notepad.settled()), kRunTexts.join(QString()));
+    EXPECT_TRUE(notepad.stop()) << notepad.output().toStdString();
 }

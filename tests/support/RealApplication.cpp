@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -76,6 +78,120 @@ const char kGeditPlugin[] = "import os\n"
                             "            open(ready, 'w').close()\n"
                             "        return True\n";
 
+// Firefox's preferences for a fresh profile that opens the page and nothing else: no
+// first-run or what's-new pages, no default-browser question, no updates, telemetry,
+// studies, safe-browsing lists or other traffic, no session restore.
+const char kFirefoxPreferences[] = "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                                   "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                                   "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                                   "user_pref(\"startup.homepage_welcome_url\", \"\");\n"
+                                   "user_pref(\"startup.homepage_welcome_url.additional\", \"\");\n"
+                                   "user_pref(\"browser.startup.firstrunSkipsHomepage\", true);\n"
+                                   "user_pref(\"browser.newtabpage.enabled\", false);\n"
+                                   "user_pref(\"browser.tabs.warnOnClose\", false);\n"
+                                   "user_pref(\"browser.sessionstore.resume_from_crash\", false);\n"
+                                   "user_pref(\"toolkit.startup.max_resumed_crashes\", -1);\n"
+                                   "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                                   "user_pref(\"datareporting.healthreport.uploadEnabled\", false);\n"
+                                   "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                                   "user_pref(\"toolkit.telemetry.enabled\", false);\n"
+                                   "user_pref(\"app.update.auto\", false);\n"
+                                   "user_pref(\"app.update.disabledForTesting\", true);\n"
+                                   "user_pref(\"app.normandy.enabled\", false);\n"
+                                   "user_pref(\"app.shield.optoutstudies.enabled\", false);\n"
+                                   "user_pref(\"extensions.update.enabled\", false);\n"
+                                   "user_pref(\"browser.safebrowsing.malware.enabled\", false);\n"
+                                   "user_pref(\"browser.safebrowsing.phishing.enabled\", false);\n"
+                                   "user_pref(\"browser.safebrowsing.downloads.enabled\", false);\n"
+                                   "user_pref(\"network.captive-portal-service.enabled\", false);\n"
+                                   "user_pref(\"network.connectivity-service.enabled\", false);\n"
+                                   "user_pref(\"network.dns.disabled\", true);\n"
+                                   "user_pref(\"network.proxy.type\", 0);\n";
+
+// The page Firefox shows: a text area with the keyboard focus; the title is "vexo:" and
+// the area's text percent-encoded (no blank in it), set once the script runs.
+const char kFirefoxPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>loading</title></head>\n"
+    "<body><textarea id=\"t\" autofocus style=\"width:90%;height:80%\"></textarea>\n"
+    "<script>\n"
+    "const t = document.getElementById('t');\n"
+    "t.addEventListener('input', () => { document.title = 'vexo:' + encodeURIComponent(t.value); });\n"
+    "document.title = 'vexo:';\n"
+    "t.focus();\n"
+    "</script></body></html>\n";
+
+// What notepad's file holds before anything is typed: the UTF-8 byte order mark, by which
+// notepad reads it, and saves it, as UTF-8.
+constexpr char kUtf8Mark[] = "\xef\xbb\xbf";
+
+// How long making a Wine prefix may take on a loaded machine.
+constexpr int kWineBootTimeoutMs = 240000;
+
+// Wine without the prompts for its Mono and Gecko downloads, without its debug output.
+void addWineEnvironment(QProcessEnvironment& env, const QString& prefix)
+{
+    env.insert(QStringLiteral("WINEPREFIX"), prefix);
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+}
+
+// The Wine prefix the notepads of this test executable share, made on first use (wineboot
+// takes a while); empty, with `problem` set, when it cannot be made.
+QString winePrefix(QString* problem)
+{
+    static QTemporaryDir dir;
+    static QString made;
+    static QString failure;
+    if (!made.isEmpty() || !failure.isEmpty()) {
+        *problem = failure;
+        return made;
+    }
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    QProcessEnvironment env = RealApplication::bareEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    addWineEnvironment(env, prefix);
+    auto run = [&](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, arguments);
+        const bool finished = p.waitForFinished(kWineBootTimeoutMs);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            failure += QStringLiteral("%1 %2 failed:\n%3\n")
+                           .arg(program, arguments.join(u' '), QString::fromUtf8(p.readAll()));
+        return failure.isEmpty();
+    };
+    // wineboot returns before the prefix's processes are done: the server waits for them.
+    auto boot = [&] {
+        return run(QStringLiteral("wineboot"), {QStringLiteral("--init")}) &&
+               run(QStringLiteral("wineserver"), {QStringLiteral("--wait")});
+    };
+    if (!dir.isValid() || !QDir().mkpath(dir.filePath(QStringLiteral("home")))) {
+        failure = QStringLiteral("no folder for a Wine prefix");
+    } else if (boot()) {
+        made = prefix;
+    } else {
+        // On a loaded machine a first start of Wine can fail to load its own libraries;
+        // once more, from nothing.
+        run(QStringLiteral("wineserver"), {QStringLiteral("--kill")});
+        QDir(prefix).removeRecursively();
+        const QString first = failure;
+        failure.clear();
+        if (boot())
+            made = prefix;
+        else
+            failure = first + failure;
+    }
+    *problem = failure;
+    return made;
+}
+
 // The class part of WM_CLASS of the application's windows.
 QByteArray windowClassOf(RealApplication::Kind kind)
 {
@@ -92,6 +208,10 @@ QByteArray windowClassOf(RealApplication::Kind kind)
         return "Emacs";
     case RealApplication::Kind::Gedit:
         return "Gedit";
+    case RealApplication::Kind::Firefox:
+        return "firefox-esr";
+    case RealApplication::Kind::WineNotepad:
+        return "notepad.exe";
     }
     return {};
 }
@@ -174,6 +294,10 @@ const char* RealApplication::nameOf(Kind kind)
         return "emacs";
     case Kind::Gedit:
         return "gedit";
+    case Kind::Firefox:
+        return "firefox-esr";
+    case Kind::WineNotepad:
+        return "wine-notepad";
     }
     return "";
 }
@@ -212,6 +336,10 @@ QProcessEnvironment RealApplication::environment() const
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     if (m_kind == Kind::Gedit)
         env.insert(QStringLiteral("VEXO_RECORD_DIR"), m_dir.path());
+    if (m_kind == Kind::Firefox)
+        env.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
+    if (m_kind == Kind::WineNotepad)
+        addWineEnvironment(env, m_winePrefix);
     return env;
 }
 
@@ -256,6 +384,11 @@ bool RealApplication::writeFiles()
                      "[org/gnome/gedit/plugins]\nactive-plugins=['vexorecord']\n"
                      "[org/gnome/gedit/preferences/editor]\nensure-trailing-newline=false\n");
     }
+    case Kind::Firefox:
+        return QDir().mkpath(path("profile")) && write(path("profile/user.js"), kFirefoxPreferences) &&
+               write(path("page.html"), kFirefoxPage);
+    case Kind::WineNotepad:
+        return write(path("buffer.txt"), kUtf8Mark);
     }
     return false;
 }
@@ -298,6 +431,13 @@ QStringList RealApplication::command() const
     case Kind::Gedit:
         // A process of its own, never a window of another instance.
         return {QStringLiteral("gedit"), QStringLiteral("--standalone"), path("buffer.txt")};
+    case Kind::Firefox:
+        return {QStringLiteral("firefox-esr"), QStringLiteral("-no-remote"), QStringLiteral("-profile"),
+                path("profile"), QUrl::fromLocalFile(path("page.html")).toString()};
+    case Kind::WineNotepad:
+        // Wine's notepad takes the file by its DOS name: the Unix root is drive Z.
+        return {QStringLiteral("wine"), QStringLiteral("notepad.exe"),
+                QStringLiteral("Z:") + QDir::toNativeSeparators(path("buffer.txt")).replace(u'/', u'\\')};
     }
     return {};
 }
@@ -307,9 +447,17 @@ QString RealApplication::start()
     const char* name = nameOf(m_kind);
     if (!m_dir.isValid() || !m_conn->isValid())
         return QStringLiteral("no folder or no display for %1").arg(QString::fromLatin1(name));
-    const QString program = m_kind == Kind::Emacs ? QStringLiteral("emacs-gtk") : QString::fromLatin1(name);
+    const QString program = m_kind == Kind::Emacs         ? QStringLiteral("emacs-gtk")
+                            : m_kind == Kind::WineNotepad ? QStringLiteral("wine")
+                                                          : QString::fromLatin1(name);
     if (QStandardPaths::findExecutable(program).isEmpty())
         return QStringLiteral("%1 is not installed (scripts/deps --test)").arg(program);
+    if (m_kind == Kind::WineNotepad) {
+        QString problem;
+        m_winePrefix = winePrefix(&problem);
+        if (m_winePrefix.isEmpty())
+            return problem;
+    }
     if (isTerminal() && QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
         return QStringLiteral("python3 is not installed (scripts/deps --test)");
     if (!writeFiles())
@@ -353,8 +501,12 @@ bool RealApplication::ready() const
 {
     switch (m_kind) {
     case Kind::Mousepad:
+    case Kind::WineNotepad:
         // Its title names the file once the file is open.
         return windowName().contains(QStringLiteral("buffer.txt"));
+    case Kind::Firefox:
+        // The page's script has run.
+        return windowName().startsWith(QStringLiteral("vexo:"));
     default:
         return QFile::exists(path("ready"));
     }
@@ -452,6 +604,18 @@ QByteArray RealApplication::received() const
     case Kind::Emacs:
     case Kind::Gedit:
         return readFile(path("buffer"));
+    case Kind::Firefox: {
+        // "vexo:" and the text percent-encoded, then " — Mozilla Firefox".
+        const QString title = windowName();
+        if (!title.startsWith(QStringLiteral("vexo:")))
+            return {};
+        const QString encoded = title.mid(5).section(u' ', 0, 0);
+        return QByteArray::fromPercentEncoding(encoded.toLatin1());
+    }
+    case Kind::WineNotepad: {
+        const QByteArray saved = readFile(path("buffer.txt"));
+        return saved.startsWith(kUtf8Mark) ? saved.mid(3) : saved;
+    }
     default:
         return readFile(path("received"));
     }
@@ -462,6 +626,19 @@ QByteArray RealApplication::settled()
     switch (m_kind) {
     case Kind::Mousepad:
         return saveByKey() ? readFile(path("buffer.txt")) : QByteArray();
+    case Kind::WineNotepad: {
+        // Saved anew into a file made anew: complete once it is closed. Wine's server holds
+        // the files its programs open, and hands the program a copy of the descriptor for
+        // each read or write.
+        QFile::remove(path("buffer.txt"));
+        if (!pressControlS())
+            return {};
+        const bool saved = waitUntil([&] {
+            return QFile::exists(path("buffer.txt")) && !openInAnyProcess(path("buffer.txt")) &&
+                   readFile(path("buffer.txt")).startsWith(kUtf8Mark);
+        });
+        return saved ? received() : QByteArray();
+    }
     case Kind::Emacs:
     case Kind::Gedit:
         // The timer writes the buffer anew ten times a second.
@@ -479,6 +656,11 @@ bool RealApplication::saveByKey()
     auto modified = [&] { return windowName().startsWith(u'*'); };
     if (!modified())
         return true;
+    return pressControlS() && waitUntil([&] { return !modified(); });
+}
+
+bool RealApplication::pressControlS()
+{
     const std::vector<xcb_keycode_t> control = m_conn->keycodesForKeysym(0xffe3); // Control_L
     const std::vector<xcb_keycode_t> s = m_conn->keycodesForKeysym('s');
     if (control.empty() || s.empty() || !focus())
@@ -489,7 +671,25 @@ bool RealApplication::saveByKey()
           std::pair{XCB_KEY_RELEASE, s.front()}, std::pair{XCB_KEY_RELEASE, control.front()}})
         xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c);
-    return waitUntil([&] { return !modified(); });
+    return true;
+}
+
+bool RealApplication::openInAnyProcess(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (target.isEmpty())
+        return true; // gone meanwhile: not complete either
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+                return true;
+        }
+    }
+    return false;
 }
 
 void RealApplication::makeBusyFor(int ms)
@@ -517,6 +717,13 @@ bool RealApplication::stop()
     if (other)
         ::kill(pid_t(other), SIGTERM);
     m_process.terminate();
+    if (m_kind == Kind::WineNotepad) {
+        // The prefix's own processes (its desktop, its services) with it.
+        QProcess server;
+        server.setProcessEnvironment(environment());
+        server.start(QStringLiteral("wineserver"), {QStringLiteral("--kill")});
+        server.waitForFinished(kEndTimeoutMs);
+    }
     bool ended =
         waitUntil([&] { return m_process.state() == QProcess::NotRunning && windowGone(); }, kEndTimeoutMs);
     if (!ended) {

@@ -22,7 +22,12 @@ class X11Connection;
 // - emacs (emacs-gtk, as `emacs` starts it) shows an empty buffer that a timer writes to a
 //   file ten times a second;
 // - gedit edits an empty file of its own, and a plugin of this rig (Python, in gedit's
-//   user plugin folder) writes its buffer to another file ten times a second.
+//   user plugin folder) writes its buffer to another file ten times a second;
+// - Firefox ESR, with a fresh profile of its own (no first-run pages, updates, telemetry
+//   or network), shows a local page with a text area whose text the page puts, percent-
+//   encoded, in its title;
+// - Wine's notepad edits an empty UTF-8 file of its own, in a Wine prefix made once per
+//   test executable, and saves it on Control+S (sent by this rig).
 // It runs as on a fresh desktop: a session bus of its own, a home and XDG folders of its
 // own (its settings through GSettings' keyfile backend there), the UTF-8 locale C.UTF-8
 // whatever this process's locale is (the terminals paste nothing outside a UTF-8 locale),
@@ -30,14 +35,24 @@ class X11Connection;
 class RealApplication
 {
 public:
-    enum class Kind { GnomeTerminal, Xfce4Terminal, Lxterminal, Mousepad, Emacs, Gedit };
+    enum class Kind {
+        GnomeTerminal,
+        Xfce4Terminal,
+        Lxterminal,
+        Mousepad,
+        Emacs,
+        Gedit,
+        Firefox,
+        WineNotepad
+    };
 
     explicit RealApplication(Kind kind);
     ~RealApplication();
     RealApplication(const RealApplication&) = delete;
     RealApplication& operator=(const RealApplication&) = delete;
 
-    // "gnome-terminal", "xfce4-terminal", "lxterminal", "mousepad", "emacs", "gedit".
+    // "gnome-terminal", "xfce4-terminal", "lxterminal", "mousepad", "emacs", "gedit",
+    // "firefox-esr", "wine-notepad".
     static const char* nameOf(Kind kind);
     Kind kind() const { return m_kind; }
     bool isTerminal() const;
@@ -53,12 +68,12 @@ public:
     quint32 window() const { return m_window; }
 
     // What the application has received so far, in UTF-8: the bytes the program in the
-    // terminal read, or the editor's buffer as last written out.
+    // terminal read, the editor's buffer as last written out, the text in Firefox's page.
     QByteArray received() const;
     // What the application has received once everything that reached it is in: the
-    // terminal's program has read it, mousepad has saved its buffer (Control+S, sent by
-    // this rig: only when nothing else sends keys), emacs or gedit has written its buffer
-    // after this call. Empty when it cannot tell within the bound.
+    // terminal's program has read it, mousepad or notepad has saved its buffer (Control+S,
+    // sent by this rig: only when nothing else sends keys), emacs or gedit has written its
+    // buffer after this call. Empty when it cannot tell within the bound.
     QByteArray settled();
 
     // The application stops handling anything for `ms` milliseconds from now, as one busy
@@ -87,6 +102,9 @@ private:
     QString windowName() const;
     bool windowGone() const;
     bool saveByKey();
+    bool pressControlS();
+    // Whether a process of this user has `file` open.
+    static bool openInAnyProcess(const QString& file);
 
     Kind m_kind;
     QTemporaryDir m_dir;
@@ -98,4 +116,6 @@ private:
     // program started here but one its bus started.
     qint64 m_windowPid = 0;
     QTimer m_busy;
+    // The Wine prefix notepad runs in.
+    QString m_winePrefix;
 };

@@ -46,6 +46,7 @@ void X11PasteTarget::create(const QByteArray& wmClass, bool utf8Class, Dialog di
     m_utf8 = X11Connection::internAtom(c, "UTF8_STRING");
     m_targets = X11Connection::internAtom(c, "TARGETS");
     m_unoffered = X11Connection::internAtom(c, "application/x-vexo-nobody-offers-this");
+    m_charsetText = X11Connection::internAtom(c, "text/plain;charset=utf-8");
     m_property = X11Connection::internAtom(c, "VEXO_PASTE_TARGET");
     m_protocols = X11Connection::internAtom(c, "WM_PROTOCOLS");
     m_ping = X11Connection::internAtom(c, "_NET_WM_PING");
@@ -134,7 +135,8 @@ X11PasteTarget::~X11PasteTarget()
 
 bool X11PasteTarget::isValid() const
 {
-    return m_conn->isValid() && m_window && m_clipboard && m_utf8 && m_keymap && m_xfixesEvent;
+    return m_conn->isValid() && m_window && m_clipboard && m_utf8 && m_charsetText && m_keymap &&
+           m_xfixesEvent;
 }
 
 void X11PasteTarget::focus()
@@ -235,7 +237,8 @@ void X11PasteTarget::pump()
                 m_targetsKnown = n->property != XCB_NONE;
                 if (n->property != XCB_NONE)
                     xcb_delete_property(c, m_window, n->property);
-            } else if (n->target == m_unoffered) {
+            } else if (n->target == m_unoffered || n->target == m_charsetText) {
+                // Refused, whether or not the answer names a property: nothing was written.
                 m_transferring = false;
                 m_sinceKey.start();
             } else {
@@ -272,7 +275,7 @@ void X11PasteTarget::pump()
             m_wake->start(int(due));
     } else if (unofferedFirst) {
         m_unofferedAsked = true;
-        ask(m_unoffered);
+        ask(m_manners.unofferedIsCharsetText ? m_charsetText : m_unoffered);
     } else {
         --m_waitingPastes;
         ask(m_utf8);

@@ -25,7 +25,8 @@ struct xkb_keymap;
 // stalled.
 // Its manners can be those of real programs: asking which types the clipboard offers at
 // every change of owner (as GTK and Qt programs do), pasting only once the current owner
-// has answered that (as GNOME Terminal does), first asking for a type nobody offers, being
+// has answered that (as GNOME Terminal does), first asking for a type nobody offers (or
+// one that names the text's charset, which Qt does not offer), being
 // busy for a while, answering pings, or never asking at all.
 class X11PasteTarget
 {
@@ -52,6 +53,9 @@ public:
         // Lists _NET_WM_PING in its WM_PROTOCOLS and answers pings as it reads its events,
         // in order with the others (as GTK and Qt programs do).
         bool answersPings = false;
+        // With asksUnofferedFirst, the type it asks for first is "text/plain;charset=utf-8"
+        // (as Firefox does), which Qt does not offer either.
+        bool unofferedIsCharsetText = false;
     };
 
     explicit X11PasteTarget(int fetchDelayMs = 0);
@@ -104,6 +108,7 @@ private:
     quint32 m_utf8 = 0;
     quint32 m_targets = 0;
     quint32 m_unoffered = 0;
+    quint32 m_charsetText = 0;
     quint32 m_property = 0;
     quint32 m_protocols = 0;
     quint32 m_ping = 0;
