@@ -24,7 +24,8 @@ namespace {
 // asks again for one of these.
 constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"};
 // How long the paste window's program must ask nothing more after it was answered the
-// text before the text counts as taken.
+// text before the text counts as taken, or after it answered the ping from after the
+// keystroke before it counts as having asked for nothing.
 constexpr int kQuietMs = 50;
 // How long a program that has got to an old keystroke at last may still ask for its paste
 // (some ask from another process or a later turn of their loop).
@@ -409,8 +410,11 @@ void X11Clipboard::pingAnswered(quint32 serial)
     } else if (serial && serial == m_pastePing && !m_pasteReached) {
         m_caughtUp = true;
         m_pasteReached = true;
+        // A program may answer the ping it read after the keys a moment before it asks for
+        // what the keys wanted (a request made in the next turn of its loop, or of another
+        // of its clients): it has taken nothing only once it asks nothing for a while.
         if (!m_askedSincePaste)
-            Q_EMIT pasteReached();
+            m_quiet.start();
     } else if (serial && serial == m_takenPing && m_takenPending) {
         m_takenPending = false;
         if (!m_quiet.isActive())
@@ -500,10 +504,14 @@ void X11Clipboard::askedAfterPaste(bool text, bool byHelper)
 
 void X11Clipboard::quiet()
 {
-    if (m_posted && m_textAnswered && !m_takenPending) {
+    if (!m_posted)
+        return;
+    if (m_textAnswered && !m_takenPending) {
         m_awaiting = false;
         m_program.setWindow(0);
         m_pingWindow = 0;
         Q_EMIT textFetched();
+    } else if (m_pasteReached && !m_askedSincePaste) {
+        Q_EMIT pasteReached();
     }
 }

@@ -558,11 +558,13 @@ struct BusyCase
     X11PasteTarget::Manners manners;
     int busyMs;
     BusyAt at;
+    int fetchDelayMs;
 };
 
 // A program that answers pings (GTK, Qt), and that watches the owner or pastes only once
 // it knows the types, busy at either moment for a short while, a second, or longer than
-// the take bound; one that answers no ping, for as long as the take bound covers.
+// the take bound; one that answers no ping, for as long as the take bound covers; one that
+// answers the ping after the keystroke a moment before it asks for the text.
 QList<BusyCase> busyCases()
 {
     struct Kind
@@ -570,6 +572,7 @@ QList<BusyCase> busyCases()
         const char* name;
         X11PasteTarget::Manners manners;
         QList<int> busyMs;
+        int fetchDelayMs = 0;
     };
     X11PasteTarget::Manners asks;
     X11PasteTarget::Manners watches;
@@ -589,6 +592,7 @@ QList<BusyCase> busyCases()
          {150, 1000, 3000}},
         {"answers no ping", asks, {150, 1000}},
         {"watches the owner, answers no ping", watches, {150, 1000}},
+        {"watches the owner, answers pings, asks 20 ms after the keys", pinged(watches), {3000}, 20},
     };
     QList<BusyCase> cases;
     for (const Kind& k : kinds) {
@@ -600,7 +604,7 @@ QList<BusyCase> busyCases()
                                       .arg(at == BusyAt::OwnerChange ? QStringLiteral("owner change")
                                                                      : QStringLiteral("keystroke"))
                                       .toStdString(),
-                                  k.manners, ms, at};
+                                  k.manners, ms, at, k.fetchDelayMs};
             }
         }
     }
@@ -614,7 +618,7 @@ TEST(TextInsertion, AProgramBusyAtTheOwnerChangeOrTheKeystrokeGetsEachTextOnceIn
     // The recognised text and its translation, back to back, as a voice translation gives them.
     const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
     for (const BusyCase& c : busyCases()) {
-        X11PasteTarget target;
+        X11PasteTarget target(c.fetchDelayMs);
         ASSERT_TRUE(target.isValid()) << c.name;
         target.setManners(c.manners);
         LogCapture log;
