@@ -363,9 +363,8 @@ void AppDelegate::showUnreadSettingsNotice()
     const DefaultsFileFormat::Unread& unread = *defaults.unreadAtStart();
     const QString copy = defaults.unreadCopy();
     QStringList parts;
-    parts << localized("defaults_unread_string")
-                 .replace(QStringLiteral("%1$@"), defaults.filePath())
-                 .replace(QStringLiteral("%2$@"), QString::number(unread.line));
+    parts << FoundationText::format(localized("defaults_unread_string"),
+                                    {defaults.filePath(), QString::number(unread.line)});
     parts << (copy.isEmpty() ? localized("defaults_unread_noCopyString")
                              : localized("defaults_unread_copyString").replace(QStringLiteral("%@"), copy));
     if (m_settingsReset)

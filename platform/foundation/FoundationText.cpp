@@ -116,6 +116,45 @@ QString FoundationText::describe(const QVariant& value)
     return value.toString();
 }
 
+QString FoundationText::format(const QString& format, const QStringList& texts)
+{
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != u'%' || i + 1 >= format.size()) {
+            out += c;
+            continue;
+        }
+        if (format.at(i + 1) == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        qsizetype index = next;
+        if (format.at(end).isDigit()) {
+            while (end < format.size() && format.at(end).isDigit())
+                ++end;
+            if (end + 1 < format.size() && format.at(end) == u'$' && format.at(end + 1) == u'@') {
+                index = format.mid(i + 1, end - i - 1).toLongLong() - 1;
+                ++end;
+            } else {
+                out += c;
+                continue;
+            }
+        } else if (format.at(end) == u'@') {
+            ++next;
+        } else {
+            out += c;
+            continue;
+        }
+        out += texts.value(index);
+        i = end;
+    }
+    return out;
+}
+
 bool FoundationText::flagValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

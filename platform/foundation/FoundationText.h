@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Text-to-value rules of Foundation's NSString, which the stored settings and the
@@ -19,6 +20,10 @@ public:
     static bool containsString(const QString& text, const QString& needle);
     // The text that "%@" prints for a value: "(null)" for nothing.
     static QString describe(const QVariant& value);
+    // A strings-table format with its texts put in, in one pass ("%@" the next text,
+    // "%2$@" the second, "%%" a percent sign), so that no text put in is read for a
+    // placeholder; a placeholder without its text is left out.
+    static QString format(const QString& format, const QStringList& texts);
     // Reads a stored value as a flag: booleans and numbers as they are, texts by boolValue.
     static bool flagValue(const QVariant& value);
 };

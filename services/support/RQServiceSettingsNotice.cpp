@@ -1,6 +1,7 @@
 #include "services/support/RQServiceSettingsNotice.h"
 
 #include "platform/foundation/ContainerPaths.h"
+#include "platform/foundation/FoundationText.h"
 #include "services/net/RQError.h"
 #include "services/support/RQChangeLanguage.h"
 
@@ -20,24 +21,8 @@ QString RQServiceSettingsNotice::textFor(const RQError& error)
         key = QStringLiteral("services_setting_notSetString");
         break;
     }
-    // Both are replaced in one pass: neither the file's path nor a setting's name is read
-    // for a placeholder.
-    const QString settings = listOf(error.settings());
-    const QString file = ContainerPaths::servicesFile();
-    const QString format = RQChangeLanguage::localizedString(key);
-    QString text;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format.mid(i, 4) == QLatin1String("%1$@")) {
-            text += settings;
-            i += 3;
-        } else if (format.mid(i, 4) == QLatin1String("%2$@")) {
-            text += file;
-            i += 3;
-        } else {
-            text += format.at(i);
-        }
-    }
-    return text;
+    return FoundationText::format(RQChangeLanguage::localizedString(key),
+                                  {listOf(error.settings()), ContainerPaths::servicesFile()});
 }
 
 QString RQServiceSettingsNotice::textFor(const QVariant& object)

@@ -62,3 +62,29 @@ TEST(FoundationText, FlagsContainsAndDescribe)
     EXPECT_EQ(FoundationText::describe(QVariant()), QStringLiteral("(null)"));
     EXPECT_EQ(FoundationText::describe(QStringLiteral("x")), QStringLiteral("x"));
 }
+
+TEST(FoundationText, FormatPutsInEachTextOnceInOnePass)
+{
+    const struct
+    {
+        const char* format;
+        QStringList texts;
+        const char* out;
+    } cases[] = {
+        {"Add %1$@ to %2$@.",
+         {"[kx] app_key", "/home/u/services.conf"},
+         "Add [kx] app_key to /home/u/services.conf."},
+        // The texts in another order, as another language puts them.
+        {"%2$@ に %1$@ を追加", {"a", "b"}, "b に a を追加"},
+        {"%@ and %@", {"x", "y"}, "x and y"},
+        // A text that holds a placeholder is put in as it stands.
+        {"%1$@ line %2$@", {"/tmp/%2$@/%@", "7"}, "/tmp/%2$@/%@ line 7"},
+        {"100%% of %@", {"it"}, "100% of it"},
+        {"%3$@ missing", {"a"}, " missing"},
+        {"50% off, %d", {"a"}, "50% off, %d"},
+        {"ends with %", {}, "ends with %"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FoundationText::format(QString::fromUtf8(c.format), c.texts), QString::fromUtf8(c.out))
+            << c.format;
+}
