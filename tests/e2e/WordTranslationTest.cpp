@@ -121,6 +121,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(::dragLeft(app, driver, terminal, from, to));
     }
 
+    // Clicks the translate icon shown at `at` once it is on the screen.
+    void clickIconAt(const QPoint& at)
+    {
+        ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(at, QSize(40, 40))); }, 10000))
+            << "the icon is not on the screen at the pointer";
+        // The pointer enters the icon before the press, in the order the server tells.
+        driver.movePointer(at.x() + 20, at.y() + 20);
+        driver.pressButton(1);
+        driver.releaseButton(1);
+    }
+
     XTestDriver driver;
     X11KeyRecorder recorder;
     // Away from where the application's main window may stand.
@@ -142,13 +153,7 @@ TEST_F(WordTranslation, ADragInAnotherApplicationShowsTheIconAndItsClickTheTrans
     ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
     ASSERT_TRUE(traced(QStringLiteral("vexo.word: icon at ") + at(to))) << "no icon";
     EXPECT_EQ(terminal.selections(), 1);
-    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
-        << "the icon is not on the screen at the pointer";
-
-    // The pointer enters the icon before the press, in the order the server tells.
-    driver.movePointer(to.x() + 20, to.y() + 20);
-    driver.pressButton(1);
-    driver.releaseButton(1);
+    ASSERT_NO_FATAL_FAILURE(clickIconAt(to));
     EXPECT_TRUE(traced(QStringLiteral("vexo.word: panel: selected words | 所选的 \"词\""), 20000))
         << "the panel did not show the translation";
     EXPECT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000))
@@ -177,12 +182,7 @@ TEST_F(WordTranslation, TheSelectionReachesNoLogLineByDefault)
     ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("vexo.app.info=true\nvexo.mouse.debug=true")));
     const QPoint from(1180, 700), to(1260, 700);
     ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
-    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
-        << "no icon";
-    // The pointer enters the icon before the press, in the order the server tells.
-    driver.movePointer(to.x() + 20, to.y() + 20);
-    driver.pressButton(1);
-    driver.releaseButton(1);
+    ASSERT_NO_FATAL_FAILURE(clickIconAt(to));
     ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return cloud.translation.requests().size() == 1; }, 10000));
     ASSERT_TRUE(waitUntil(
@@ -235,12 +235,7 @@ TEST_P(WordTranslationNotSetUp, ThePanelSaysWhichSettingsToAdd)
 
     const QPoint from(1180, 650), to(1250, 660);
     ASSERT_NO_FATAL_FAILURE(dragLeft(from, to));
-    ASSERT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(to, QSize(40, 40))); }, 10000))
-        << "no icon";
-    // The pointer enters the icon before the press, in the order the server tells.
-    driver.movePointer(to.x() + 20, to.y() + 20);
-    driver.pressButton(1);
-    driver.releaseButton(1);
+    ASSERT_NO_FATAL_FAILURE(clickIconAt(to));
     EXPECT_TRUE(traced(QStringLiteral("vexo.word: panel: selected words | ") + c.says.arg(path), 20000))
         << "the panel does not say what to set up";
     EXPECT_TRUE(waitUntil([&] { return mappedWindows().contains(QRect(920, 370, 320, 430)); }, 10000))
