@@ -83,8 +83,8 @@ bool X11PasteProgram::actsFor(xcb_window_t requestor)
 
 quint32 X11PasteProgram::processOf(xcb_window_t resource)
 {
-    xcb_res_client_id_spec_t spec = {resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto* reply = xcb_res_query_client_ids_reply(m_conn, xcb_res_query_client_ids(m_conn, 1, &spec), nullptr);
+    xcb_res_client_id_spec_t query = {resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto* reply = xcb_res_query_client_ids_reply(m_conn, xcb_res_query_client_ids(m_conn, 1, &query), nullptr);
     if (!reply)
         return 0;
     quint32 pid = 0;
