@@ -4,6 +4,7 @@
 // is deleted on the page, search the web for the same request.
 #include "platform/foundation/UserDefaults.h"
 #include "settings/actions/RQActionStore.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/Wait.h"
@@ -22,8 +23,6 @@ void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-constexpr quint8 kAssistantKey = 198; // F20, feature key 90
 
 // Where the tab and the page's elements lie in the main window (the page area starts
 // 136 points down; the page's panels at x 40, the definition panel 74 and the list
@@ -96,7 +95,7 @@ protected:
     {
         cloud.expectAssistant(aiuiReply(heard));
         target.focus();
-        ASSERT_EQ(holdWhileSpeaking(kAssistantKey), QString());
+        ASSERT_EQ(holdWhileSpeaking(FeatureKeyPress::kAssistantKey), QString());
     }
 
     XTestKeyboard keyboard;
@@ -164,7 +163,7 @@ TEST_F(ActionsPageRuns, AHostNameOpensAsHttpsAndAnotherSchemeNotAtAll)
         const int before = failures();
         ASSERT_NO_FATAL_FAILURE(ask(QString::fromUtf8(heard)));
         EXPECT_TRUE(waitUntil([&] { return failures() > before; }, 20000)) << heard << ": no failure window";
-        ASSERT_NO_FATAL_FAILURE(dismissWithKey(kAssistantKey));
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(FeatureKeyPress::kAssistantKey));
     }
     // Nothing went to the browser or to any program.
     EXPECT_EQ(desktop.openedAddresses(), QStringList());

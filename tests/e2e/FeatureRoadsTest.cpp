@@ -4,6 +4,7 @@
 // typing its result into a window of another X client through the clipboard.
 #include "platform/foundation/UserDefaults.h"
 #include "settings/actions/RQActionStore.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/Wait.h"
@@ -25,11 +26,6 @@ void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-// The X key codes of the mouse's keys under the evdev keymap.
-constexpr quint8 kTranslationKey = 196; // F18, feature key 79
-constexpr quint8 kDictationKey = 197;   // F19, feature key 80
-constexpr quint8 kAssistantKey = 198;   // F20, feature key 90
 
 // What the user defaults hold when the application starts, and what the country
 // check answers (the same country, so that it resets no language pair).
@@ -151,7 +147,7 @@ TEST_P(Dictation, TheRecognisedTextArrivesInTheWindowInFrontAndOnTheClipboard)
         cloud.expectKxSpeech(road.language, road.replies);
     ASSERT_NO_FATAL_FAILURE(launch(road.setting));
 
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kDictationKey));
     EXPECT_TRUE(windowStartingWith(QStringLiteral("recording: ")));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
     EXPECT_EQ(clipboardText(road.inserted), road.inserted);
@@ -234,12 +230,12 @@ TEST_P(AfterAFailedRun, APressDismissesAndTheNextRunStartsAfresh)
     }
     ASSERT_NO_FATAL_FAILURE(launch(road.setting));
 
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kDictationKey));
     EXPECT_TRUE(windowStartingWith(QStringLiteral("failed: "))) << "no failure window";
     EXPECT_EQ(target.received(), QStringList());
 
     const int before = int(app.lines().size());
-    ASSERT_NO_FATAL_FAILURE(dismissWithKey(kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(dismissWithKey(FeatureKeyPress::kDictationKey));
     // The press dismisses; its release repeats the last event and is dropped.
     EXPECT_TRUE(app.lines().mid(before).contains(QStringLiteral("vexo.run: dropped 11 80")));
     for (const QString& line : app.lines().mid(before))
@@ -247,7 +243,7 @@ TEST_P(AfterAFailedRun, APressDismissesAndTheNextRunStartsAfresh)
                      line.startsWith(QStringLiteral("vexo.run: finish ")))
             << line.toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{road.inserted});
     EXPECT_EQ(clipboardText(road.inserted), road.inserted);
     EXPECT_EQ(cloud.recordingsReceived(), 2);
@@ -269,7 +265,7 @@ TEST_F(FeatureRoads, VoiceTranslationThroughIflytekInsertsOnlyTheTranslation)
     cloud.expectTranslation(QStringLiteral("你好世界"), 0, 3, QStringLiteral("Hello &amp; welcome"));
     ASSERT_NO_FATAL_FAILURE(launch(kChinaMandarin));
 
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kTranslationKey));
     EXPECT_EQ(pasted(1), QStringList{QStringLiteral("Hello & welcome")});
     EXPECT_EQ(clipboardText(QStringLiteral("Hello & welcome")), QStringLiteral("Hello & welcome"));
     EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界 | Hello &amp; welcome")));
@@ -284,7 +280,7 @@ TEST_F(FeatureRoads, VoiceTranslationThroughKxInsertsTheTextThenItsTranslation)
     cloud.expectTranslation(QStringLiteral("你好世界 "), 0, 3, QStringLiteral("Hello"));
     ASSERT_NO_FATAL_FAILURE(launch(kAbroadChinese));
 
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kTranslationKey));
     EXPECT_EQ(pasted(2), QStringList({QStringLiteral("你好世界 "), QStringLiteral("Hello ")}));
     EXPECT_EQ(clipboardText(QStringLiteral("Hello ")), QStringLiteral("Hello "));
     EXPECT_TRUE(windowShown(QStringLiteral("translation: 你好世界  | Hello")));
@@ -336,7 +332,7 @@ TEST_P(Assistant, TheRequestEndsInAnActionAnApplicationASearchOrAnAnswer)
         cloud.expectKxSpeech(QStringLiteral("0"), {road.heard});
     ASSERT_NO_FATAL_FAILURE(launch(road.aiui ? kChinaMandarin : kAbroadChinese));
 
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kAssistantKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kAssistantKey));
     EXPECT_TRUE(windowShown(road.window)) << road.window.toStdString();
     switch (road.outcome) {
     case Outcome::ActionOpened:

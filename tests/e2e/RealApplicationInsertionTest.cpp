@@ -7,6 +7,7 @@
 // sway. Each must receive exactly the texts of the run, once and in order, and no other
 // byte: a terminal passes a stray Control-V on to its program as 0x16.
 #include "platform/foundation/UserDefaults.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/KeyboardLayout.h"
 #include "support/LaterStartDefaults.h"
@@ -55,9 +56,6 @@ void PrintTo(RealApplication::Kind kind, std::ostream* os)
 namespace {
 
 using Kind = RealApplication::Kind;
-
-constexpr quint8 kTranslationKey = 196; // F18, feature key 79
-constexpr quint8 kDictationKey = 197;   // F19, feature key 80
 
 // How long the texts of one run may take to arrive once the key is released: the
 // recognition, a translation, two insertions, on a loaded machine.
@@ -127,12 +125,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Gedit, true));
         X11InputFocus focus;
         ASSERT_TRUE(focus.isValid());
-        ASSERT_NO_FATAL_FAILURE(
-            runInserting(kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
+        ASSERT_NO_FATAL_FAILURE(runInserting(FeatureKeyPress::kTranslationKey,
+                                             {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}));
         EXPECT_EQ(focus.client(), application->window())
             << "the focus is on 0x" << std::hex << focus.window();
-        ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
-        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}));
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(FeatureKeyPress::kTranslationKey));
+        ASSERT_NO_FATAL_FAILURE(runInserting(FeatureKeyPress::kDictationKey, {QStringLiteral("héllo 世界")}));
         EXPECT_EQ(focus.client(), application->window())
             << "the focus is on 0x" << std::hex << focus.window();
     }
@@ -202,10 +200,12 @@ TEST_P(IntoRealApplications, TheRunsTextsArriveOnceAndInOrder)
     }
     ASSERT_NO_FATAL_FAILURE(launchInto(t.kind));
     if (t.road == Road::Dictation) {
-        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {QStringLiteral("héllo 世界")}, t.busyMs));
+        ASSERT_NO_FATAL_FAILURE(
+            runInserting(FeatureKeyPress::kDictationKey, {QStringLiteral("héllo 世界")}, t.busyMs));
     } else {
-        ASSERT_NO_FATAL_FAILURE(runInserting(
-            kTranslationKey, {QStringLiteral("你好世界 "), QStringLiteral("Hello world")}, t.busyMs));
+        ASSERT_NO_FATAL_FAILURE(runInserting(FeatureKeyPress::kTranslationKey,
+                                             {QStringLiteral("你好世界 "), QStringLiteral("Hello world")},
+                                             t.busyMs));
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(RealApplicationInsertion, UnderStickyKeysAShiftTappedBeforeTheKeyShiftsTh
     for (const bool twoKeys : {false, true}) {
         SCOPED_TRACE(twoKeys ? "two keys pressed together turn StickyKeys off" : "StickyKeys");
         if (twoKeys) {
-            ASSERT_NO_FATAL_FAILURE(dismissWithKey(kDictationKey));
+            ASSERT_NO_FATAL_FAILURE(dismissWithKey(FeatureKeyPress::kDictationKey));
         }
         ASSERT_TRUE(KeyboardLayout::setStickyKeys(true, twoKeys));
         keys.tap(shiftKeys.first());
@@ -320,7 +320,7 @@ TEST_F(RealApplicationInsertion, UnderStickyKeysAShiftTappedBeforeTheKeyShiftsTh
         ASSERT_EQ(before.latchedMods, quint8(XCB_MOD_MASK_SHIFT));
         ASSERT_TRUE(before.stickyKeys);
 
-        ASSERT_NO_FATAL_FAILURE(runInserting(kDictationKey, {text}));
+        ASSERT_NO_FATAL_FAILURE(runInserting(FeatureKeyPress::kDictationKey, {text}));
         const KeyboardLayout::State after = KeyboardLayout::state();
         EXPECT_EQ(after.latchedMods, before.latchedMods);
         EXPECT_TRUE(after.stickyKeys);
@@ -349,10 +349,11 @@ TEST_F(RealApplicationInsertion, TenTranslationsInARowIntoMousepad)
     for (int i = 1; i <= kRounds; ++i) {
         SCOPED_TRACE(testing::Message() << "round " << i);
         if (i > 1) {
-            ASSERT_NO_FATAL_FAILURE(dismissWithKey(kTranslationKey));
+            ASSERT_NO_FATAL_FAILURE(dismissWithKey(FeatureKeyPress::kTranslationKey));
         }
-        ASSERT_NO_FATAL_FAILURE(runInserting(
-            kTranslationKey, {QStringLiteral("第%1句 ").arg(i), QStringLiteral("Sentence %1").arg(i)}));
+        ASSERT_NO_FATAL_FAILURE(
+            runInserting(FeatureKeyPress::kTranslationKey,
+                         {QStringLiteral("第%1句 ").arg(i), QStringLiteral("Sentence %1").arg(i)}));
     }
 }
 

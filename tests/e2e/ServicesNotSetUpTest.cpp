@@ -7,6 +7,7 @@
 // types the recognised text and its window says which setting the translation needs.
 #include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/MappedWindows.h"
@@ -17,10 +18,6 @@
 #include <ostream>
 
 namespace {
-
-constexpr quint8 kTranslationKey = 196; // F18
-constexpr quint8 kDictationKey = 197;   // F19
-constexpr quint8 kAssistantKey = 198;   // F20
 
 struct Case
 {
@@ -100,7 +97,8 @@ TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
         30000));
     target.focus();
 
-    const quint8 keys[] = {kTranslationKey, kDictationKey, kAssistantKey};
+    const quint8 keys[] = {FeatureKeyPress::kTranslationKey, FeatureKeyPress::kDictationKey,
+                           FeatureKeyPress::kAssistantKey};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(c.titles[i].toStdString());
         const QString window =
@@ -151,7 +149,7 @@ TEST_F(ServicesNotSetUpForTranslation, TheVoiceTranslationWindowSaysWhichSetting
     ASSERT_EQ(app.waitUntilReady(), QString());
     target.focus();
 
-    ASSERT_EQ(holdWhileSpeaking(kTranslationKey), QString());
+    ASSERT_EQ(holdWhileSpeaking(FeatureKeyPress::kTranslationKey), QString());
     const QString window =
         QStringLiteral(
             "translation: 你好世界  | The service is not set up. Add [kx] translate_host to %1, then "

@@ -2,6 +2,7 @@
 // application on the private X and sound servers, its pages clicked through XTest, its
 // runs talking to stand-ins of the cloud services that check every request.
 #include "platform/foundation/UserDefaults.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/StoredDefaults.h"
@@ -12,10 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr quint8 kTranslationKey = 196; // F18, feature key 79
-constexpr quint8 kDictationKey = 197;   // F19, feature key 80
-constexpr quint8 kAssistantKey = 198;   // F20, feature key 90
 
 // Where the language page's buttons and the other-settings page's search button lie in
 // the main window (the page area starts 136 points down).
@@ -87,7 +84,7 @@ TEST_F(SettingsSteerRuns, ADictationLanguageAndATargetChosenAbroadReachTheKxServ
     ASSERT_TRUE(waitUntil(
         [&] { return StoredDefaults::value(home, QStringLiteral("dictationValue")) == "18"; }, 10000));
     cloud.expectKxSpeech(QStringLiteral("18"), {QStringLiteral("こんにちは")});
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{QStringLiteral("こんにちは")});
 
     // Row 1 of the target list: Chinese (traditional characters), KX id 2.
@@ -96,7 +93,7 @@ TEST_F(SettingsSteerRuns, ADictationLanguageAndATargetChosenAbroadReachTheKxServ
         [&] { return StoredDefaults::value(home, QStringLiteral("translationTargetValue")) == "2"; }, 10000));
     cloud.expectKxSpeech(QStringLiteral("18"), {QStringLiteral("ありがとう")});
     cloud.expectTranslation(QStringLiteral("ありがとう"), 18, 2, QStringLiteral("謝謝"));
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kTranslationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kTranslationKey));
     EXPECT_EQ(pasted(3), (QStringList{QStringLiteral("こんにちは"), QStringLiteral("ありがとう"),
                                       QStringLiteral("謝謝")}));
 }
@@ -110,7 +107,7 @@ TEST_F(SettingsSteerRuns, MandarinChosenInChinaGoesToIflytek)
         [&] { return StoredDefaults::value(home, QStringLiteral("dictationValue")) == "zh_cn"; }, 10000));
     cloud.expectIflytekDictation(QStringLiteral("zh_cn"), QStringLiteral("zh_cn"),
                                  {QStringLiteral("今天"), QStringLiteral("天气很好")});
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kDictationKey));
     EXPECT_EQ(pasted(1), QStringList{QStringLiteral("今天天气很好")});
 }
 
@@ -124,7 +121,7 @@ TEST_F(SettingsSteerRuns, ASearchEngineChosenIsTheHostOfTheNextSearch)
         [&] { return StoredDefaults::value(home, QStringLiteral("K_searchEngineString")) == "Baidu"; },
         10000));
     cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("cats & dogs")});
-    ASSERT_NO_FATAL_FAILURE(speakWithKey(kAssistantKey));
+    ASSERT_NO_FATAL_FAILURE(speakWithKey(FeatureKeyPress::kAssistantKey));
     EXPECT_TRUE(waitUntil([&] { return !desktop.openedAddresses().isEmpty(); }, 15000));
     EXPECT_EQ(
         desktop.openedAddresses(),

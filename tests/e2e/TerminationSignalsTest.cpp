@@ -2,6 +2,7 @@
 // application as its menu's quit does: it leaves the keyboard map as it found it and
 // removes its instance socket, even right after an insertion that needed a spare key code.
 #include "platform/foundation/UserDefaults.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/KeyboardLayout.h"
 #include "support/LaterStartDefaults.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr quint8 kDictationKey = 197; // F19, feature key 80
 constexpr quint32 kLatinV = 'v';
 
 struct Signal
@@ -59,7 +59,7 @@ TEST_P(TerminationSignals, EndTheApplicationThroughItsEventLoop)
     target.focus();
     ASSERT_TRUE(QFile::exists(instanceSocket()));
 
-    ASSERT_EQ(holdWhileSpeaking(kDictationKey), QString());
+    ASSERT_EQ(holdWhileSpeaking(FeatureKeyPress::kDictationKey), QString());
     ASSERT_TRUE(waitUntil([&] { return !target.received().isEmpty(); }, 30000));
     EXPECT_EQ(target.received(), QStringList{QStringLiteral("what a fine day")});
 

@@ -5,6 +5,7 @@
 // the application stays up.
 #include "platform/foundation/ContainerPaths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/StandInHttpsServer.h"
@@ -19,11 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The X key codes of the mouse's keys under the evdev keymap.
-constexpr quint8 kTranslationKey = 196; // F18
-constexpr quint8 kDictationKey = 197;   // F19
-constexpr quint8 kAssistantKey = 198;   // F20
 
 struct UnsafeFile
 {
@@ -112,9 +108,9 @@ TEST_P(UnsafeServicesFile, ItIsNotUsedAndNoStandInIsReached)
         20000));
     target.focus();
 
-    ASSERT_NO_FATAL_FAILURE(runFails(kDictationKey));
-    ASSERT_NO_FATAL_FAILURE(runFails(kTranslationKey));
-    ASSERT_NO_FATAL_FAILURE(runFails(kAssistantKey));
+    ASSERT_NO_FATAL_FAILURE(runFails(FeatureKeyPress::kDictationKey));
+    ASSERT_NO_FATAL_FAILURE(runFails(FeatureKeyPress::kTranslationKey));
+    ASSERT_NO_FATAL_FAILURE(runFails(FeatureKeyPress::kAssistantKey));
 
     EXPECT_EQ(connections(), 0);
     EXPECT_EQ(cloud.recordingsReceived(), 0);

@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/x11/X11Connection.h"
 #include "support/CloudAppTest.h"
+#include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/MappedWindows.h"
@@ -33,8 +34,6 @@ void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-
-constexpr quint8 kDictationKey = 197; // F19, feature key 80
 
 QList<QRect> mappedWindows()
 {
@@ -319,7 +318,7 @@ TEST_F(LongSelection, TheDictationKeyHeldRightAfterTheIconsClickRecordsAndInsert
         [](const QString& l) { return l.startsWith(QStringLiteral("vexo.word: 粘贴的文字：")); }, 20000,
         before))
         << "the panel did not take the selection";
-    ASSERT_EQ(holdWhileSpeaking(kDictationKey), QString());
+    ASSERT_EQ(holdWhileSpeaking(FeatureKeyPress::kDictationKey), QString());
     EXPECT_TRUE(waitUntil([&] { return !target.received().isEmpty(); }, 20000)) << "nothing was typed";
     EXPECT_EQ(target.received(), QStringList{QStringLiteral("what a fine day")});
     EXPECT_EQ(cloud.recordingsReceived(), 1);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 class AppProcess;
 class PulseAudioRig;
@@ -13,6 +14,11 @@ class XTestDriver;
 class FeatureKeyPress
 {
 public:
+    // The X key codes of the mouse's keys under the evdev keymap.
+    static constexpr quint8 kTranslationKey = 196; // F18, feature key 79
+    static constexpr quint8 kDictationKey = 197;   // F19, feature key 80
+    static constexpr quint8 kAssistantKey = 198;   // F20, feature key 90
+
     // Empty when the run was started, recorded and finished; else what went wrong.
     static QString holdWhileSpeaking(AppProcess& app, XTestDriver& keys, PulseAudioRig& rig, quint8 keycode,
                                      const QByteArray& speech, const QString& recordingPath);
