@@ -240,10 +240,13 @@ void AppDelegate::checkKeyCode()
         showVexoPrivatilyWindow();
         return;
     }
+    // The mouse's keys are taken from its own input devices when they can be told; it may
+    // have been plugged in, or out, since the last installation.
+    tap.setMouseDeviceNodes(mouseInputNodes());
     const bool installed = tap.install();
     const QStringList held = tap.heldElsewhere();
     if (!held.isEmpty())
-        showKeyHeldNotice(held);
+        showKeyHeldNotice(held, tap.heldShortcuts());
     else if (!installed)
         showNoTrustNotice();
     if (held.isEmpty())
@@ -289,20 +292,41 @@ void AppDelegate::showNoTrustNotice()
     m_trustNotice = RQAppAdaptWindowController::openNotice(text, m_window.get());
 }
 
-// Another program holds some of the feature keys: name them, once per activation
-// unless the keys change.
-void AppDelegate::showKeyHeldNotice(const QStringList& keys)
+QStringList AppDelegate::mouseInputNodes()
+{
+    QStringList nodes;
+    const std::optional<QList<UsbDeviceInfo>> list = m_platform.usbDevices->usbDevices();
+    for (const UsbDeviceInfo& device : list.value_or(QList<UsbDeviceInfo>())) {
+        if (isVexoMouse(device))
+            nodes << device.inputNodes;
+    }
+    return nodes;
+}
+
+// Another program holds some of the feature keys: name them, and the desktop's shortcuts
+// to change, once per activation unless the keys change.
+void AppDelegate::showKeyHeldNotice(const QStringList& keys, const QStringList& shortcuts)
 {
     if (keys == m_heldNoticeKeys)
         return;
     m_heldNoticeKeys = keys;
     const QString names = keys.join(QStringLiteral(", "));
-    RQVexoLogManager::setLogWithLog(QStringLiteral("feature keys held by another program: %1").arg(names));
+    // A shortcut named as desktops name it in their keyboard settings ("microphone mute"),
+    // with the symbol it is bound to.
+    QStringList desktopNames;
+    for (const QString& shortcut : shortcuts.isEmpty() ? keys : shortcuts) {
+        const QString symbol = shortcut.section(u'+', -1);
+        const QString key = QStringLiteral("keycapture_keysym_%1String").arg(symbol);
+        const QString name = RQChangeLanguage::localizedString(key);
+        desktopNames << (name == key ? shortcut : QStringLiteral("%1 (%2)").arg(name, shortcut));
+    }
+    RQVexoLogManager::setLogWithLog(QStringLiteral("feature keys held by another program: %1 (%2)")
+                                        .arg(names, shortcuts.join(QStringLiteral(", "))));
     if (m_trustNotice)
         m_trustNotice->close();
     m_trustNotice = RQAppAdaptWindowController::openNotice(
-        RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
-            .replace(QStringLiteral("%@"), names),
+        FoundationText::format(RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString")),
+                               {names, desktopNames.join(QStringLiteral(", "))}),
         m_window.get());
 }
 

@@ -99,7 +99,9 @@ private:
     void selectionRead(const QString& text);
     void showNoNetworkNotice();
     void showNoTrustNotice();
-    void showKeyHeldNotice(const QStringList& keys);
+    void showKeyHeldNotice(const QStringList& keys, const QStringList& shortcuts);
+    // The input devices of the mouse the USB scan finds.
+    QStringList mouseInputNodes();
     void showUnwritableSettingsNotice(const DefaultsWriteFailure& failure);
     void showUnreadSettingsNotice();
     void reachabilityStatusChanged(int status);

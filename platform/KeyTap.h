@@ -33,6 +33,21 @@ public:
     // ("Ctrl+F19", or "F19" when it holds the key with every modifier); empty when every
     // combination was captured. The combinations captured work whatever this says.
     virtual QStringList heldElsewhere() const { return {}; }
+    // The shortcuts, as a desktop binds them, that hold the keys of heldElsewhere(): the
+    // combination with the symbol the key carries under the current keymap
+    // ("XF86AudioMicMute" for F20 under the common keymap), or the key itself where it
+    // carries none.
+    virtual QStringList heldShortcuts() const { return {}; }
+
+    // The device nodes of the mouse's own input devices ("/dev/input/event7"), as the USB
+    // scan found them; the next install() takes the feature keys from those devices alone
+    // where the system can tell them apart, so that the same keys of any other keyboard
+    // stay with the desktop. Empty: the mouse is not known, the keys are taken from every
+    // keyboard.
+    void setMouseDeviceNodes(const QStringList& nodes) { m_mouseDeviceNodes = nodes; }
+    const QStringList& mouseDeviceNodes() const { return m_mouseDeviceNodes; }
+    // The last install() takes the keys from the mouse's own devices alone.
+    virtual bool capturesMouseOnly() const { return false; }
 
 protected:
     bool deliver(quint16 keyCode, quint32 eventType)
@@ -42,4 +57,5 @@ protected:
 
 private:
     Filter m_filter;
+    QStringList m_mouseDeviceNodes;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,4 +13,7 @@ struct UsbDeviceInfo
     std::optional<quint16> idVendor;
     std::optional<quint16> idProduct;
     std::optional<QString> serial; // the serial number
+    // The event nodes of the device's input devices ("/dev/input/event7"): what its keys
+    // come through.
+    QStringList inputNodes;
 };

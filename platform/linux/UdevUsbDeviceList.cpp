@@ -26,6 +26,28 @@ std::optional<QString> sysattr(udev_device* device, const char* name)
     return QString::fromUtf8(value).trimmed();
 }
 
+// The event nodes of the input devices below `device` (its interfaces' keyboards, pointers
+// and buttons), in the order of their sysfs paths.
+QStringList inputNodes(udev* context, udev_device* device)
+{
+    QStringList nodes;
+    std::unique_ptr<udev_enumerate, UdevDeleter> enumerate(udev_enumerate_new(context));
+    if (!enumerate || udev_enumerate_add_match_parent(enumerate.get(), device) < 0 ||
+        udev_enumerate_add_match_subsystem(enumerate.get(), "input") < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return nodes;
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
+    {
+        std::unique_ptr<udev_device, UdevDeleter> input(
+            udev_device_new_from_syspath(context, udev_list_entry_get_name(entry)));
+        const char* node = input ? udev_device_get_devnode(input.get()) : nullptr;
+        if (node && QByteArray(node).startsWith("/dev/input/event"))
+            nodes << QString::fromUtf8(node);
+    }
+    return nodes;
+}
+
 } // namespace
 
 std::optional<quint16> UdevUsbDeviceList::parseHexId(const QString& text)
@@ -78,6 +100,7 @@ std::optional<QList<UsbDeviceInfo>> UdevUsbDeviceList::usbDevices()
         if (const auto product = sysattr(device.get(), "idProduct"))
             info.idProduct = parseHexId(*product);
         info.serial = sysattr(device.get(), "serial");
+        info.inputNodes = inputNodes(context.get(), device.get());
         devices.append(info);
     }
     return devices;

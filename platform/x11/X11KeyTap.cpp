@@ -6,6 +6,8 @@
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
+#include <xkbcommon/xkbcommon.h>
 // xkb.h names a member "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -13,10 +15,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcKeyTap, "vexo.keytap")
 
 namespace {
+
+// Names the XInput device the mouse's keys come from, where the USB scan cannot tell it.
+constexpr char kInputDeviceVariable[] = "VEXO_INPUT_DEVICE";
 
 // F18, F19 and F20 and the key codes the platform gives them.
 constexpr struct
@@ -92,7 +98,10 @@ bool X11KeyTap::connect()
         return true;
     m_notifier.reset();
     m_grabbed.clear();
+    m_deviceGrabs.clear();
     m_xkbEvent = 0;
+    m_xiOpcode = 0;
+    m_xiQueried = false;
     m_takenMods = 0;
     m_takenGroup = 0;
     m_conn = std::make_unique<X11Connection>();
@@ -115,6 +124,7 @@ bool X11KeyTap::install()
 {
     remove();
     m_held.clear();
+    m_heldShortcuts.clear();
     if (!connect())
         return false;
     xcb_connection_t* c = m_conn->get();
@@ -140,7 +150,135 @@ bool X11KeyTap::install()
     // In key code order, so that the keys held elsewhere are named in a stable order.
     QList<quint8> codes = m_codes.keys();
     std::sort(codes.begin(), codes.end());
-    for (const quint8 code : std::as_const(codes)) {
+    const std::vector<quint16> devices = mouseKeyboards();
+    if (devices.empty() || !grabOnDevices(devices, codes))
+        grabOnCore(codes);
+    m_held.removeDuplicates();
+    m_heldShortcuts.removeDuplicates();
+    if (!isInstalled())
+        return false;
+    xcb_flush(c);
+    // Replies may have pulled events into the queue: the socket will not tell of those.
+    readEvents();
+    return true;
+}
+
+std::vector<quint16> X11KeyTap::mouseKeyboards()
+{
+    xcb_connection_t* c = m_conn->get();
+    if (!m_xiQueried) {
+        m_xiQueried = true;
+        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+        auto* version =
+            xi && xi->present
+                ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr)
+                : nullptr;
+        if (version && version->major_version >= 2)
+            m_xiOpcode = xi->major_opcode;
+        std::free(version);
+    }
+    std::vector<quint16> found;
+    const QString named = qEnvironmentVariable(kInputDeviceVariable);
+    const QStringList& nodes = mouseDeviceNodes();
+    if (!m_xiOpcode || (named.isEmpty() && nodes.isEmpty()))
+        return found;
+
+    const xcb_atom_t nodeAtom = X11Connection::internAtom(c, "Device Node");
+    auto* reply =
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr);
+    if (!reply)
+        return found;
+    QStringList seen;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(reply); it.rem;
+         xcb_input_xi_device_info_next(&it)) {
+        const xcb_input_xi_device_info_t* info = it.data;
+        if (info->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD &&
+            info->type != XCB_INPUT_DEVICE_TYPE_FLOATING_SLAVE)
+            continue;
+        const QString name = QString::fromUtf8(xcb_input_xi_device_info_name(info),
+                                               xcb_input_xi_device_info_name_length(info));
+        bool mouse = !named.isEmpty() && name == named;
+        if (!mouse && !nodes.isEmpty() && nodeAtom != XCB_NONE) {
+            auto* prop = xcb_input_xi_get_property_reply(
+                c, xcb_input_xi_get_property(c, info->deviceid, 0, nodeAtom, XCB_ATOM_ANY, 0, 256), nullptr);
+            if (prop && prop->format == 8) {
+                const auto* data = static_cast<const char*>(xcb_input_xi_get_property_items(prop));
+                const QString node = QString::fromUtf8(data, qstrnlen(data, prop->num_items));
+                mouse = nodes.contains(node);
+            }
+            std::free(prop);
+        }
+        if (mouse) {
+            found.push_back(info->deviceid);
+            seen << QStringLiteral("%1 (%2)").arg(name).arg(info->deviceid);
+        }
+    }
+    std::free(reply);
+    if (found.empty())
+        qCDebug(lcKeyTap).noquote() << "none of the X server's keyboards is the mouse's"
+                                    << (named.isEmpty() ? QString()
+                                                        : QStringLiteral("or named %1").arg(named));
+    else
+        qCDebug(lcKeyTap).noquote() << "the mouse's keys come from" << seen.join(QStringLiteral(", "));
+    return found;
+}
+
+bool X11KeyTap::grabOnDevices(const std::vector<quint16>& devices, const QList<quint8>& codes)
+{
+    xcb_connection_t* c = m_conn->get();
+    const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+    const uint32_t anyModifiers = XCB_INPUT_MODIFIER_MASK_ANY;
+    QStringList refused;
+    QStringList refusedShortcuts;
+    for (const quint16 device : devices) {
+        for (const quint8 code : codes) {
+            xcb_generic_error_t* err = nullptr;
+            auto* reply = xcb_input_xi_passive_grab_device_reply(
+                c,
+                xcb_input_xi_passive_grab_device(c, XCB_CURRENT_TIME, m_conn->root(), XCB_NONE, code, device,
+                                                 1, 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
+                                                 XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                 XCB_INPUT_GRAB_OWNER_NO_OWNER, &mask, &anyModifiers),
+                &err);
+            // The reply lists the modifier combinations that were not granted.
+            const bool granted = reply && reply->num_modifiers == 0;
+            std::free(reply);
+            if (err) {
+                qCWarning(lcKeyTap) << "grab of key code" << code << "on input device" << device
+                                    << "refused, error" << err->error_code;
+                std::free(err);
+                continue;
+            }
+            if (granted) {
+                m_deviceGrabs.emplace_back(device, code);
+                m_reported.remove(code);
+                continue;
+            }
+            const QString key = keyName(m_codes.value(code));
+            const QString line =
+                QStringLiteral("key code %1 (%2) of input device %3 is held by another client")
+                    .arg(code)
+                    .arg(key)
+                    .arg(device);
+            if (m_reported.value(code) != line) {
+                m_reported.insert(code, line);
+                qCWarning(lcKeyTap).noquote() << line;
+            }
+            refused << key;
+            refusedShortcuts << shortcutKey(code, key);
+        }
+    }
+    if (m_deviceGrabs.empty())
+        return false;
+    m_held << refused;
+    m_heldShortcuts << refusedShortcuts;
+    return true;
+}
+
+void X11KeyTap::grabOnCore(const QList<quint8>& codes)
+{
+    xcb_connection_t* c = m_conn->get();
+    for (const quint8 code : codes) {
         xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, m_conn->root(), XCB_MOD_MASK_ANY, code,
                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_generic_error_t* err = xcb_request_check(c, cookie);
@@ -159,13 +297,17 @@ bool X11KeyTap::install()
         if (grabFreeCombinations(code, m_codes.value(code)))
             m_grabbed.push_back(code);
     }
-    m_held.removeDuplicates();
-    if (m_grabbed.empty())
-        return false;
-    xcb_flush(c);
-    // Replies may have pulled events into the queue: the socket will not tell of those.
-    readEvents();
-    return true;
+}
+
+QString X11KeyTap::shortcutKey(quint8 code, const QString& key) const
+{
+    const std::optional<xcb_keysym_t> sym = m_conn->keysymForKeycode(code);
+    if (!sym || *sym == XKB_KEY_NoSymbol)
+        return key;
+    char name[64];
+    if (xkb_keysym_get_name(*sym, name, sizeof name) <= 0)
+        return key;
+    return QString::fromLatin1(name);
 }
 
 bool X11KeyTap::grabFreeCombinations(quint8 code, quint16 featureCode)
@@ -202,13 +344,17 @@ bool X11KeyTap::grabFreeCombinations(quint8 code, quint16 featureCode)
         m_reported.insert(code, line);
         qCWarning(lcKeyTap).noquote() << line;
     }
+    const QString shortcut = shortcutKey(code, key);
     if (all) {
         m_held << key;
+        m_heldShortcuts << shortcut;
         return false;
     }
     std::sort(held.begin(), held.end());
-    for (quint16 mask : std::as_const(held))
+    for (quint16 mask : std::as_const(held)) {
         m_held << userCombination(mask, key);
+        m_heldShortcuts << userCombination(mask, shortcut);
+    }
     return true;
 }
 
@@ -243,14 +389,23 @@ void X11KeyTap::followLatches()
 
 void X11KeyTap::remove()
 {
-    if (!m_conn || m_grabbed.empty()) {
+    if (!m_conn || !isInstalled()) {
         m_grabbed.clear();
+        m_deviceGrabs.clear();
         return;
     }
+    xcb_connection_t* c = m_conn->get();
     for (quint8 code : m_grabbed)
-        xcb_ungrab_key(m_conn->get(), code, m_conn->root(), XCB_MOD_MASK_ANY);
+        xcb_ungrab_key(c, code, m_conn->root(), XCB_MOD_MASK_ANY);
     m_grabbed.clear();
-    xcb_flush(m_conn->get());
+    // A device unplugged since is gone with its grabs; the server's error about it is
+    // dropped with the other events the tap does not read.
+    const uint32_t anyModifiers = XCB_INPUT_MODIFIER_MASK_ANY;
+    for (const auto& [device, code] : m_deviceGrabs)
+        xcb_input_xi_passive_ungrab_device(c, m_conn->root(), code, device, 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
+                                           &anyModifiers);
+    m_deviceGrabs.clear();
+    xcb_flush(c);
 }
 
 void X11KeyTap::readEvents()
@@ -266,6 +421,7 @@ void X11KeyTap::readEvents()
         qCWarning(lcKeyTap) << "connection to the X server lost";
         m_notifier.reset();
         m_grabbed.clear();
+        m_deviceGrabs.clear();
         m_conn.reset();
     }
 }
@@ -276,6 +432,19 @@ void X11KeyTap::handleEvent(const void* raw)
     const uint8_t type = event->response_type & 0x7f;
     if (m_xkbEvent && type == m_xkbEvent) {
         handleXkbEvent(raw);
+        return;
+    }
+    if (type == XCB_GE_GENERIC) {
+        const auto* ge = static_cast<const xcb_ge_generic_event_t*>(raw);
+        if (!m_xiOpcode || ge->extension != m_xiOpcode ||
+            (ge->event_type != XCB_INPUT_KEY_PRESS && ge->event_type != XCB_INPUT_KEY_RELEASE))
+            return;
+        // A key of the mouse's own device. XInput 2 sends a held key's repeats as presses
+        // flagged as repeats, and no release between them.
+        const auto* key = static_cast<const xcb_input_key_press_event_t*>(raw);
+        const quint16 code = key->detail <= 255 ? featureKeyCode(quint8(key->detail)) : 0;
+        if (code)
+            deliver(code, ge->event_type == XCB_INPUT_KEY_PRESS ? kKeyDown : kKeyUp);
         return;
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
@@ -294,8 +463,11 @@ void X11KeyTap::handleXkbEvent(const void* raw)
     const auto* state = static_cast<const xcb_xkb_state_notify_event_t*>(raw);
     if (state->xkbType != XCB_XKB_STATE_NOTIFY)
         return;
-    // The press of a feature key let go of a latch: the key took it.
-    if (state->eventType == XCB_KEY_PRESS && featureKeyCode(state->keycode)) {
+    // The press of a feature key grabbed from every keyboard let go of a latch: the key
+    // took it. The same key code of another keyboard, while the keys come from the
+    // mouse's own device alone, is that keyboard's own key.
+    if (state->eventType == XCB_KEY_PRESS &&
+        std::find(m_grabbed.begin(), m_grabbed.end(), state->keycode) != m_grabbed.end()) {
         m_takenMods |= m_latchedMods & ~state->latchedMods;
         if (m_latchedGroup && !state->latchedGroup)
             m_takenGroup = m_latchedGroup;

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -12,10 +13,15 @@ class X11Connection;
 
 // Key capture through passive grabs of the feature keys on the root window (any
 // modifier combination). A grabbed key never reaches another client; every other
-// key is untouched. XKB detectable auto-repeat makes a held key arrive as repeated
-// presses and one release.
+// key is untouched. A held key arrives as repeated presses and one release.
 //
-// When another client holds some combination of a feature key (a global shortcut such
+// Where the X server has the mouse's own keyboard device (XInput 2: a slave keyboard whose
+// "Device Node" is one of the mouse's, or the device that $VEXO_INPUT_DEVICE names), the
+// keys are grabbed on that device alone: the same key codes of every other keyboard (a
+// laptop's microphone-mute key is F20's key code) stay with whatever holds them, and a
+// desktop's shortcut on them neither stops the capture nor takes the mouse's keys.
+// Otherwise they are grabbed from every keyboard on the core protocol (XKB detectable
+// auto-repeat), and when another client holds some combination of a feature key (a global shortcut such
 // as Control+F19), that key is grabbed combination by combination: only the refused
 // combinations stay with the other client, named by heldElsewhere() and in a log line.
 //
@@ -32,8 +38,10 @@ public:
     bool isTrusted() override;
     bool install() override;
     void remove() override;
-    bool isInstalled() const override { return !m_grabbed.empty(); }
+    bool isInstalled() const override { return !m_grabbed.empty() || !m_deviceGrabs.empty(); }
     QStringList heldElsewhere() const override { return m_held; }
+    QStringList heldShortcuts() const override { return m_heldShortcuts; }
+    bool capturesMouseOnly() const override { return !m_deviceGrabs.empty(); }
 
     // The key code of the platform that an X key code stands for (0 for none).
     quint16 featureKeyCode(quint8 xKeycode) const { return m_codes.value(xKeycode, 0); }
@@ -44,6 +52,14 @@ private:
     void handleEvent(const void* event);
     // Grabs `code` with every modifier combination that is free; false when none is.
     bool grabFreeCombinations(quint8 code, quint16 featureCode);
+    // The XInput 2 keyboards that are the mouse's own; none without XInput 2.
+    std::vector<quint16> mouseKeyboards();
+    // Grabs `codes` on each of `devices`; false when no grab was granted.
+    bool grabOnDevices(const std::vector<quint16>& devices, const QList<quint8>& codes);
+    void grabOnCore(const QList<quint8>& codes);
+    // The name a desktop's shortcut gives the key of `code` ("XF86AudioMicMute"), or `key`
+    // where the keymap gives it no symbol.
+    QString shortcutKey(quint8 code, const QString& key) const;
     // Follows the latches of the core keyboard from XKB's state events on the connection.
     void followLatches();
     void handleXkbEvent(const void* event);
@@ -52,9 +68,16 @@ private:
 
     std::unique_ptr<X11Connection> m_conn;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // The key codes grabbed from every keyboard.
     std::vector<quint8> m_grabbed;
+    // The grabs on the mouse's own devices: device id and key code.
+    std::vector<std::pair<quint16, quint8>> m_deviceGrabs;
     QHash<quint8, quint16> m_codes;
     QStringList m_held;
+    QStringList m_heldShortcuts;
+    // The major opcode of XInput on the connection; 0 when XInput 2 cannot be used.
+    quint8 m_xiOpcode = 0;
+    bool m_xiQueried = false;
     // The log line last written for a key code held elsewhere; written again only when it
     // changes, not at every reinstallation.
     QHash<quint8, QString> m_reported;

@@ -13,6 +13,8 @@ public:
     bool creationFails = false;
     // The combinations another program holds ("Ctrl+F19"), as each install() finds them.
     QStringList held;
+    // The shortcuts holding them, as heldShortcuts() names them ("XF86AudioMicMute").
+    QStringList shortcuts;
     int installCount = 0;
     int trustChecks = 0;
 
@@ -33,6 +35,7 @@ public:
     void remove() override { m_installed = false; }
     bool isInstalled() const override { return m_installed; }
     QStringList heldElsewhere() const override { return held; }
+    QStringList heldShortcuts() const override { return shortcuts; }
 
     // A key as the system would hand it to the tap; false when nothing is installed.
     bool press(quint16 keyCode) { return m_installed && deliver(keyCode, kKeyDown); }

@@ -4,6 +4,7 @@
 // program holds stays with it; the other keys keep working.
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
+#include "platform/foundation/FoundationText.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyTap.h"
@@ -14,6 +15,7 @@
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
 #include "support/X11ShortcutHolder.h"
+#include "support/XTestDevicePair.h"
 #include "support/XTestDriver.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -283,8 +286,10 @@ TEST_F(KeyCaptureBesideAShortcut, OnlyTheHeldCombinationIsLeftToTheOtherProgram)
     ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
     EXPECT_TRUE(delegate->keyCaptureNotice()->isVisible());
     const QString text = delegate->keyCaptureNotice()->text();
-    EXPECT_EQ(text, RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
-                        .replace(QStringLiteral("%@"), QStringLiteral("Ctrl+F19")));
+    // F19's key carries no symbol under the evdev keymap: the shortcut is on the key itself.
+    EXPECT_EQ(text, FoundationText::format(
+                        RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString")),
+                        {QStringLiteral("Ctrl+F19"), QStringLiteral("Ctrl+F19")}));
     EXPECT_TRUE(text.contains(QStringLiteral("Ctrl+F19"))) << text.toStdString();
     const QString err = QString::fromLocal8Bit(capture.text());
     EXPECT_TRUE(err.contains(QStringLiteral("key code 197 (F19) with modifiers Control is held by another "
@@ -311,9 +316,9 @@ TEST_F(KeyCaptureBesideAShortcut, TheNoticeHoldsItsWholeText)
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char* code : {"en", "zh-Hans", "zh-Hant", "zh-HK", "ja"}) {
         RQChangeLanguage::setUserLanguage(QString::fromLatin1(code));
-        const QString expected =
-            RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
-                .replace(QStringLiteral("%@"), QStringLiteral("Ctrl+F19"));
+        const QString expected = FoundationText::format(
+            RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString")),
+            {QStringLiteral("Ctrl+F19"), QStringLiteral("Ctrl+F19")});
         // The next activation names the keys again, in the language of the moment.
         delegate->applicationDidBecomeActive();
         ASSERT_TRUE(waitUntil(
@@ -355,6 +360,159 @@ TEST_F(KeyCaptureBesideAShortcut, TheNoticeHoldsItsWholeText)
         EXPECT_TRUE(
             shot.save(folder + QStringLiteral("/keycapture_key_held_%1.png").arg(QLatin1String(code))));
     }
+}
+
+// The mouse is a keyboard device of its own (a second XTest device pair, named to the
+// application as its input device), and a desktop holds F20's key code 198 with every
+// modifier, as the microphone-mute shortcut of a desktop does; the core XTest keyboard is
+// the laptop's, whose microphone-mute key sends the same key code.
+class KeyCaptureFromTheMouseAlone : public KeyCapture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mouse.isValid());
+        ASSERT_TRUE(mouseKeys.isValid());
+        qputenv("VEXO_INPUT_DEVICE", mouse.keyboardName().toUtf8());
+        if (desktopFirst()) {
+            desktop.emplace(kF20, XCB_MOD_MASK_ANY);
+            ASSERT_TRUE(desktop->isHeld());
+        }
+        KeyCapture::SetUp();
+        if (!desktopFirst()) {
+            desktop.emplace(kF20, XCB_MOD_MASK_ANY);
+            ASSERT_TRUE(desktop->isHeld()) << "the application took the desktop's shortcut";
+        }
+    }
+    void TearDown() override
+    {
+        KeyCapture::TearDown();
+        qunsetenv("VEXO_INPUT_DEVICE");
+    }
+    bool desktopFirst() const { return GetParam(); }
+
+    XTestDevicePair mouse{QStringLiteral("vexo test mouse")};
+    XTestDriver mouseKeys{mouse.masterPointer()};
+    std::optional<X11ShortcutHolder> desktop;
+};
+
+TEST_P(KeyCaptureFromTheMouseAlone, TheMousesKeysReachTheApplicationAndTheOtherKeyboardsTheDesktop)
+{
+    // Nothing is held from the mouse: no notice.
+    EXPECT_TRUE(platform->keyTap->heldElsewhere().isEmpty());
+    EXPECT_TRUE(delegate->keyCaptureNotice() == nullptr || !delegate->keyCaptureNotice()->isVisible());
+
+    mouseKeys.tap(kF20);
+    mouseKeys.tap(kF18);
+    mouseKeys.tap(kF19);
+    ASSERT_TRUE(handledAtLeast(6));
+    EXPECT_EQ(posted, (QList<QVariantMap>{event("10", "90"), event("11", "90"), event("10", "79"),
+                                          event("11", "79"), event("10", "80"), event("11", "80")}));
+    EXPECT_EQ(desktop->presses(), 0);
+
+    // The laptop's key 198 goes to the desktop's shortcut, and to nothing else.
+    driver.tap(kF20);
+    ASSERT_TRUE(waitUntil([&] { return desktop->presses() == 1; }, 20000));
+    mouseKeys.tap(kF20);
+    ASSERT_TRUE(handledAtLeast(8));
+    EXPECT_EQ(posted.mid(6), (QList<QVariantMap>{event("10", "90"), event("11", "90")}));
+    EXPECT_EQ(desktop->presses(), 1);
+
+    // The laptop's F18 and F19 key codes are its own keys: they reach the focused window.
+    driver.tap(kF18);
+    driver.tap(kF19);
+    ASSERT_TRUE(recorderCaughtUp());
+    EXPECT_EQ(recorder.presses(kF18), 1);
+    EXPECT_EQ(recorder.presses(kF19), 1);
+    EXPECT_EQ(recorder.presses(kF20), 0);
+    EXPECT_EQ(handled, 8);
+
+    // The reinstallation at every USB scan keeps it so.
+    for (int i = 0; i < 3; ++i)
+        delegate->checkKeyCode();
+    driver.tap(kF20);
+    ASSERT_TRUE(waitUntil([&] { return desktop->presses() == 2; }, 20000));
+    mouseKeys.tap(kF19);
+    ASSERT_TRUE(handledAtLeast(10));
+    EXPECT_EQ(posted.mid(8), (QList<QVariantMap>{event("10", "80"), event("11", "80")}));
+}
+
+TEST_P(KeyCaptureFromTheMouseAlone, AHeldMouseKeyRepeatsKeyDownsAndReleasesOnce)
+{
+    mouseKeys.press(kF20);
+    ASSERT_TRUE(waitUntil([&] { return posted.size() >= 3; }, 20000));
+    mouseKeys.release(kF20);
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "90"); }, 20000));
+    const int upTo = int(posted.size());
+    mouseKeys.tap(kF19);
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty() && posted.last() == event("11", "80"); }, 20000));
+    ASSERT_EQ(posted.size(), upTo + 2);
+    for (int i = 0; i < upTo; ++i) {
+        EXPECT_EQ(posted.at(i).value(QStringLiteral("keycode")), QStringLiteral("90"));
+        EXPECT_EQ(posted.at(i).value(QStringLiteral("type")),
+                  i + 1 < upTo ? QStringLiteral("10") : QStringLiteral("11"));
+    }
+    EXPECT_EQ(desktop->presses(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhicheverStartsFirst, KeyCaptureFromTheMouseAlone, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DesktopFirst" : "ApplicationFirst");
+                         });
+
+// The mouse's device cannot be told (the name given is no device of the server): the keys
+// are taken from every keyboard as before, and the notice names the desktop's shortcut
+// on F20's key as desktops name it.
+TEST(KeyCaptureGrab, WithoutTheMousesDeviceTheNoticeNamesTheDesktopsShortcut)
+{
+    qputenv("VEXO_INPUT_DEVICE", "no such device");
+    X11ShortcutHolder desktop(kF20, XCB_MOD_MASK_ANY);
+    ASSERT_TRUE(desktop.isHeld());
+    X11KeyTap tap;
+    EXPECT_TRUE(tap.install());
+    EXPECT_FALSE(tap.capturesMouseOnly());
+    EXPECT_EQ(tap.heldElsewhere(), QStringList{QStringLiteral("F20")});
+    // Under the evdev keymap of the X server F20's key carries XF86AudioMicMute.
+    EXPECT_EQ(tap.heldShortcuts(), QStringList{QStringLiteral("XF86AudioMicMute")});
+    qunsetenv("VEXO_INPUT_DEVICE");
+}
+
+// Told the device nodes of the mouse's input devices, the tap finds the mouse's keyboard by
+// the "Device Node" the X server gives it, and takes the keys from it alone.
+TEST(KeyCaptureGrab, TheMousesKeyboardIsFoundByItsDeviceNode)
+{
+    XTestDevicePair mouse(QStringLiteral("vexo node mouse"));
+    ASSERT_TRUE(mouse.isValid());
+    ASSERT_TRUE(mouse.setDeviceNode(QStringLiteral("/dev/input/event42")));
+    XTestDriver mouseKeys(mouse.masterPointer());
+    XTestDriver laptop;
+    X11ShortcutHolder desktop(kF20, XCB_MOD_MASK_ANY);
+    ASSERT_TRUE(desktop.isHeld());
+
+    X11KeyTap tap;
+    QList<QPair<quint16, quint32>> seen;
+    tap.setFilter([&](quint16 keyCode, quint32 type) {
+        seen.append({keyCode, type});
+        return true;
+    });
+    tap.setMouseDeviceNodes({QStringLiteral("/dev/input/event4"), QStringLiteral("/dev/input/event42")});
+    ASSERT_TRUE(tap.install());
+    EXPECT_TRUE(tap.capturesMouseOnly());
+    EXPECT_TRUE(tap.heldElsewhere().isEmpty());
+
+    laptop.tap(kF20);
+    ASSERT_TRUE(waitUntil([&] { return desktop.presses() == 1; }, 20000));
+    mouseKeys.tap(kF20);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }, 20000));
+    EXPECT_EQ(seen, (QList<QPair<quint16, quint32>>{{90, KeyTap::kKeyDown}, {90, KeyTap::kKeyUp}}));
+    EXPECT_EQ(desktop.presses(), 1);
+
+    // Other nodes: the mouse is not among the server's keyboards, and the keys are taken
+    // from every keyboard as before.
+    tap.setMouseDeviceNodes({QStringLiteral("/dev/input/event4")});
+    ASSERT_TRUE(tap.install());
+    EXPECT_FALSE(tap.capturesMouseOnly());
+    EXPECT_EQ(tap.heldElsewhere(), QStringList{QStringLiteral("F20")});
 }
 
 TEST(KeyCaptureGrab, AKeyHeldWithEveryModifierIsLeftOutAndTheOthersAreCaptured)

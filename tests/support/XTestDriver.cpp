@@ -2,17 +2,30 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
 
 XTestDriver::XTestDriver() : m_conn(std::make_unique<X11Connection>()) {}
 
+XTestDriver::XTestDriver(quint16 masterPointer) : XTestDriver()
+{
+    if (!m_conn->isValid())
+        return;
+    xcb_connection_t* c = m_conn->get();
+    std::free(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_input_xi_set_client_pointer_checked(c, XCB_NONE, masterPointer));
+    m_deviceRefused = error != nullptr;
+    std::free(error);
+}
+
 XTestDriver::~XTestDriver() = default;
 
 bool XTestDriver::isValid() const
 {
-    return m_conn->isValid();
+    return m_conn->isValid() && !m_deviceRefused;
 }
 
 void XTestDriver::press(quint8 keycode)

@@ -13,6 +13,9 @@ class XTestDriver
 {
 public:
     XTestDriver();
+    // Keys and buttons from another device pair's XTest devices (XTestDevicePair): the
+    // pair of `masterPointer` is made this client's own, as XTest sends from it then.
+    explicit XTestDriver(quint16 masterPointer);
     ~XTestDriver();
 
     bool isValid() const;
@@ -28,4 +31,6 @@ public:
 
 private:
     std::unique_ptr<X11Connection> m_conn;
+    // The server refused the device pair asked for.
+    bool m_deviceRefused = false;
 };

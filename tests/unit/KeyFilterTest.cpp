@@ -3,6 +3,7 @@
 #include "app/RQFeatureKeyEvent.h"
 #include "doubles/FakeKeyTap.h"
 #include "platform/Platform.h"
+#include "platform/foundation/FoundationText.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "services/support/RQChangeLanguage.h"
 #include "support/MainQueueDrain.h"
@@ -131,15 +132,24 @@ TEST_F(KeyFilter, FailedCreationLeavesNoTapAndSaysSo)
 TEST_F(KeyFilter, KeysHeldElsewhereAreNamedOnceAndTheOthersWork)
 {
     tap->held = {QStringLiteral("Ctrl+F19"), QStringLiteral("F20")};
+    tap->shortcuts = {QStringLiteral("Ctrl+F19"), QStringLiteral("XF86AudioMicMute")};
     launch();
     ASSERT_TRUE(tap->isInstalled());
-    auto heldText = [](const QString& keys) {
-        return RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString"))
-            .replace(QStringLiteral("%@"), keys);
+    auto heldText = [](const QString& keys, const QString& shortcuts) {
+        return FoundationText::format(
+            RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString")),
+            {keys, shortcuts});
     };
+    // The notice names the keys, and the desktop's shortcuts to change as desktops name them.
+    const QString micMute =
+        RQChangeLanguage::localizedString(QStringLiteral("keycapture_keysym_XF86AudioMicMuteString"));
+    ASSERT_NE(micMute, QStringLiteral("keycapture_keysym_XF86AudioMicMuteString"));
     ASSERT_NE(delegate->keyCaptureNotice(), nullptr);
-    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("Ctrl+F19, F20")));
-    EXPECT_NE(heldText(QString()), QStringLiteral("keycapture_key_heldString"));
+    EXPECT_EQ(delegate->keyCaptureNotice()->text(),
+              heldText(QStringLiteral("Ctrl+F19, F20"),
+                       QStringLiteral("Ctrl+F19, %1 (XF86AudioMicMute)").arg(micMute)));
+    EXPECT_TRUE(delegate->keyCaptureNotice()->text().contains(micMute));
+    EXPECT_NE(heldText(QString(), QString()), QStringLiteral("keycapture_key_heldString"));
     EXPECT_EQ(visibleNotices(), 1);
 
     // Every USB scan that finds the mouse installs again: no new notice.
@@ -149,11 +159,13 @@ TEST_F(KeyFilter, KeysHeldElsewhereAreNamedOnceAndTheOthersWork)
     EXPECT_EQ(delegate->keyCaptureNotice(), first.data());
     EXPECT_EQ(visibleNotices(), 1);
 
-    // Other keys held: the notice says so instead.
-    tap->held = {QStringLiteral("F20")};
+    // Other keys held: the notice says so instead. A key without a symbol of its own is
+    // the shortcut's key.
+    tap->held = {QStringLiteral("F19")};
+    tap->shortcuts = {QStringLiteral("F19")};
     delegate->checkKeyCode();
     EXPECT_EQ(visibleNotices(), 1);
-    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("F20")));
+    EXPECT_EQ(delegate->keyCaptureNotice()->text(), heldText(QStringLiteral("F19"), QStringLiteral("F19")));
 
     // The keys captured are posted.
     EXPECT_TRUE(tap->press(79));

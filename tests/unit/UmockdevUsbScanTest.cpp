@@ -54,6 +54,21 @@ public:
         g_free(path);
         return result;
     }
+    // An input device below `parent`, with the device node /dev/input/`event` (or `node`).
+    // Answers its sysfs path.
+    QByteArray addInput(const QByteArray& parent, const char* name, const char* event,
+                        const char* node = nullptr)
+    {
+        const QByteArray devname = node ? QByteArray(node) : QByteArray("/dev/input/") + event;
+        const char* attributes[] = {nullptr};
+        const char* properties[] = {"DEVNAME", devname.constData(), nullptr};
+        gchar* path =
+            umockdev_testbed_add_devicev(m_testbed, "input", name, parent.constData(),
+                                         const_cast<gchar**>(attributes), const_cast<gchar**>(properties));
+        QByteArray result(path);
+        g_free(path);
+        return result;
+    }
     void unplug(const QByteArray& path) { umockdev_testbed_remove_device(m_testbed, path.constData()); }
     void set(const QByteArray& path, const char* attribute, const char* value)
     {
@@ -206,4 +221,29 @@ TEST_F(UsbScan, WithSeveralMiceTheFirstFoundStays)
     EXPECT_EQ(stored(), QStringLiteral("FIRST"));
     EXPECT_EQ(changes, 1) << "the serial number does not flip between the two mice";
     EXPECT_EQ(tap->installCount, 3) << "one reinstallation per scan, not one per mouse";
+}
+
+// The key capture is told the event nodes of the mouse's own input devices, found below
+// the USB device the scan identifies; a keyboard's nodes are never among them.
+TEST_F(UsbScan, TheKeyCaptureIsToldTheMousesInputDevices)
+{
+    const QByteArray keyboard = testbed.plug("1-1", "Keyboard", "046d", "c31c", "KB-9");
+    testbed.addInput(keyboard, "input3", "event3");
+    scan();
+    EXPECT_TRUE(tap->mouseDeviceNodes().isEmpty()) << "no mouse yet";
+
+    const QByteArray mouse = testbed.plug("1-2", "Vexo Voice Mouse", "0931", "6007", "A-1");
+    const QByteArray keys = testbed.addInput(mouse, "input7", "event7");
+    testbed.addInput(mouse, "input8", "event8");
+    // A node below the mouse that is no event device (a legacy mouse node) is not a source.
+    testbed.addInput(keys, "mouse2", nullptr, "/dev/input/mouse2");
+    scan();
+    EXPECT_EQ(tap->installCount, 1);
+    EXPECT_EQ(tap->mouseDeviceNodes(), (QStringList{"/dev/input/event7", "/dev/input/event8"}));
+
+    // Unplugged: the next installation takes the keys from every keyboard again.
+    testbed.unplug(mouse);
+    delegate->checkKeyCode();
+    EXPECT_EQ(tap->installCount, 2);
+    EXPECT_TRUE(tap->mouseDeviceNodes().isEmpty());
 }
