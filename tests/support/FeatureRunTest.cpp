@@ -28,10 +28,10 @@ QString FeatureRunTest::holdWhileSpeaking(quint8 keycode)
     return FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath());
 }
 
-void FeatureRunTest::dismissWithKey(quint8 keycode)
+void FeatureRunTest::dismissWithKey(XTestDriver& device, quint8 keycode)
 {
     const int from = int(app.lines().size());
-    keys.tap(keycode);
+    device.tap(keycode);
     ASSERT_TRUE(app.waitForLine(
         [](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: dropped 11 ")); },
         kOutcomeTimeoutMs, from))

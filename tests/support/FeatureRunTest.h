@@ -38,7 +38,9 @@ protected:
     // screen: its release repeats the last event and is dropped. Returns once the next
     // press may start a run again; a dismissing press holds the next run off for half a
     // second, and no line tells when that has passed.
-    void dismissWithKey(quint8 keycode);
+    void dismissWithKey(quint8 keycode) { dismissWithKey(keys, keycode); }
+    // The same, pressed on the keyboard device of `from`.
+    void dismissWithKey(XTestDriver& from, quint8 keycode);
     // Waits until the main window ("Vexo Mouse") is on the screen.
     bool waitForMainWindow();
     // Clicks at `at` in the main window.
