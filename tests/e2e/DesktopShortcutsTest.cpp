@@ -18,6 +18,12 @@
 
 #include <optional>
 
+// Texts in failure messages as they read.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 using Kind = DesktopShortcutDaemon::Kind;
