@@ -192,8 +192,16 @@ std::vector<quint16> X11KeyTap::mouseKeyboards()
     for (auto it = xcb_input_xi_query_device_infos_iterator(reply); it.rem;
          xcb_input_xi_device_info_next(&it)) {
         const xcb_input_xi_device_info_t* info = it.data;
+        // A mouse whose keys and motion share one event node may be a pointer with keys.
         if (info->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD &&
+            info->type != XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER &&
             info->type != XCB_INPUT_DEVICE_TYPE_FLOATING_SLAVE)
+            continue;
+        bool keys = false;
+        for (auto cls = xcb_input_xi_device_info_classes_iterator(info); cls.rem && !keys;
+             xcb_input_device_class_next(&cls))
+            keys = cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_KEY;
+        if (!keys)
             continue;
         const QString name = QString::fromUtf8(xcb_input_xi_device_info_name(info),
                                                xcb_input_xi_device_info_name_length(info));
