@@ -320,13 +320,14 @@ void AppDelegate::showKeyHeldNotice(const QStringList& keys, const QStringList& 
         const QString name = RQChangeLanguage::localizedString(key);
         desktopNames << (name == key ? shortcut : QStringLiteral("%1 (%2)").arg(name, shortcut));
     }
-    RQVexoLogManager::setLogWithLog(QStringLiteral("feature keys held by another program: %1 (%2)")
-                                        .arg(names, shortcuts.join(QStringLiteral(", "))));
+    const QString desktop = desktopNames.join(QStringLiteral(", "));
+    RQVexoLogManager::setLogWithLog(
+        QStringLiteral("feature keys held by another program: %1; its shortcuts: %2").arg(names, desktop));
     if (m_trustNotice)
         m_trustNotice->close();
     m_trustNotice = RQAppAdaptWindowController::openNotice(
         FoundationText::format(RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString")),
-                               {names, desktopNames.join(QStringLiteral(", "))}),
+                               {names, desktop}),
         m_window.get());
 }
 
