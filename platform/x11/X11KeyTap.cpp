@@ -150,9 +150,21 @@ bool X11KeyTap::install()
     // In key code order, so that the keys held elsewhere are named in a stable order.
     QList<quint8> codes = m_codes.keys();
     std::sort(codes.begin(), codes.end());
+    m_mouseDevices.clear();
     const std::vector<quint16> devices = mouseKeyboards();
     if (devices.empty() || !grabOnDevices(devices, codes))
         grabOnCore(codes);
+    // Told once, and again when it changes, not at every reinstallation.
+    const QString line =
+        capturesMouseOnly() ? QStringLiteral("the mouse's keys are taken from %1 alone").arg(m_mouseDevices)
+        : m_mouseDevices.isEmpty()
+            ? QString()
+            : QStringLiteral("%1; the keys are taken from every keyboard").arg(m_mouseDevices);
+    if (line != m_deviceLine) {
+        m_deviceLine = line;
+        if (!line.isEmpty())
+            qCInfo(lcKeyTap).noquote() << line;
+    }
     m_held.removeDuplicates();
     m_heldShortcuts.removeDuplicates();
     if (!isInstalled())
@@ -222,12 +234,10 @@ std::vector<quint16> X11KeyTap::mouseKeyboards()
         }
     }
     std::free(reply);
-    if (found.empty())
-        qCDebug(lcKeyTap).noquote() << "none of the X server's keyboards is the mouse's"
-                                    << (named.isEmpty() ? QString()
-                                                        : QStringLiteral("or named %1").arg(named));
-    else
-        qCDebug(lcKeyTap).noquote() << "the mouse's keys come from" << seen.join(QStringLiteral(", "));
+    m_mouseDevices =
+        found.empty() ? QStringLiteral("none of the X server's keyboards is the mouse's%1")
+                            .arg(named.isEmpty() ? QString() : QStringLiteral(" or named \"%1\"").arg(named))
+                      : seen.join(QStringLiteral(", "));
     return found;
 }
 

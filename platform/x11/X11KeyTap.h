@@ -81,6 +81,11 @@ private:
     // The log line last written for a key code held elsewhere; written again only when it
     // changes, not at every reinstallation.
     QHash<quint8, QString> m_reported;
+    // The devices of the last install() that are the mouse's, or that none is, for the log;
+    // empty when the mouse was not looked for.
+    QString m_mouseDevices;
+    // The log line last written about them.
+    QString m_deviceLine;
     // The first event code of XKB on the connection; 0 when its events are not followed.
     quint8 m_xkbEvent = 0;
     // The latched modifiers and layout as the server last told them.
