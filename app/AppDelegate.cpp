@@ -57,6 +57,14 @@ bool isFeatureKey(quint16 keyCode, quint32 type)
     return bit >= 0 && bit <= 11 && (kFeatureMask & (1u << bit));
 }
 
+// The desktop session is a Wayland one, as its environment says.
+bool waylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) ==
+               0;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Platform& platform, QObject* parent) : QObject(parent), m_platform(platform)
@@ -96,7 +104,7 @@ AppDelegate::~AppDelegate()
     if (versionwindow)
         delete versionwindow.data();
     for (RQAppAdaptWindowController* notice :
-         {m_unwritableSettingsNotice.data(), m_unreadSettingsNotice.data()})
+         {m_unwritableSettingsNotice.data(), m_unreadSettingsNotice.data(), m_waylandNotice.data()})
         delete notice;
 }
 
@@ -181,6 +189,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_window->show();
     if (defaults.unreadAtStart())
         showUnreadSettingsNotice();
+    if (waylandSession())
+        showWaylandSessionNotice();
     // A launched application becomes active once; later activations come from the
     // window system.
     QTimer::singleShot(0, this, [this]() {
@@ -328,6 +338,20 @@ void AppDelegate::showKeyHeldNotice(const QStringList& keys, const QStringList& 
     m_trustNotice = RQAppAdaptWindowController::openNotice(
         FoundationText::format(RQChangeLanguage::localizedString(QStringLiteral("keycapture_key_heldString")),
                                {names, desktop}),
+        m_window.get());
+}
+
+// In a Wayland session the application runs through XWayland, where the feature keys are
+// seen only while a window of an X11 program has the focus: say so once per start.
+void AppDelegate::showWaylandSessionNotice()
+{
+    qCWarning(lcApp).noquote() << "a Wayland session: the feature keys reach the application only while a "
+                                  "window of an X11 program has the focus";
+    RQVexoLogManager::setLogWithLog(QStringLiteral("Wayland session: feature keys only over X11 windows"));
+    if (m_waylandNotice)
+        m_waylandNotice->close();
+    m_waylandNotice = RQAppAdaptWindowController::openNotice(
+        RQChangeLanguage::localizedString(QStringLiteral("keycapture_wayland_sessionString")),
         m_window.get());
 }
 

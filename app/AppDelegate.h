@@ -104,6 +104,7 @@ private:
     QStringList mouseInputNodes();
     void showUnwritableSettingsNotice(const DefaultsWriteFailure& failure);
     void showUnreadSettingsNotice();
+    void showWaylandSessionNotice();
     void reachabilityStatusChanged(int status);
     void countryAnswered(const QString& countryCode);
     void offerNewVersion(const QString& serverVersion);
@@ -122,6 +123,8 @@ private:
     // read whole at the start.
     QPointer<RQAppAdaptWindowController> m_unwritableSettingsNotice;
     QPointer<RQAppAdaptWindowController> m_unreadSettingsNotice;
+    // The notice at the start of a Wayland session, that the keys need an X11 window.
+    QPointer<RQAppAdaptWindowController> m_waylandNotice;
     // The first-run step of this start set every setting back.
     bool m_settingsReset = false;
     bool m_active = false;

@@ -1,5 +1,6 @@
 #include "app/RQFeatureWindows.h"
 
+#include "platform/FocusedWindow.h"
 #include "platform/MainQueue.h"
 #include "ui/windows/RQVexoAssistantSingleWindowController.h"
 #include "ui/windows/RQVexoAssistantWindowController.h"
@@ -7,6 +8,7 @@
 #include "ui/windows/RQVexoRecordFailedWindowController.h"
 #include "ui/windows/RQVexoRecordingWindowController.h"
 #include "ui/windows/RQVexoTranslationWindowController.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -15,9 +17,17 @@
 // The windows of the feature runs, in the trace of the runs.
 Q_LOGGING_CATEGORY(lcRunWindows, "vexo.run")
 
-RQFeatureWindows::RQFeatureWindows(MainQueue& queue, QObject* parent) : QObject(parent), m_queue(queue) {}
+RQFeatureWindows::RQFeatureWindows(MainQueue& queue, FocusedWindow* focusedWindow, QObject* parent)
+    : QObject(parent), m_queue(queue), m_focusedWindow(focusedWindow)
+{
+}
 
 RQFeatureWindows::~RQFeatureWindows() = default;
+
+QScreen* RQFeatureWindows::mainScreen() const
+{
+    return WindowLevel::screenOf(m_focusedWindow ? m_focusedWindow->frame() : QRect());
+}
 
 void RQFeatureWindows::retire(Held<RQVexoFloatingWindowController> window)
 {
@@ -37,7 +47,7 @@ void RQFeatureWindows::showAudioRecorderViewWithTitle(const QString& title)
 {
     closeRecordingWindow();
     auto window = std::make_unique<RQVexoRecordingWindowController>();
-    window->orderFrontAtFeatureOrigin();
+    window->orderFrontAtFeatureOrigin(mainScreen());
     window->setRecordingTitle(title);
     qCDebug(lcRunWindows).noquote() << "window recording:" << title;
     m_recordingWindow = std::move(window);
@@ -57,7 +67,7 @@ void RQFeatureWindows::showAudioRecorderFailViewWithTitle(const QString& title, 
     closeRecordingFailWindow();
     auto window = std::make_unique<RQVexoRecordFailedWindowController>();
     window->setRecordingFailCause(cause);
-    window->orderFrontAtFeatureOrigin();
+    window->orderFrontAtFeatureOrigin(mainScreen());
     window->setRecordingFailTitle(title);
     qCDebug(lcRunWindows).noquote() << "window failed:" << title << "|"
                                     << window->recordingFailDetailTF()->text();
@@ -103,7 +113,7 @@ void RQFeatureWindows::showDictationWithText(const QString& text, bool isEnd)
             return;
         }
         auto window = std::make_unique<RQVexoDictationResultWindowController>();
-        window->orderFrontAtFeatureOrigin();
+        window->orderFrontAtFeatureOrigin(mainScreen());
         window->setDataWithText(text, isEnd);
         m_dictationResultWindow = std::move(window);
     });
@@ -119,7 +129,7 @@ void RQFeatureWindows::showTranslationWindowsWithText(const QString& text, bool 
             return;
         }
         auto window = std::make_unique<RQVexoTranslationWindowController>();
-        window->orderFrontAtFeatureOrigin();
+        window->orderFrontAtFeatureOrigin(mainScreen());
         window->setDataWithVoiceText(text, QString());
         m_translationWindow = std::move(window);
     });
@@ -128,7 +138,7 @@ void RQFeatureWindows::showTranslationWindowsWithText(const QString& text, bool 
 void RQFeatureWindows::showVoiceAssistantWindowWithText(const QString& text)
 {
     auto window = std::make_unique<RQVexoAssistantSingleWindowController>();
-    window->orderFrontAtFeatureOrigin();
+    window->orderFrontAtFeatureOrigin(mainScreen());
     window->setDataWithVoiceText(text, QString());
     qCDebug(lcRunWindows).noquote() << "window assistant-single:" << text;
     retire(std::move(m_assistantSingleWindow));
@@ -138,7 +148,7 @@ void RQFeatureWindows::showVoiceAssistantWindowWithText(const QString& text)
 void RQFeatureWindows::showVoiceAssistantWindowWithText(const QString& text, const QString& result)
 {
     auto window = std::make_unique<RQVexoAssistantWindowController>();
-    window->orderFrontAtFeatureOrigin();
+    window->orderFrontAtFeatureOrigin(mainScreen());
     window->setDataWithVoiceText(text, result);
     qCDebug(lcRunWindows).noquote() << "window assistant:" << text << "|" << result;
     retire(std::move(m_assistantWindow));

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+class FocusedWindow;
 class MainQueue;
+class QScreen;
 class RQVexoAssistantSingleWindowController;
 class RQVexoAssistantWindowController;
 class RQVexoDictationResultWindowController;
@@ -18,12 +20,15 @@ class RQVexoTranslationWindowController;
 
 // The floating windows of the feature runs, held for the coordinator: which operation
 // opens which window, which ones reuse the window still held, what each closes first,
-// and the delayed close of the failure window. Main thread only.
+// and the delayed close of the failure window. Each window opens on the screen of the
+// window the user is in at that moment (`focusedWindow`; the primary screen without it, or
+// when no window has the focus). Main thread only.
 class RQFeatureWindows : public QObject
 {
     Q_OBJECT
 public:
-    explicit RQFeatureWindows(MainQueue& queue, QObject* parent = nullptr);
+    explicit RQFeatureWindows(MainQueue& queue, FocusedWindow* focusedWindow = nullptr,
+                              QObject* parent = nullptr);
     ~RQFeatureWindows() override;
 
     void showAudioRecorderViewWithTitle(const QString& title);
@@ -59,10 +64,13 @@ public:
 private:
     template <class T> using Held = std::unique_ptr<T>;
 
+    // The main screen of a window opened now.
+    QScreen* mainScreen() const;
     void retire(Held<RQVexoFloatingWindowController> window);
     void pruneRetired();
 
     MainQueue& m_queue;
+    FocusedWindow* m_focusedWindow = nullptr;
     Held<RQVexoRecordingWindowController> m_recordingWindow;
     Held<RQVexoRecordFailedWindowController> m_recordFailedWindow;
     Held<RQVexoDictationResultWindowController> m_dictationResultWindow;

@@ -44,7 +44,8 @@ QString localized(const char* key)
 
 RQVexoMainViewController::RQVexoMainViewController(Platform& platform, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RQVexoMainViewController>()), m_platform(platform),
-      m_queue(*platform.mainQueue), m_windows(std::make_unique<RQFeatureWindows>(m_queue)),
+      m_queue(*platform.mainQueue),
+      m_windows(std::make_unique<RQFeatureWindows>(m_queue, platform.focusedWindow.get())),
       m_assistant(std::make_unique<RQAssistantDispatcher>(m_queue, *m_windows, platform.workspace.get()))
 {
     ui->setupUi(this);

@@ -14,6 +14,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"
 #include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11FocusedWindow.h"
 #include "platform/x11/X11GlobalMouseMonitor.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PrimarySelection.h"
@@ -41,5 +42,6 @@ std::unique_ptr<Platform> Platform::createDesktop()
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     p->mouseMonitor = std::make_unique<X11GlobalMouseMonitor>();
     p->primarySelection = std::make_unique<X11PrimarySelection>();
+    p->focusedWindow = std::make_unique<X11FocusedWindow>();
     return p;
 }

@@ -4,6 +4,7 @@
 #include "platform/AudioDevices.h"
 #include "platform/AudioRecorderBackend.h"
 #include "platform/Clipboard.h"
+#include "platform/FocusedWindow.h"
 #include "platform/GlobalMouseMonitor.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyTap.h"
@@ -49,6 +50,8 @@ struct Platform
     // The word pick: the left mouse button system-wide, and the selected text.
     std::unique_ptr<GlobalMouseMonitor> mouseMonitor;
     std::unique_ptr<PrimarySelection> primarySelection;
+    // The window the user is in, whose screen the floating windows of a run stand on.
+    std::unique_ptr<FocusedWindow> focusedWindow;
 
     // X11 grabs, XInput and XTest, the XDG autostart entry, the system tray, the Secret Service.
     static std::unique_ptr<Platform> createDesktop();

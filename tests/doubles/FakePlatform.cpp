@@ -4,6 +4,7 @@
 #include "doubles/FakeAudioDevices.h"
 #include "doubles/FakeAudioRecorderBackend.h"
 #include "doubles/FakeClipboard.h"
+#include "doubles/FakeFocusedWindow.h"
 #include "doubles/FakeGlobalMouseMonitor.h"
 #include "doubles/FakeKeySynthesizer.h"
 #include "doubles/FakeKeyTap.h"
@@ -41,5 +42,6 @@ std::unique_ptr<Platform> Platform::createFake()
     p->textInserter = std::make_unique<TextInserter>(*p->clipboard, *p->keySynthesizer);
     p->mouseMonitor = std::make_unique<FakeGlobalMouseMonitor>();
     p->primarySelection = std::make_unique<FakePrimarySelection>();
+    p->focusedWindow = std::make_unique<FakeFocusedWindow>();
     return p;
 }

@@ -11,8 +11,10 @@
 #include "support/FeatureRunTest.h"
 #include "support/KeyboardLayout.h"
 #include "support/LaterStartDefaults.h"
+#include "support/MappedWindows.h"
 #include "support/RealApplication.h"
 #include "support/SwayRig.h"
+#include "support/TwoMonitorDisplay.h"
 #include "support/Wait.h"
 #include "support/WindowManagerRig.h"
 #include "support/X11InputFocus.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 // What an application received, as text; control bytes (a stray Control-V is 0x16) as \xNN.
@@ -90,13 +93,15 @@ protected:
     // One run of the feature key `keycode` that inserts `texts`: waits until the
     // application holds everything expected so far (each text once, in order), and checks
     // that the application decided on that many insertions. With `busyMs`, the application
-    // is busy that long from the key's release on.
-    void runInserting(quint8 keycode, const QStringList& texts, int busyMs = 0)
+    // is busy that long from the key's release on; `whileHeld` looks at the run while the
+    // key is held (FeatureKeyPress::holdWhileSpeaking()).
+    void runInserting(quint8 keycode, const QStringList& texts, int busyMs = 0,
+                      const std::function<QString()>& whileHeld = {})
     {
         const qsizetype insertionsBefore = insertions();
         for (const QString& t : texts)
             expected += t.toUtf8();
-        ASSERT_EQ(holdWhileSpeaking(keycode), QString());
+        ASSERT_EQ(holdWhileSpeaking(keycode, whileHeld), QString());
         if (busyMs > 0)
             application->makeBusyFor(busyMs);
         waitUntil([&] { return application->received().size() >= expected.size(); },
@@ -291,6 +296,82 @@ TEST_F(UnderSway, TheTextsGoToTheXWaylandWindowTheUserWasIn)
 {
     ASSERT_NO_FATAL_FAILURE(translateThenDictateIntoGedit());
     EXPECT_TRUE(s_sway->isRunning()) << s_sway->output().toStdString();
+}
+
+// Everything of these tests on a desktop of two monitors side by side (RandR monitors, which
+// Qt's screens come from), without a window manager.
+class OnTwoMonitors : public RealApplicationInsertion
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RealApplicationInsertion::SetUpTestSuite();
+        s_display = std::make_unique<TwoMonitorDisplay>();
+        s_displayError = s_display->start();
+    }
+    static void TearDownTestSuite()
+    {
+        s_display.reset();
+        RealApplicationInsertion::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_displayError.isEmpty()) << s_displayError.toStdString();
+        ASSERT_NO_FATAL_FAILURE(RealApplicationInsertion::SetUp());
+    }
+
+    // The windows on the screen whose lower-left corner is 390 left of the right edge of
+    // `monitor` and 100 above its bottom edge, where the windows of a run stand.
+    static QList<QRect> atTheLowerRightOf(const QRect& monitor)
+    {
+        QList<QRect> there;
+        for (const QRect& w : MappedWindows::geometries()) {
+            if (w.left() == monitor.right() + 1 - 390 && w.bottom() + 1 == monitor.bottom() + 1 - 100)
+                there << w;
+        }
+        return there;
+    }
+
+    static inline std::unique_ptr<TwoMonitorDisplay> s_display;
+    static inline QString s_displayError;
+};
+
+// gedit on the right monitor, then on the left one: the recording window of each
+// dictation and its result window stand at the lower right of the monitor gedit is on,
+// and the text goes to gedit.
+TEST_F(OnTwoMonitors, TheWindowsOfARunStandOnTheMonitorOfTheWindowTheUserIsIn)
+{
+    const QString text = QStringLiteral("héllo 世界");
+    for (int run = 0; run < 2; ++run)
+        cloud.expectKxSpeech(QStringLiteral("0"), {QStringLiteral("héllo"), text});
+    ASSERT_NO_FATAL_FAILURE(launchInto(Kind::Gedit));
+    X11InputFocus focus;
+    ASSERT_TRUE(focus.isValid());
+    for (const QRect& monitor : {TwoMonitorDisplay::kRight, TwoMonitorDisplay::kLeft}) {
+        const bool right = monitor == TwoMonitorDisplay::kRight;
+        SCOPED_TRACE(right ? "gedit on the right monitor" : "gedit on the left monitor");
+        if (!right) {
+            ASSERT_NO_FATAL_FAILURE(dismissWithKey(FeatureKeyPress::kDictationKey));
+        }
+        ASSERT_TRUE(application->moveTo(monitor.topLeft() + QPoint(100, 80)));
+        ASSERT_TRUE(application->focus());
+        const QRect other = right ? TwoMonitorDisplay::kLeft : TwoMonitorDisplay::kRight;
+        QRect recording;
+        ASSERT_NO_FATAL_FAILURE(runInserting(FeatureKeyPress::kDictationKey, {text}, 0, [&] {
+            if (!waitUntil([&] { return atTheLowerRightOf(monitor).size() == 1; }, 10000))
+                return QStringLiteral("no recording window at the lower right of gedit's monitor; there: %1")
+                    .arg(atTheLowerRightOf(other).size());
+            recording = atTheLowerRightOf(monitor).first();
+            return QString();
+        }));
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QRect> there = atTheLowerRightOf(monitor);
+            return there.size() == 1 && there.first() != recording;
+        })) << "the result window is not at the lower right of gedit's monitor";
+        EXPECT_TRUE(atTheLowerRightOf(other).isEmpty());
+        EXPECT_EQ(focus.client(), application->window())
+            << "the focus is on 0x" << std::hex << focus.window();
+    }
 }
 
 // StickyKeys on as a desktop turns it on, with and without its option that two keys pressed

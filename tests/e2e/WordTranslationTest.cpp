@@ -12,6 +12,7 @@
 #include "support/FeatureRunTest.h"
 #include "support/LaterStartDefaults.h"
 #include "support/MappedWindows.h"
+#include "support/TwoMonitorDisplay.h"
 #include "support/Wait.h"
 #include "support/X11KeyRecorder.h"
 #include "support/X11SelectionOwner.h"
@@ -25,6 +26,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 // Texts in failure messages as they read.
@@ -169,6 +171,54 @@ TEST_F(WordTranslation, ADragInAnotherApplicationShowsTheIconAndItsClickTheTrans
     // The window in front keeps the keyboard, and no key was typed into it.
     EXPECT_TRUE(recorder.hasFocus());
     EXPECT_TRUE(recorder.keys().empty());
+}
+
+// A desktop of two monitors side by side (RandR monitors, which Qt's screens come from),
+// with a terminal on the right one.
+class WordTranslationOnTwoMonitors : public WordTranslation
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_display = std::make_unique<TwoMonitorDisplay>();
+        s_displayError = s_display->start();
+    }
+    static void TearDownTestSuite() { s_display.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_displayError.isEmpty()) << s_displayError.toStdString();
+        ASSERT_NO_FATAL_FAILURE(WordTranslation::SetUp());
+        ASSERT_TRUE(rightTerminal.isValid());
+    }
+
+    static inline std::unique_ptr<TwoMonitorDisplay> s_display;
+    static inline QString s_displayError;
+    X11SelectionOwner rightTerminal{QRect(TwoMonitorDisplay::kRight.x() + 1160, 600, 270, 280)};
+};
+
+// A word picked on the right monitor: the icon shows at the pointer there, and the panel
+// its click opens stands at the lower right of that monitor, beside the icon.
+TEST_F(WordTranslationOnTwoMonitors, ThePanelOpensOnTheMonitorOfTheIconClicked)
+{
+    rightTerminal.setText(QStringLiteral("selected words"));
+    cloud.expectTranslation(QStringLiteral("selected words"), 3, 0, QStringLiteral("所选的词"),
+                            QStringLiteral("osx"));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    recorder.focus();
+
+    const QRect monitor = TwoMonitorDisplay::kRight;
+    const QPoint from(monitor.x() + 1180, 650), to(monitor.x() + 1250, 660);
+    ASSERT_NO_FATAL_FAILURE(::dragLeft(app, driver, rightTerminal, from, to));
+    ASSERT_TRUE(traced(QStringLiteral("vexo.word: icon at ") + at(to))) << "no icon";
+    ASSERT_NO_FATAL_FAILURE(clickIconAt(to));
+    EXPECT_TRUE(traced(QStringLiteral("vexo.word: panel: selected words | 所选的词"), 20000))
+        << "the panel did not show the translation";
+    // Its lower-left corner 520 left of the monitor's right edge and 100 above its bottom.
+    const QRect panel(monitor.right() + 1 - 520, monitor.bottom() + 1 - 100 - 430, 320, 430);
+    EXPECT_TRUE(waitUntil([&] { return mappedWindows().contains(panel); }, 10000))
+        << "the panel is not at the lower right of the right monitor";
+    EXPECT_FALSE(mappedWindows().contains(panel.translated(-monitor.width(), 0)))
+        << "the panel stands on the left monitor";
 }
 
 // The selected text is the user's: without the debug trace no log line carries it.

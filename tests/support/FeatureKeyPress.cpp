@@ -9,7 +9,8 @@
 
 QString FeatureKeyPress::holdWhileSpeaking(AppProcess& app, XTestDriver& keys, PulseAudioRig& rig,
                                            quint8 keycode, const QByteArray& speech,
-                                           const QString& recordingPath)
+                                           const QString& recordingPath,
+                                           const std::function<QString()>& whileHeld)
 {
     auto size = [&recordingPath] { return QFileInfo(recordingPath).size(); };
     const int before = int(app.lines().size());
@@ -37,6 +38,13 @@ QString FeatureKeyPress::holdWhileSpeaking(AppProcess& app, XTestDriver& keys, P
     if (!recording) {
         keys.release(keycode);
         return QStringLiteral("nothing is recorded");
+    }
+    if (whileHeld) {
+        const QString problem = whileHeld();
+        if (!problem.isEmpty()) {
+            keys.release(keycode);
+            return problem;
+        }
     }
     const qint64 start = size();
     rig.feed(speech + silence);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class AppProcess;
 class PulseAudioRig;
 class XTestDriver;
@@ -20,6 +22,9 @@ public:
     static constexpr quint8 kAssistantKey = 198;   // F20, feature key 90
 
     // Empty when the run was started, recorded and finished; else what went wrong.
+    // `whileHeld`, when given, looks at the run once it records, before the speech plays:
+    // what it returns, when not empty, is what went wrong (the key is released).
     static QString holdWhileSpeaking(AppProcess& app, XTestDriver& keys, PulseAudioRig& rig, quint8 keycode,
-                                     const QByteArray& speech, const QString& recordingPath);
+                                     const QByteArray& speech, const QString& recordingPath,
+                                     const std::function<QString()>& whileHeld = {});
 };

@@ -23,9 +23,10 @@ void FeatureRunTest::SetUp()
     ASSERT_TRUE(desktop.addBrowser());
 }
 
-QString FeatureRunTest::holdWhileSpeaking(quint8 keycode)
+QString FeatureRunTest::holdWhileSpeaking(quint8 keycode, const std::function<QString()>& whileHeld)
 {
-    return FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath());
+    return FeatureKeyPress::holdWhileSpeaking(app, keys, *s_rig, keycode, s_speech, recordingPath(),
+                                              whileHeld);
 }
 
 void FeatureRunTest::dismissWithKey(XTestDriver& device, quint8 keycode)

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A test of feature runs of the built application: one private sound server for the
@@ -32,8 +33,9 @@ protected:
     // Where the application records.
     QString recordingPath() const { return home.documents() + QStringLiteral("/vexo_mouse.pcm"); }
     // One run of the feature key `keycode` while the clip plays; empty when it was
-    // started, recorded and finished (FeatureKeyPress::holdWhileSpeaking()).
-    QString holdWhileSpeaking(quint8 keycode);
+    // started, recorded and finished (FeatureKeyPress::holdWhileSpeaking(), with
+    // `whileHeld`).
+    QString holdWhileSpeaking(quint8 keycode, const std::function<QString()>& whileHeld = {});
     // A tap of the feature key `keycode` that only dismisses what the run before left on
     // screen: its release repeats the last event and is dropped. Returns once the next
     // press may start a run again; a dismissing press holds the next run off for half a

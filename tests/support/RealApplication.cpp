@@ -592,6 +592,23 @@ bool RealApplication::focus()
     return focused;
 }
 
+bool RealApplication::moveTo(const QPoint& topLeft)
+{
+    if (!m_window)
+        return false;
+    xcb_connection_t* c = m_conn->get();
+    const uint32_t place[] = {uint32_t(topLeft.x()), uint32_t(topLeft.y())};
+    xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(c);
+    return waitUntil([&] {
+        auto* reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, m_window, m_conn->root(), 0, 0), nullptr);
+        const bool there = reply && QPoint(reply->dst_x, reply->dst_y) == topLeft;
+        std::free(reply);
+        return there;
+    });
+}
+
 QByteArray RealApplication::received() const
 {
     switch (m_kind) {

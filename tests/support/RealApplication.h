@@ -3,6 +3,7 @@
 #include "support/PrivateSessionBus.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -64,6 +65,9 @@ public:
     QString start();
     // Gives the application's window the input focus; true once the server has it there.
     bool focus();
+    // Moves the application's window (on a desktop without a window manager) so that its
+    // top-left corner is at `topLeft` of the root window; true once the server has it there.
+    bool moveTo(const QPoint& topLeft);
     // The mapped top-level window (by WM_CLASS); 0 before start().
     quint32 window() const { return m_window; }
 

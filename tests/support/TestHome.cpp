@@ -45,5 +45,9 @@ QStringList TestHome::environment() const
     env.insert(QStringLiteral("XDG_DATA_HOME"), data());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    // The applications of the tests run on private X servers, never in the Wayland session
+    // of whoever runs the tests (a test that plays one sets these itself).
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XDG_SESSION_TYPE"));
     return env.toStringList();
 }

@@ -13,6 +13,10 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests run on private X servers, never in the Wayland session of whoever runs
+    // them: the application in this process says so at its start otherwise.
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
     TestHome home;
     std::unique_ptr<XvfbServer> xvfb;
     if (qEnvironmentVariable("VEXO_TEST_LABEL") != QLatin1String("unit")) {

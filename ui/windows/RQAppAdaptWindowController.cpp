@@ -56,6 +56,7 @@ RQAppAdaptWindowController* RQAppAdaptWindowController::openNotice(const QString
     const QPoint base = opener ? WindowLevel::lowerLeftOf(opener->frameGeometry()) : QPoint(0, 0);
     notice->setFrameOrigin(base + QPoint(200, 200));
     notice->reloadWithText(text);
+    qCDebug(lcNotice).noquote() << "notice:" << text;
     return notice;
 }
 

@@ -24,10 +24,11 @@ QPoint RQVexoFloatingWindowController::featureOrigin(const QScreen* screen)
     return QPoint(width - 390, 100);
 }
 
-void RQVexoFloatingWindowController::orderFrontAtFeatureOrigin()
+void RQVexoFloatingWindowController::orderFrontAtFeatureOrigin(QScreen* screen)
 {
     adjustSize();
-    setFrameOrigin(featureOrigin(QGuiApplication::primaryScreen()));
+    setOriginScreen(screen ? screen : QGuiApplication::primaryScreen());
+    setFrameOrigin(featureOrigin(m_originScreen));
     orderFront();
 }
 
@@ -40,13 +41,12 @@ void RQVexoFloatingWindowController::orderFront()
 
 void RQVexoFloatingWindowController::setFrameOrigin(const QPoint& origin)
 {
-    move(
-        WindowLevel::topLeftForLowerLeft(origin, frameGeometry().height(), QGuiApplication::primaryScreen()));
+    move(WindowLevel::topLeftForLowerLeft(origin, frameGeometry().height(), m_originScreen));
 }
 
 QPoint RQVexoFloatingWindowController::frameOrigin() const
 {
-    return WindowLevel::lowerLeftOf(frameGeometry(), QGuiApplication::primaryScreen());
+    return WindowLevel::lowerLeftOf(frameGeometry(), m_originScreen);
 }
 
 void RQVexoFloatingWindowController::setupCopyButton(RQVexoCustomButton* button, QObject* target,

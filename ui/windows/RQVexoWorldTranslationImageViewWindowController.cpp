@@ -71,7 +71,8 @@ void RQVexoWorldTranslationImageViewWindowController::leftMouseWithEvent(QMouseE
 void RQVexoWorldTranslationImageViewWindowController::showTranslationWindows()
 {
     auto* controller = new RQVexoWorldTranslationWindowController;
-    controller->setFrameOrigin(RQWorldTranslationTextWindow::panelOrigin(QGuiApplication::primaryScreen()));
+    controller->setOriginScreen(RQWorldTranslationTextWindow::screenUnderPointer());
+    controller->setFrameOrigin(RQWorldTranslationTextWindow::panelOrigin(controller->originScreen()));
     controller->orderFront();
 }
 

@@ -2,8 +2,10 @@
 
 #include "ui/windows/RQVexoWorldTranslationView.h"
 #include "ui/windows/RQWorldTranslationTextView.h"
+#include "ui/windows/WindowLevel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -58,9 +60,15 @@ QPoint RQWorldTranslationTextWindow::panelOrigin(const QScreen* screen)
     return QPoint(width - 520, 100);
 }
 
+QScreen* RQWorldTranslationTextWindow::screenUnderPointer()
+{
+    return WindowLevel::screenOf(QRect(QCursor::pos(), QSize(1, 1)));
+}
+
 void RQWorldTranslationTextWindow::orderFrontAtPanelOrigin()
 {
-    setFrameOrigin(panelOrigin(QGuiApplication::primaryScreen()));
+    setOriginScreen(screenUnderPointer());
+    setFrameOrigin(panelOrigin(originScreen()));
     orderFront();
 }
 

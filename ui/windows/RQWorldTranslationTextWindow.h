@@ -10,7 +10,8 @@ class RQVexoWorldTranslationView;
 class RQWorldTranslationTextView;
 
 // The word-translation panel: 320 by 430, its lower-left corner 520 points left of the
-// main screen's right edge and 100 above its bottom, above other windows and never
+// right edge of the screen under the pointer and 100 above its bottom (the screen of the
+// icon just clicked), above other windows and never
 // activated; its content is an RQVexoWorldTranslationView with a close button of its
 // own (or, in the form no feature opens, an RQWorldTranslationTextView). Nothing holds
 // it: panels are found among the application's top-level windows, and a panel that is
@@ -36,7 +37,10 @@ public:
     // The content: one of the two is set.
     RQVexoWorldTranslationView* view() const { return m_view; }
     RQWorldTranslationTextView* textView() const { return m_textView; }
-    // Places the panel at its origin and shows it in front without activating it.
+    // The screen under the pointer, the one a panel opened now stands on.
+    static QScreen* screenUnderPointer();
+    // Places the panel at its origin on the screen under the pointer and shows it in front
+    // without activating it.
     void orderFrontAtPanelOrigin();
     // Hides the panel and releases it.
     void orderOut();

@@ -23,6 +23,25 @@ QRect WindowLevel::screenGeometry(const QScreen* screen)
     return screen ? screen->geometry() : QRect(0, 0, 1440, 900);
 }
 
+QScreen* WindowLevel::screenOf(const QRect& frame)
+{
+    if (frame.isEmpty())
+        return QGuiApplication::primaryScreen();
+    if (QScreen* holding = QGuiApplication::screenAt(frame.center()))
+        return holding;
+    QScreen* most = nullptr;
+    qint64 mostArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->geometry().intersected(frame);
+        const qint64 area = qint64(shared.width()) * shared.height();
+        if (area > mostArea) {
+            most = screen;
+            mostArea = area;
+        }
+    }
+    return most ? most : QGuiApplication::primaryScreen();
+}
+
 QPoint WindowLevel::topLeftForLowerLeft(const QPoint& lowerLeft, int height, const QScreen* screen)
 {
     const QRect s = screenGeometry(screen);

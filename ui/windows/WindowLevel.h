@@ -24,4 +24,7 @@ public:
     // The lower-left corner (y up) of a window frame given in Qt's top-left coordinates.
     static QPoint lowerLeftOf(const QRect& frame, const QScreen* screen = nullptr);
     static QRect screenGeometry(const QScreen* screen = nullptr);
+    // The screen a window at `frame` (Qt's top-left coordinates) is on: the one that holds
+    // its centre, else the one it overlaps most, else the primary screen; null without any.
+    static QScreen* screenOf(const QRect& frame);
 };
