@@ -125,9 +125,9 @@ bool X11Clipboard::awaitPaste(quint64 window)
 {
     // The program of the last paste has not got to its keystroke: when it does, it reads
     // it against the text set now.
-    if (m_posted && m_awaiting && m_pingWindow && !hasReachedPaste()) {
-        const quint32 base = m_program.clientOf(m_pingWindow);
-        const Unreached unreached{base, m_pingWindow, m_pastePing, m_caughtUp ? 1 : 2,
+    if (m_paste.posted && m_paste.awaiting && m_paste.pingWindow && !hasReachedPaste()) {
+        const quint32 base = m_program.clientOf(m_paste.pingWindow);
+        const Unreached unreached{base, m_paste.pingWindow, m_paste.pastePing, m_paste.caughtUp ? 1 : 2,
                                   QDeadlineTimer(QDeadlineTimer::Forever)};
         const auto same = std::find_if(m_unreached.begin(), m_unreached.end(),
                                        [&](const Unreached& u) { return u.base == base; });
@@ -137,48 +137,35 @@ bool X11Clipboard::awaitPaste(quint64 window)
             m_unreached.push_back(unreached);
     }
     m_quiet.stop();
-    ++m_generation;
-    m_posted = false;
-    m_textAnswered = false;
-    m_caughtUp = false;
-    m_typesAsked = false;
-    m_typesDone = false;
-    m_helperAsked = false;
-    m_helperDone = false;
-    m_ready = false;
-    m_pasteReached = false;
-    m_askedSincePaste = false;
-    m_ownerPing = 0;
-    m_pastePing = 0;
-    m_takenPing = 0;
-    m_takenPending = false;
-    m_pingWindow = 0;
-    m_awaiting = window != 0;
+    m_paste = Paste();
+    m_paste.generation = ++m_pastes;
+    m_paste.awaiting = window != 0;
+    m_paste.sinceSet.start();
     m_program.setWindow(m_watching ? xcb_window_t(window) : 0);
-    m_sinceSet.start();
     if (!m_watching || !window || m_protocols == XCB_NONE || m_ping == XCB_NONE ||
         !answersPings(xcb_window_t(window)))
         return false;
-    m_pingWindow = xcb_window_t(window);
+    m_paste.pingWindow = xcb_window_t(window);
     // On the connection that set the owner, so the program reads the ping after the change.
-    m_ownerPing = ++m_serial;
-    ping(m_ownerPing);
+    m_paste.ownerPing = ++m_serial;
+    ping(m_paste.ownerPing);
     return true;
 }
 
 void X11Clipboard::pastePosted()
 {
-    m_posted = true;
+    m_paste.posted = true;
     // The keystroke's requests have been carried out by now: the ping comes after the keys.
-    if (m_pingWindow) {
-        m_pastePing = ++m_serial;
-        ping(m_pastePing);
+    if (m_paste.pingWindow) {
+        m_paste.pastePing = ++m_serial;
+        ping(m_paste.pastePing);
     }
 }
 
 bool X11Clipboard::hasReachedPaste() const
 {
-    return !m_pingWindow || ((m_pasteReached || m_askedSincePaste) && !m_takenPending);
+    return !m_paste.pingWindow ||
+           ((m_paste.pasteReached || m_paste.askedSincePaste) && !m_paste.takenPending);
 }
 
 bool X11Clipboard::answersPings(xcb_window_t window)
@@ -229,14 +216,15 @@ void X11Clipboard::ping(quint32 serial)
     xcb_client_message_event_t event = {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = m_pingWindow;
+    event.window = m_paste.pingWindow;
     event.type = m_protocols;
     event.data.data32[0] = m_ping;
     // No time of a real event: the answers of the window manager's pings carry one.
     event.data.data32[1] = XCB_CURRENT_TIME;
-    event.data.data32[2] = m_pingWindow;
+    event.data.data32[2] = m_paste.pingWindow;
     event.data.data32[3] = serial;
-    xcb_send_event(m_conn, 0, m_pingWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_send_event(m_conn, 0, m_paste.pingWindow, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(m_conn);
 }
 
@@ -311,7 +299,7 @@ void X11Clipboard::logRequest(const xcb_selection_request_event_t* request)
     }
     qCDebug(lcClipboard).nospace().noquote()
         << "selection request " << name << " from 0x" << Qt::hex << request->requestor << Qt::dec << " at +"
-        << m_sinceSet.elapsed() << " ms" << (m_posted ? ", after the keystroke" : "");
+        << m_paste.sinceSet.elapsed() << " ms" << (m_paste.posted ? ", after the keystroke" : "");
 }
 
 bool X11Clipboard::isText(xcb_atom_t target) const
@@ -328,7 +316,7 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     if (type == XCB_CLIENT_MESSAGE) {
         unreachedAnswered(event);
         quint32 serial = 0;
-        if (m_pingWindow && isPingAnswer(event, m_pingWindow, &serial))
+        if (m_paste.pingWindow && isPingAnswer(event, m_paste.pingWindow, &serial))
             afterQt([this, serial] { pingAnswered(serial); });
         return false;
     }
@@ -357,24 +345,24 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
         refuse(request);
         return true;
     }
-    if (!m_awaiting || !m_program.actsFor(request->requestor))
+    if (!m_paste.awaiting || !m_program.actsFor(request->requestor))
         return false;
     // Before the keystroke only the question for the types matters; after it, whatever
     // the program asks starts the quiet time again, and a text type it is answered makes
     // the paste.
-    if (!m_posted) {
+    if (!m_paste.posted) {
         if (request->target == m_targets) {
             if (m_program.isOwnClient(request->requestor)) {
-                m_typesAsked = true;
+                m_paste.typesAsked = true;
                 afterQt([this] { typesAsked(); });
-            } else if (!m_helperAsked) {
-                m_helperAsked = true;
+            } else if (!m_paste.helperAsked) {
+                m_paste.helperAsked = true;
                 const xcb_window_t helper = request->requestor;
                 afterQt([this, helper] { checkHelper(helper); });
             }
         }
     } else {
-        m_askedSincePaste = true;
+        m_paste.askedSincePaste = true;
         const bool text = isText(request->target);
         const bool byHelper = !m_program.isOwnClient(request->requestor);
         afterQt([this, text, byHelper] { askedAfterPaste(text, byHelper); });
@@ -388,8 +376,8 @@ void X11Clipboard::afterQt(std::function<void()> handle)
     // came; dropped when another paste is awaited by then.
     QMetaObject::invokeMethod(
         this,
-        [this, handle = std::move(handle), generation = m_generation] {
-            if (generation == m_generation && m_awaiting)
+        [this, handle = std::move(handle), generation = m_paste.generation] {
+            if (generation == m_paste.generation && m_paste.awaiting)
                 handle();
         },
         Qt::QueuedConnection);
@@ -399,24 +387,24 @@ void X11Clipboard::pingAnswered(quint32 serial)
 {
     // A program that does not hand back the whole message answers its pings in order.
     if (serial == 0) {
-        if (!m_caughtUp || !m_pastePing)
-            serial = m_ownerPing;
+        if (!m_paste.caughtUp || !m_paste.pastePing)
+            serial = m_paste.ownerPing;
         else
-            serial = m_pasteReached && m_takenPing ? m_takenPing : m_pastePing;
+            serial = m_paste.pasteReached && m_paste.takenPing ? m_paste.takenPing : m_paste.pastePing;
     }
-    if (serial == m_ownerPing) {
-        m_caughtUp = true;
+    if (serial == m_paste.ownerPing) {
+        m_paste.caughtUp = true;
         maybeReady();
-    } else if (serial && serial == m_pastePing && !m_pasteReached) {
-        m_caughtUp = true;
-        m_pasteReached = true;
+    } else if (serial && serial == m_paste.pastePing && !m_paste.pasteReached) {
+        m_paste.caughtUp = true;
+        m_paste.pasteReached = true;
         // A program may answer the ping it read after the keys a moment before it asks for
         // what the keys wanted (a request made in the next turn of its loop, or of another
         // of its clients): it has taken nothing only once it asks nothing for a while.
-        if (!m_askedSincePaste)
+        if (!m_paste.askedSincePaste)
             m_quiet.start();
-    } else if (serial && serial == m_takenPing && m_takenPending) {
-        m_takenPending = false;
+    } else if (serial && serial == m_paste.takenPing && m_paste.takenPending) {
+        m_paste.takenPending = false;
         if (!m_quiet.isActive())
             quiet();
     }
@@ -424,18 +412,18 @@ void X11Clipboard::pingAnswered(quint32 serial)
 
 void X11Clipboard::typesAsked()
 {
-    if (m_posted)
+    if (m_paste.posted)
         return;
     // The answer must reach the program before the keystroke does, which comes on a
     // connection of its own: the server has taken the answer once it has answered this.
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-    m_typesDone = true;
+    m_paste.typesDone = true;
     maybeReady();
 }
 
 void X11Clipboard::checkHelper(xcb_window_t helper)
 {
-    if (m_posted)
+    if (m_paste.posted)
         return;
     // Another client of the program (Wine's clipboard) reads the answer on its own time,
     // in order with its other events: once it has answered a selection request sent
@@ -447,11 +435,11 @@ void X11Clipboard::checkHelper(xcb_window_t helper)
         xcb_create_window(m_conn, 0, m_checkWindow, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
     }
-    m_checkSerial = ++m_serial;
+    m_paste.checkSerial = ++m_serial;
     xcb_selection_request_event_t check = {};
     check.response_type = XCB_SELECTION_REQUEST;
     // Handed back in the answer.
-    check.time = m_checkSerial;
+    check.time = m_paste.checkSerial;
     check.owner = helper;
     check.requestor = m_checkWindow;
     check.selection = m_clipboard;
@@ -463,55 +451,57 @@ void X11Clipboard::checkHelper(xcb_window_t helper)
 
 void X11Clipboard::helperAnswered(quint32 serial)
 {
-    if (m_helperDone || (serial != 0 && serial != m_checkSerial))
+    if (m_paste.helperDone || (serial != 0 && serial != m_paste.checkSerial))
         return;
-    m_helperDone = true;
+    m_paste.helperDone = true;
     maybeReady();
 }
 
 void X11Clipboard::maybeReady()
 {
-    if (m_posted || m_ready)
+    if (m_paste.posted || m_paste.ready)
         return;
     // A program that answers pings is ready once it has read the owner change and knows
     // the types it asked for then; one that does not, once it has asked for them. Wine's
     // programs paste what Wine's clipboard holds: it must have taken in the new types
     // (however long a loaded machine takes for that, up to the inserter's bound), or the
     // program pastes the text before.
-    const bool typesKnown = (!m_typesAsked || m_typesDone) && (!m_helperAsked || m_helperDone);
-    const bool ready = m_pingWindow ? m_caughtUp && typesKnown && (!m_program.runsUnderWine() || m_helperDone)
-                                    : (m_typesAsked || m_helperAsked) && typesKnown;
+    const bool typesKnown =
+        (!m_paste.typesAsked || m_paste.typesDone) && (!m_paste.helperAsked || m_paste.helperDone);
+    const bool ready = m_paste.pingWindow ? m_paste.caughtUp && typesKnown &&
+                                                (!m_program.runsUnderWine() || m_paste.helperDone)
+                                          : (m_paste.typesAsked || m_paste.helperAsked) && typesKnown;
     if (!ready)
         return;
-    m_ready = true;
+    m_paste.ready = true;
     Q_EMIT readyForPaste();
 }
 
 void X11Clipboard::askedAfterPaste(bool text, bool byHelper)
 {
-    m_textAnswered = m_textAnswered || text;
+    m_paste.textAnswered = m_paste.textAnswered || text;
     m_quiet.start();
     // Wine's program has the text once its clipboard has it, but keeps Wine's clipboard
     // open until it is done with the paste; Wine's clipboard takes in no change of owner
     // meanwhile, and the program would paste this text again for the next. It answers
     // pings once it is back in its event loop.
-    if (text && byHelper && m_pingWindow && !m_takenPing) {
-        m_takenPing = ++m_serial;
-        m_takenPending = true;
-        ping(m_takenPing);
+    if (text && byHelper && m_paste.pingWindow && !m_paste.takenPing) {
+        m_paste.takenPing = ++m_serial;
+        m_paste.takenPending = true;
+        ping(m_paste.takenPing);
     }
 }
 
 void X11Clipboard::quiet()
 {
-    if (!m_posted)
+    if (!m_paste.posted)
         return;
-    if (m_textAnswered && !m_takenPending) {
-        m_awaiting = false;
+    if (m_paste.textAnswered && !m_paste.takenPending) {
+        m_paste.awaiting = false;
         m_program.setWindow(0);
-        m_pingWindow = 0;
+        m_paste.pingWindow = 0;
         Q_EMIT textFetched();
-    } else if (m_pasteReached && !m_askedSincePaste) {
+    } else if (m_paste.pasteReached && !m_paste.askedSincePaste) {
         Q_EMIT pasteReached();
     }
 }

@@ -86,36 +86,45 @@ private:
     // this class, not Qt, selected them: those events are not Qt's business.
     std::vector<xcb_window_t> m_rootsWatched;
     std::vector<xcb_window_t> m_rootsSelected;
-    // A paste is awaited.
-    bool m_awaiting = false;
-    // Counts the pastes awaited, so that what was queued for one is not taken for the next.
-    quint64 m_generation = 0;
-    bool m_posted = false;
-    bool m_textAnswered = false;
-    // The window pinged for this paste; 0 when it takes no pings.
-    xcb_window_t m_pingWindow = 0;
+    // What is known of the paste awaited: made new, whole, when the next one is awaited,
+    // so nothing of one paste is taken for the next.
+    struct Paste
+    {
+        // Tells what was queued for this paste from what was queued for an earlier one.
+        quint64 generation = 0;
+        bool awaiting = false;
+        bool posted = false;
+        bool textAnswered = false;
+        // The window pinged for this paste; 0 when it takes no pings.
+        xcb_window_t pingWindow = 0;
+        quint32 ownerPing = 0;
+        quint32 pastePing = 0;
+        // Sent once Wine's clipboard has fetched the text; unanswered while the program is
+        // still in the paste.
+        quint32 takenPing = 0;
+        bool takenPending = false;
+        bool caughtUp = false;
+        bool typesAsked = false;
+        bool typesDone = false;
+        // Another client of the program asked for the types; it has answered our check since.
+        bool helperAsked = false;
+        bool helperDone = false;
+        // The serial of the last check sent to that client.
+        quint32 checkSerial = 0;
+        bool ready = false;
+        bool pasteReached = false;
+        bool askedSincePaste = false;
+        // Since the text was set.
+        QElapsedTimer sinceSet;
+    };
+    Paste m_paste;
+    // Counts the pastes awaited.
+    quint64 m_pastes = 0;
+    // The serial of the last ping or check sent, of whichever paste.
     quint32 m_serial = 0;
-    quint32 m_ownerPing = 0;
-    quint32 m_pastePing = 0;
-    // Sent once Wine's clipboard has fetched the text; unanswered while the program is
-    // still in the paste.
-    quint32 m_takenPing = 0;
-    bool m_takenPending = false;
-    bool m_caughtUp = false;
-    bool m_typesAsked = false;
-    bool m_typesDone = false;
-    // Another client of the program asked for the types; it has answered our check since.
-    bool m_helperAsked = false;
-    bool m_helperDone = false;
-    // The window the checks are answered to, made on first use, and the last check's serial.
+    // The window the checks are answered to, made on first use.
     xcb_window_t m_checkWindow = XCB_NONE;
-    quint32 m_checkSerial = 0;
-    bool m_ready = false;
-    bool m_pasteReached = false;
-    bool m_askedSincePaste = false;
     QTimer m_quiet;
-    // Since the text of the paste awaited was set.
-    QElapsedTimer m_sinceSet;
 
     // A program that had not got to the keystroke of an earlier paste when a newer text
     // was set: its client (resource-id base), the window pinged, the ping sent after the
