@@ -18,11 +18,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcInsert)
 
 namespace {
 
-// The types Qt answers with the text of text/plain, the only ones it lists for it: what a
-// program that pastes text takes it as. A request for another type (Firefox first asks for
-// "text/plain;charset=utf-8") Qt answers with a property it never writes, and the program
-// asks again for one of these.
-constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"};
+// The types Qt answers with the text of text/plain, the only ones it lists for it, and the
+// one that names the text's charset, answered here: what a program that pastes text takes
+// the text as.
+constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain",
+                                      "text/plain;charset=utf-8"};
+constexpr const char kCharsetText[] = "text/plain;charset=utf-8";
 // How long the paste window's program must ask nothing more after it was answered the
 // text before the text counts as taken, or after it answered the ping from after the
 // keystroke before it counts as having asked for nothing.
@@ -83,6 +84,10 @@ X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent), m_conn(qtConnec
     m_protocols = X11Connection::internAtom(m_conn, "WM_PROTOCOLS");
     m_ping = X11Connection::internAtom(m_conn, "_NET_WM_PING");
     m_checkProperty = X11Connection::internAtom(m_conn, "VEXO_CLIPBOARD_CHECK");
+    m_multiple = X11Connection::internAtom(m_conn, "MULTIPLE");
+    m_timestamp = X11Connection::internAtom(m_conn, "TIMESTAMP");
+    m_utf8 = X11Connection::internAtom(m_conn, "UTF8_STRING");
+    m_charsetText = X11Connection::internAtom(m_conn, kCharsetText);
     for (const char* name : kTextTypes) {
         const xcb_atom_t atom = X11Connection::internAtom(m_conn, name);
         if (atom != XCB_NONE)
@@ -127,8 +132,12 @@ bool X11Clipboard::awaitPaste(quint64 window)
     // it against the text set now.
     if (m_paste.posted && m_paste.awaiting && m_paste.pingWindow && !hasReachedPaste()) {
         const quint32 base = m_program.clientOf(m_paste.pingWindow);
-        const Unreached unreached{base, m_paste.pingWindow, m_paste.pastePing, m_paste.caughtUp ? 1 : 2,
-                                  QDeadlineTimer(QDeadlineTimer::Forever)};
+        const Unreached unreached{base,
+                                  m_paste.pingWindow,
+                                  m_paste.pastePing,
+                                  m_paste.caughtUp ? 1 : 2,
+                                  QDeadlineTimer(QDeadlineTimer::Forever),
+                                  false};
         const auto same = std::find_if(m_unreached.begin(), m_unreached.end(),
                                        [&](const Unreached& u) { return u.base == base; });
         if (same != m_unreached.end())
@@ -249,14 +258,42 @@ bool X11Clipboard::isRootSubstructureEvent(const xcb_generic_event_t* event) con
 
 void X11Clipboard::unreachedAnswered(const xcb_generic_event_t* event)
 {
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (message->format != 32 || message->type != m_protocols || message->data.data32[0] != m_ping ||
+        message->data.data32[1] != XCB_CURRENT_TIME)
+        return;
+    const xcb_window_t pinged = message->data.data32[2];
+    const quint32 serial = message->data.data32[3];
     for (Unreached& u : m_unreached) {
-        quint32 serial = 0;
-        if (!isPingAnswer(event, u.window, &serial) || !u.asksUntil.isForever())
+        if (m_program.clientOf(pinged) != u.base)
             continue;
-        // Answers come in order: the one from after the keystroke, or the last one due.
-        if (serial == u.pastePing || (serial == 0 && --u.answersDue == 0))
+        // Answers come in order: the one from after the keystroke, or the last one due;
+        // after those, one to a ping sent since the newer text was set (the serials grow).
+        const bool newer = serial ? serial > u.pastePing : !u.asksUntil.isForever() || pinged != u.window;
+        if (u.asksUntil.isForever() &&
+            (newer ||
+             (pinged == u.window && (serial == u.pastePing || (serial == 0 && --u.answersDue == 0)))))
             u.asksUntil.setRemainingTime(kLateAskMs);
+        u.readNewer = u.readNewer || newer;
     }
+}
+
+X11Clipboard::Origin X11Clipboard::originOf(xcb_window_t requestor, xcb_window_t oldWindow) const
+{
+    // A window inside the old one (a widget's own window) is part of it.
+    for (xcb_window_t w = requestor; w != XCB_NONE;) {
+        if (w == oldWindow)
+            return Origin::OldWindow;
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, w), nullptr);
+        w = tree && tree->parent != tree->root ? tree->parent : XCB_NONE;
+        std::free(tree);
+    }
+    auto* attributes =
+        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, requestor), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                       attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    return shown ? Origin::OtherWindow : Origin::NoWindow;
 }
 
 bool X11Clipboard::isUnreachedPaste(const xcb_selection_request_event_t* request)
@@ -272,11 +309,33 @@ bool X11Clipboard::isUnreachedPaste(const xcb_selection_request_event_t* request
     auto* attributes = xcb_get_window_attributes_reply(
         m_conn, xcb_get_window_attributes(m_conn, unreached->window), nullptr);
     std::free(attributes);
+    if (!attributes) {
+        m_unreached.erase(unreached);
+        return false;
+    }
+    // The old keystroke went to its window: another window asks for a keystroke of its own.
+    // A request from a window that tells nothing is told by when it comes: once the program
+    // has answered a ping sent after the newer text was set, and the keystroke of a newer
+    // paste into it is out, it comes from that keystroke (the old one, read before, asked
+    // for nothing). Else it is the old keystroke's.
+    switch (originOf(request->requestor, unreached->window)) {
+    case Origin::OldWindow:
+        break;
+    case Origin::OtherWindow:
+        return false;
+    case Origin::NoWindow:
+        if (unreached->readNewer && m_paste.posted && m_paste.pingWindow &&
+            m_program.clientOf(m_paste.pingWindow) == base) {
+            m_unreached.erase(unreached);
+            return false;
+        }
+        break;
+    }
     m_unreached.erase(unreached);
-    return attributes != nullptr;
+    return true;
 }
 
-void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
+void X11Clipboard::notify(const xcb_selection_request_event_t* request, xcb_atom_t property)
 {
     xcb_selection_notify_event_t notify = {};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -284,19 +343,73 @@ void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
     notify.requestor = request->requestor;
     notify.selection = request->selection;
     notify.target = request->target;
-    notify.property = XCB_NONE;
+    notify.property = property;
     xcb_send_event(m_conn, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(m_conn);
 }
 
-void X11Clipboard::logRequest(const xcb_selection_request_event_t* request)
+void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
 {
-    QByteArray name = "?";
-    if (auto* reply = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, request->target), nullptr)) {
+    notify(request, XCB_NONE);
+}
+
+bool X11Clipboard::answerBeforeQt(const xcb_selection_request_event_t* request)
+{
+    // What Qt answers as X11 has it: the lists of types, the time, several types at once.
+    if (request->target == m_targets || request->target == m_multiple || request->target == m_timestamp)
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Not ours (any more): Qt refuses it.
+    const QMimeData* data = clipboard->ownsClipboard() ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data)
+        return false;
+    if (data->hasText() && request->target == m_charsetText) {
+        if (!sendUtf8(request, data->text().toUtf8()))
+            refuse(request);
+        return true;
+    }
+    if ((data->hasText() && isText(request->target)) ||
+        data->formats().contains(QString::fromLatin1(atomName(request->target))))
+        return false;
+    refuse(request);
+    return true;
+}
+
+bool X11Clipboard::sendUtf8(const xcb_selection_request_event_t* request, const QByteArray& utf8)
+{
+    // A text larger than one request carries is refused: the program asks for UTF8_STRING
+    // then, which Qt hands over in parts.
+    if (quint64(utf8.size()) + 1024 > quint64(xcb_get_maximum_request_length(m_conn)) * 4)
+        return false;
+    // A requestor of before ICCCM names no property: the type names it then.
+    const xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
+    // Typed UTF8_STRING, which every toolkit reads as UTF-8 text (Tk reads a property of a
+    // type it does not know as a list of numbers). A requestor gone meanwhile is no error of
+    // ours.
+    const xcb_void_cookie_t cookie =
+        xcb_change_property_checked(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, property, m_utf8, 8,
+                                    uint32_t(utf8.size()), utf8.constData());
+    xcb_discard_reply(m_conn, cookie.sequence);
+    notify(request, property);
+    return true;
+}
+
+QByteArray X11Clipboard::atomName(xcb_atom_t atom) const
+{
+    QByteArray name;
+    if (auto* reply = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, atom), nullptr)) {
         name = QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
         std::free(reply);
     }
+    return name;
+}
+
+void X11Clipboard::logRequest(const xcb_selection_request_event_t* request)
+{
+    QByteArray name = atomName(request->target);
+    if (name.isEmpty())
+        name = "?";
     qCDebug(lcClipboard).nospace().noquote()
         << "selection request " << name << " from 0x" << Qt::hex << request->requestor << Qt::dec << " at +"
         << m_paste.sinceSet.elapsed() << " ms" << (m_paste.posted ? ", after the keystroke" : "");
@@ -345,8 +458,9 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
         refuse(request);
         return true;
     }
+    const bool answered = answerBeforeQt(request);
     if (!m_paste.awaiting || !m_program.actsFor(request->requestor))
-        return false;
+        return answered;
     // Before the keystroke only the question for the types matters; after it, whatever
     // the program asks starts the quiet time again, and a text type it is answered makes
     // the paste.
@@ -367,7 +481,7 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
         const bool byHelper = !m_program.isOwnClient(request->requestor);
         afterQt([this, text, byHelper] { askedAfterPaste(text, byHelper); });
     }
-    return false;
+    return answered;
 }
 
 void X11Clipboard::afterQt(std::function<void()> handle)
