@@ -38,9 +38,9 @@
 // that the old keystroke never takes a newer text, when it asks from the keystroke's
 // window, or from a window that tells no window apart (toolkits ask from a hidden window of
 // their own) before the keystroke of a newer paste into it is out and it has read on past
-// the newer text. Asked from another of its windows, or after that, it gets the text. It counts as done with
-// the old keystroke once it answers the ping sent after that keystroke and asks for nothing within a while:
-// the keystroke did nothing there.
+// the newer text. Asked from another of its windows, or after that, it gets the text. It
+// counts as done with the old keystroke once it answers the ping sent after that keystroke
+// and asks for nothing within a while: the keystroke did nothing there.
 class X11Clipboard : public Clipboard, public QAbstractNativeEventFilter
 {
     Q_OBJECT

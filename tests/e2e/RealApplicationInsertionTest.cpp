@@ -4,8 +4,8 @@
 // xfce4-terminal, mousepad, emacs, gedit, Firefox or a Tk program from the distribution's
 // packages, each started on a fresh desktop of its own (RealApplication), also under real
 // window managers (ratpoison, openbox, i3, awesome) and on the XWayland display of a
-// headless sway. Each must receive exactly the texts of the run, once and in order, and no other
-// byte: a terminal passes a stray Control-V on to its program as 0x16.
+// headless sway. Each must receive exactly the texts of the run, once and in order, and no
+// other byte: a terminal passes a stray Control-V on to its program as 0x16.
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"

@@ -1,11 +1,12 @@
 // Texts inserted one after another reach another X client in order, through the
 // CLIPBOARD selection and the paste keystroke posted with XTest, whichever way and however
-// late the target asks for them (Firefox, Wine's notepad on a machine with every core
-// busy among them); terminal emulators, their dialogs and Emacs get their
-// keystrokes, any keyboard layout, layout option, lock and latch state (StickyKeys among
-// them) and any keymap will do and is left as it was, and keys the user holds are waited
-// for. A paste holds up no other client, even while stderr blocks, and the floating windows
-// of a run leave the focus where it was under a window manager that focuses what it manages.
+// late the target asks for them (Firefox, a Tk program, Wine's notepad on a machine with
+// every core busy among them) and in whichever of its windows; terminal emulators, their
+// dialogs and Emacs get their keystrokes, any keyboard layout, layout option, lock and
+// latch state (StickyKeys among them) and any keymap will do and is left as it was, and
+// keys the user holds are waited for. A paste holds up no other client, even while stderr
+// blocks, and the floating windows of a run leave the focus where it was under a window
+// manager that focuses what it manages.
 #include "platform/TextInserter.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
@@ -1416,10 +1417,9 @@ const QStringList kRunTexts{QStringLiteral("你好世界 "), QStringLiteral("Hel
 
 } // namespace
 
-// Firefox asks for "text/plain;charset=utf-8" first, which Qt refuses, and then for
-// UTF8_STRING; on a loaded machine the second question comes well after the first. Only
-// the answer with the text counts as the text taken: the next text waits for it.
-TEST(TextInsertion, FirefoxGetsEachTextOnceThoughItFirstAsksForATypeQtRefuses)
+// Firefox asks for "text/plain;charset=utf-8" first, and is stopped a while each time it
+// does: it takes the text as that type, and the next text waits until it has.
+TEST(TextInsertion, FirefoxGetsEachTextOnceAsTheCharsetTypeItAsksForFirst)
 {
     RealApplication firefox(RealApplication::Kind::Firefox);
     const QString problem = firefox.start();
