@@ -1424,8 +1424,10 @@ TEST(TextInsertion, FirefoxGetsEachTextOnceAsTheCharsetTypeItAsksForFirst)
     RealApplication firefox(RealApplication::Kind::Firefox);
     const QString problem = firefox.start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    BusyAtRequest busy(firefox, "text/plain;charset=utf-8", 300);
     Insertion insertion;
+    // Made after the clipboard: Qt asks the filter installed last first, and the clipboard
+    // answers that request itself.
+    BusyAtRequest busy(firefox, "text/plain;charset=utf-8", 300);
     QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
     for (const QString& t : kRunTexts)
         insertion.inserter.insertText(t);
