@@ -1487,7 +1487,7 @@ TEST(TextInsertion, ATkProgramThatAsksForTheCharsetTypeFirstGetsEachTextOnce)
     ASSERT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }, 60000)) << log.text().toStdString();
     EXPECT_TRUE(waitUntil([&] { return tk.received().size() >= expected.size(); }, 30000))
         << "received " << tk.received().toStdString();
-    EXPECT_EQ(tk.settled(), expected);
+    EXPECT_EQ(QString::fromUtf8(tk.settled()), texts.join(QString()));
     EXPECT_EQ(fetched.count(), texts.size());
     EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0) << log.text().toStdString();
     EXPECT_TRUE(tk.stop()) << tk.output().toStdString();
