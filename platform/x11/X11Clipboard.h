@@ -138,7 +138,7 @@ private:
     Paste m_paste;
     // Counts the pastes awaited.
     quint64 m_pastes = 0;
-    // The serial of the last ping or check sent, of whichever paste.
+    // The serial of the last ping or check sent, of whichever paste: the serials only grow.
     quint32 m_serial = 0;
     // The window the checks are answered to, made on first use.
     xcb_window_t m_checkWindow = XCB_NONE;
