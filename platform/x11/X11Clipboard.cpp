@@ -18,11 +18,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcInsert)
 
 namespace {
 
-// The types Qt answers with the text of text/plain, the only ones it lists for it: what a
-// program that pastes text takes it as. A request for another type (Firefox first asks for
-// "text/plain;charset=utf-8") Qt answers with a property it never writes, and the program
-// asks again for one of these.
-constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"};
+// The types Qt answers with the text of text/plain, the only ones it lists for it, and the
+// one that names the text's charset, answered here: what a program that pastes text takes
+// the text as.
+constexpr const char* kTextTypes[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain",
+                                      "text/plain;charset=utf-8"};
+constexpr const char kCharsetText[] = "text/plain;charset=utf-8";
 // How long the paste window's program must ask nothing more after it was answered the
 // text before the text counts as taken, or after it answered the ping from after the
 // keystroke before it counts as having asked for nothing.
@@ -83,6 +84,10 @@ X11Clipboard::X11Clipboard(QObject* parent) : Clipboard(parent), m_conn(qtConnec
     m_protocols = X11Connection::internAtom(m_conn, "WM_PROTOCOLS");
     m_ping = X11Connection::internAtom(m_conn, "_NET_WM_PING");
     m_checkProperty = X11Connection::internAtom(m_conn, "VEXO_CLIPBOARD_CHECK");
+    m_multiple = X11Connection::internAtom(m_conn, "MULTIPLE");
+    m_timestamp = X11Connection::internAtom(m_conn, "TIMESTAMP");
+    m_utf8 = X11Connection::internAtom(m_conn, "UTF8_STRING");
+    m_charsetText = X11Connection::internAtom(m_conn, kCharsetText);
     for (const char* name : kTextTypes) {
         const xcb_atom_t atom = X11Connection::internAtom(m_conn, name);
         if (atom != XCB_NONE)
@@ -125,10 +130,14 @@ bool X11Clipboard::awaitPaste(quint64 window)
 {
     // The program of the last paste has not got to its keystroke: when it does, it reads
     // it against the text set now.
-    if (m_posted && m_awaiting && m_pingWindow && !hasReachedPaste()) {
-        const quint32 base = m_program.clientOf(m_pingWindow);
-        const Unreached unreached{base, m_pingWindow, m_pastePing, m_caughtUp ? 1 : 2,
-                                  QDeadlineTimer(QDeadlineTimer::Forever)};
+    if (m_paste.posted && m_paste.awaiting && m_paste.pingWindow && !hasReachedPaste()) {
+        const quint32 base = m_program.clientOf(m_paste.pingWindow);
+        const Unreached unreached{base,
+                                  m_paste.pingWindow,
+                                  m_paste.pastePing,
+                                  m_paste.caughtUp ? 1 : 2,
+                                  QDeadlineTimer(QDeadlineTimer::Forever),
+                                  false};
         const auto same = std::find_if(m_unreached.begin(), m_unreached.end(),
                                        [&](const Unreached& u) { return u.base == base; });
         if (same != m_unreached.end())
@@ -137,48 +146,35 @@ bool X11Clipboard::awaitPaste(quint64 window)
             m_unreached.push_back(unreached);
     }
     m_quiet.stop();
-    ++m_generation;
-    m_posted = false;
-    m_textAnswered = false;
-    m_caughtUp = false;
-    m_typesAsked = false;
-    m_typesDone = false;
-    m_helperAsked = false;
-    m_helperDone = false;
-    m_ready = false;
-    m_pasteReached = false;
-    m_askedSincePaste = false;
-    m_ownerPing = 0;
-    m_pastePing = 0;
-    m_takenPing = 0;
-    m_takenPending = false;
-    m_pingWindow = 0;
-    m_awaiting = window != 0;
+    m_paste = Paste();
+    m_paste.generation = ++m_pastes;
+    m_paste.awaiting = window != 0;
+    m_paste.sinceSet.start();
     m_program.setWindow(m_watching ? xcb_window_t(window) : 0);
-    m_sinceSet.start();
     if (!m_watching || !window || m_protocols == XCB_NONE || m_ping == XCB_NONE ||
         !answersPings(xcb_window_t(window)))
         return false;
-    m_pingWindow = xcb_window_t(window);
+    m_paste.pingWindow = xcb_window_t(window);
     // On the connection that set the owner, so the program reads the ping after the change.
-    m_ownerPing = ++m_serial;
-    ping(m_ownerPing);
+    m_paste.ownerPing = ++m_serial;
+    ping(m_paste.ownerPing);
     return true;
 }
 
 void X11Clipboard::pastePosted()
 {
-    m_posted = true;
+    m_paste.posted = true;
     // The keystroke's requests have been carried out by now: the ping comes after the keys.
-    if (m_pingWindow) {
-        m_pastePing = ++m_serial;
-        ping(m_pastePing);
+    if (m_paste.pingWindow) {
+        m_paste.pastePing = ++m_serial;
+        ping(m_paste.pastePing);
     }
 }
 
 bool X11Clipboard::hasReachedPaste() const
 {
-    return !m_pingWindow || ((m_pasteReached || m_askedSincePaste) && !m_takenPending);
+    return !m_paste.pingWindow ||
+           ((m_paste.pasteReached || m_paste.askedSincePaste) && !m_paste.takenPending);
 }
 
 bool X11Clipboard::answersPings(xcb_window_t window)
@@ -229,14 +225,15 @@ void X11Clipboard::ping(quint32 serial)
     xcb_client_message_event_t event = {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = m_pingWindow;
+    event.window = m_paste.pingWindow;
     event.type = m_protocols;
     event.data.data32[0] = m_ping;
     // No time of a real event: the answers of the window manager's pings carry one.
     event.data.data32[1] = XCB_CURRENT_TIME;
-    event.data.data32[2] = m_pingWindow;
+    event.data.data32[2] = m_paste.pingWindow;
     event.data.data32[3] = serial;
-    xcb_send_event(m_conn, 0, m_pingWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_send_event(m_conn, 0, m_paste.pingWindow, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(m_conn);
 }
 
@@ -261,14 +258,42 @@ bool X11Clipboard::isRootSubstructureEvent(const xcb_generic_event_t* event) con
 
 void X11Clipboard::unreachedAnswered(const xcb_generic_event_t* event)
 {
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (message->format != 32 || message->type != m_protocols || message->data.data32[0] != m_ping ||
+        message->data.data32[1] != XCB_CURRENT_TIME)
+        return;
+    const xcb_window_t pinged = message->data.data32[2];
+    const quint32 serial = message->data.data32[3];
     for (Unreached& u : m_unreached) {
-        quint32 serial = 0;
-        if (!isPingAnswer(event, u.window, &serial) || !u.asksUntil.isForever())
+        if (m_program.clientOf(pinged) != u.base)
             continue;
-        // Answers come in order: the one from after the keystroke, or the last one due.
-        if (serial == u.pastePing || (serial == 0 && --u.answersDue == 0))
+        // Answers come in order: the one from after the keystroke, or the last one due;
+        // after those, one to a ping sent since the newer text was set (the serials grow).
+        const bool newer = serial ? serial > u.pastePing : !u.asksUntil.isForever() || pinged != u.window;
+        if (u.asksUntil.isForever() &&
+            (newer ||
+             (pinged == u.window && (serial == u.pastePing || (serial == 0 && --u.answersDue == 0)))))
             u.asksUntil.setRemainingTime(kLateAskMs);
+        u.readNewer = u.readNewer || newer;
     }
+}
+
+X11Clipboard::Origin X11Clipboard::originOf(xcb_window_t requestor, xcb_window_t oldWindow) const
+{
+    // A window inside the old one (a widget's own window) is part of it.
+    for (xcb_window_t w = requestor; w != XCB_NONE;) {
+        if (w == oldWindow)
+            return Origin::OldWindow;
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, w), nullptr);
+        w = tree && tree->parent != tree->root ? tree->parent : XCB_NONE;
+        std::free(tree);
+    }
+    auto* attributes =
+        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, requestor), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                       attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    return shown ? Origin::OtherWindow : Origin::NoWindow;
 }
 
 bool X11Clipboard::isUnreachedPaste(const xcb_selection_request_event_t* request)
@@ -284,11 +309,33 @@ bool X11Clipboard::isUnreachedPaste(const xcb_selection_request_event_t* request
     auto* attributes = xcb_get_window_attributes_reply(
         m_conn, xcb_get_window_attributes(m_conn, unreached->window), nullptr);
     std::free(attributes);
+    if (!attributes) {
+        m_unreached.erase(unreached);
+        return false;
+    }
+    // The old keystroke went to its window: another window asks for a keystroke of its own.
+    // A request from a window that tells nothing is told by when it comes: once the program
+    // has answered a ping sent after the newer text was set, and the keystroke of a newer
+    // paste into it is out, it comes from that keystroke (the old one, read before, asked
+    // for nothing). Else it is the old keystroke's.
+    switch (originOf(request->requestor, unreached->window)) {
+    case Origin::OldWindow:
+        break;
+    case Origin::OtherWindow:
+        return false;
+    case Origin::NoWindow:
+        if (unreached->readNewer && m_paste.posted && m_paste.pingWindow &&
+            m_program.clientOf(m_paste.pingWindow) == base) {
+            m_unreached.erase(unreached);
+            return false;
+        }
+        break;
+    }
     m_unreached.erase(unreached);
-    return attributes != nullptr;
+    return true;
 }
 
-void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
+void X11Clipboard::notify(const xcb_selection_request_event_t* request, xcb_atom_t property)
 {
     xcb_selection_notify_event_t notify = {};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -296,22 +343,76 @@ void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
     notify.requestor = request->requestor;
     notify.selection = request->selection;
     notify.target = request->target;
-    notify.property = XCB_NONE;
+    notify.property = property;
     xcb_send_event(m_conn, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(m_conn);
 }
 
-void X11Clipboard::logRequest(const xcb_selection_request_event_t* request)
+void X11Clipboard::refuse(const xcb_selection_request_event_t* request)
 {
-    QByteArray name = "?";
-    if (auto* reply = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, request->target), nullptr)) {
+    notify(request, XCB_NONE);
+}
+
+bool X11Clipboard::answerBeforeQt(const xcb_selection_request_event_t* request)
+{
+    // What Qt answers as X11 has it: the lists of types, the time, several types at once.
+    if (request->target == m_targets || request->target == m_multiple || request->target == m_timestamp)
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Not ours (any more): Qt refuses it.
+    const QMimeData* data = clipboard->ownsClipboard() ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data)
+        return false;
+    if (data->hasText() && request->target == m_charsetText) {
+        if (!sendUtf8(request, data->text().toUtf8()))
+            refuse(request);
+        return true;
+    }
+    if ((data->hasText() && isText(request->target)) ||
+        data->formats().contains(QString::fromLatin1(atomName(request->target))))
+        return false;
+    refuse(request);
+    return true;
+}
+
+bool X11Clipboard::sendUtf8(const xcb_selection_request_event_t* request, const QByteArray& utf8)
+{
+    // A text larger than one request carries is refused: the program asks for UTF8_STRING
+    // then, which Qt hands over in parts.
+    if (quint64(utf8.size()) + 1024 > quint64(xcb_get_maximum_request_length(m_conn)) * 4)
+        return false;
+    // A requestor of before ICCCM names no property: the type names it then.
+    const xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
+    // Typed UTF8_STRING, which every toolkit reads as UTF-8 text (Tk reads a property of a
+    // type it does not know as a list of numbers). A requestor gone meanwhile is no error of
+    // ours.
+    const xcb_void_cookie_t cookie =
+        xcb_change_property_checked(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, property, m_utf8, 8,
+                                    uint32_t(utf8.size()), utf8.constData());
+    xcb_discard_reply(m_conn, cookie.sequence);
+    notify(request, property);
+    return true;
+}
+
+QByteArray X11Clipboard::atomName(xcb_atom_t atom) const
+{
+    QByteArray name;
+    if (auto* reply = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, atom), nullptr)) {
         name = QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
         std::free(reply);
     }
+    return name;
+}
+
+void X11Clipboard::logRequest(const xcb_selection_request_event_t* request)
+{
+    QByteArray name = atomName(request->target);
+    if (name.isEmpty())
+        name = "?";
     qCDebug(lcClipboard).nospace().noquote()
         << "selection request " << name << " from 0x" << Qt::hex << request->requestor << Qt::dec << " at +"
-        << m_sinceSet.elapsed() << " ms" << (m_posted ? ", after the keystroke" : "");
+        << m_paste.sinceSet.elapsed() << " ms" << (m_paste.posted ? ", after the keystroke" : "");
 }
 
 bool X11Clipboard::isText(xcb_atom_t target) const
@@ -328,7 +429,7 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
     if (type == XCB_CLIENT_MESSAGE) {
         unreachedAnswered(event);
         quint32 serial = 0;
-        if (m_pingWindow && isPingAnswer(event, m_pingWindow, &serial))
+        if (m_paste.pingWindow && isPingAnswer(event, m_paste.pingWindow, &serial))
             afterQt([this, serial] { pingAnswered(serial); });
         return false;
     }
@@ -357,29 +458,30 @@ bool X11Clipboard::nativeEventFilter(const QByteArray& eventType, void* message,
         refuse(request);
         return true;
     }
-    if (!m_awaiting || !m_program.actsFor(request->requestor))
-        return false;
+    const bool answered = answerBeforeQt(request);
+    if (!m_paste.awaiting || !m_program.actsFor(request->requestor))
+        return answered;
     // Before the keystroke only the question for the types matters; after it, whatever
     // the program asks starts the quiet time again, and a text type it is answered makes
     // the paste.
-    if (!m_posted) {
+    if (!m_paste.posted) {
         if (request->target == m_targets) {
             if (m_program.isOwnClient(request->requestor)) {
-                m_typesAsked = true;
+                m_paste.typesAsked = true;
                 afterQt([this] { typesAsked(); });
-            } else if (!m_helperAsked) {
-                m_helperAsked = true;
+            } else if (!m_paste.helperAsked) {
+                m_paste.helperAsked = true;
                 const xcb_window_t helper = request->requestor;
                 afterQt([this, helper] { checkHelper(helper); });
             }
         }
     } else {
-        m_askedSincePaste = true;
+        m_paste.askedSincePaste = true;
         const bool text = isText(request->target);
         const bool byHelper = !m_program.isOwnClient(request->requestor);
         afterQt([this, text, byHelper] { askedAfterPaste(text, byHelper); });
     }
-    return false;
+    return answered;
 }
 
 void X11Clipboard::afterQt(std::function<void()> handle)
@@ -388,8 +490,8 @@ void X11Clipboard::afterQt(std::function<void()> handle)
     // came; dropped when another paste is awaited by then.
     QMetaObject::invokeMethod(
         this,
-        [this, handle = std::move(handle), generation = m_generation] {
-            if (generation == m_generation && m_awaiting)
+        [this, handle = std::move(handle), generation = m_paste.generation] {
+            if (generation == m_paste.generation && m_paste.awaiting)
                 handle();
         },
         Qt::QueuedConnection);
@@ -399,24 +501,24 @@ void X11Clipboard::pingAnswered(quint32 serial)
 {
     // A program that does not hand back the whole message answers its pings in order.
     if (serial == 0) {
-        if (!m_caughtUp || !m_pastePing)
-            serial = m_ownerPing;
+        if (!m_paste.caughtUp || !m_paste.pastePing)
+            serial = m_paste.ownerPing;
         else
-            serial = m_pasteReached && m_takenPing ? m_takenPing : m_pastePing;
+            serial = m_paste.pasteReached && m_paste.takenPing ? m_paste.takenPing : m_paste.pastePing;
     }
-    if (serial == m_ownerPing) {
-        m_caughtUp = true;
+    if (serial == m_paste.ownerPing) {
+        m_paste.caughtUp = true;
         maybeReady();
-    } else if (serial && serial == m_pastePing && !m_pasteReached) {
-        m_caughtUp = true;
-        m_pasteReached = true;
+    } else if (serial && serial == m_paste.pastePing && !m_paste.pasteReached) {
+        m_paste.caughtUp = true;
+        m_paste.pasteReached = true;
         // A program may answer the ping it read after the keys a moment before it asks for
         // what the keys wanted (a request made in the next turn of its loop, or of another
         // of its clients): it has taken nothing only once it asks nothing for a while.
-        if (!m_askedSincePaste)
+        if (!m_paste.askedSincePaste)
             m_quiet.start();
-    } else if (serial && serial == m_takenPing && m_takenPending) {
-        m_takenPending = false;
+    } else if (serial && serial == m_paste.takenPing && m_paste.takenPending) {
+        m_paste.takenPending = false;
         if (!m_quiet.isActive())
             quiet();
     }
@@ -424,18 +526,18 @@ void X11Clipboard::pingAnswered(quint32 serial)
 
 void X11Clipboard::typesAsked()
 {
-    if (m_posted)
+    if (m_paste.posted)
         return;
     // The answer must reach the program before the keystroke does, which comes on a
     // connection of its own: the server has taken the answer once it has answered this.
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-    m_typesDone = true;
+    m_paste.typesDone = true;
     maybeReady();
 }
 
 void X11Clipboard::checkHelper(xcb_window_t helper)
 {
-    if (m_posted)
+    if (m_paste.posted)
         return;
     // Another client of the program (Wine's clipboard) reads the answer on its own time,
     // in order with its other events: once it has answered a selection request sent
@@ -447,11 +549,11 @@ void X11Clipboard::checkHelper(xcb_window_t helper)
         xcb_create_window(m_conn, 0, m_checkWindow, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
     }
-    m_checkSerial = ++m_serial;
+    m_paste.checkSerial = ++m_serial;
     xcb_selection_request_event_t check = {};
     check.response_type = XCB_SELECTION_REQUEST;
     // Handed back in the answer.
-    check.time = m_checkSerial;
+    check.time = m_paste.checkSerial;
     check.owner = helper;
     check.requestor = m_checkWindow;
     check.selection = m_clipboard;
@@ -463,55 +565,57 @@ void X11Clipboard::checkHelper(xcb_window_t helper)
 
 void X11Clipboard::helperAnswered(quint32 serial)
 {
-    if (m_helperDone || (serial != 0 && serial != m_checkSerial))
+    if (m_paste.helperDone || (serial != 0 && serial != m_paste.checkSerial))
         return;
-    m_helperDone = true;
+    m_paste.helperDone = true;
     maybeReady();
 }
 
 void X11Clipboard::maybeReady()
 {
-    if (m_posted || m_ready)
+    if (m_paste.posted || m_paste.ready)
         return;
     // A program that answers pings is ready once it has read the owner change and knows
     // the types it asked for then; one that does not, once it has asked for them. Wine's
     // programs paste what Wine's clipboard holds: it must have taken in the new types
     // (however long a loaded machine takes for that, up to the inserter's bound), or the
     // program pastes the text before.
-    const bool typesKnown = (!m_typesAsked || m_typesDone) && (!m_helperAsked || m_helperDone);
-    const bool ready = m_pingWindow ? m_caughtUp && typesKnown && (!m_program.runsUnderWine() || m_helperDone)
-                                    : (m_typesAsked || m_helperAsked) && typesKnown;
+    const bool typesKnown =
+        (!m_paste.typesAsked || m_paste.typesDone) && (!m_paste.helperAsked || m_paste.helperDone);
+    const bool ready = m_paste.pingWindow ? m_paste.caughtUp && typesKnown &&
+                                                (!m_program.runsUnderWine() || m_paste.helperDone)
+                                          : (m_paste.typesAsked || m_paste.helperAsked) && typesKnown;
     if (!ready)
         return;
-    m_ready = true;
+    m_paste.ready = true;
     Q_EMIT readyForPaste();
 }
 
 void X11Clipboard::askedAfterPaste(bool text, bool byHelper)
 {
-    m_textAnswered = m_textAnswered || text;
+    m_paste.textAnswered = m_paste.textAnswered || text;
     m_quiet.start();
     // Wine's program has the text once its clipboard has it, but keeps Wine's clipboard
     // open until it is done with the paste; Wine's clipboard takes in no change of owner
     // meanwhile, and the program would paste this text again for the next. It answers
     // pings once it is back in its event loop.
-    if (text && byHelper && m_pingWindow && !m_takenPing) {
-        m_takenPing = ++m_serial;
-        m_takenPending = true;
-        ping(m_takenPing);
+    if (text && byHelper && m_paste.pingWindow && !m_paste.takenPing) {
+        m_paste.takenPing = ++m_serial;
+        m_paste.takenPending = true;
+        ping(m_paste.takenPing);
     }
 }
 
 void X11Clipboard::quiet()
 {
-    if (!m_posted)
+    if (!m_paste.posted)
         return;
-    if (m_textAnswered && !m_takenPending) {
-        m_awaiting = false;
+    if (m_paste.textAnswered && !m_paste.takenPending) {
+        m_paste.awaiting = false;
         m_program.setWindow(0);
-        m_pingWindow = 0;
+        m_paste.pingWindow = 0;
         Q_EMIT textFetched();
-    } else if (m_pasteReached && !m_askedSincePaste) {
+    } else if (m_paste.pasteReached && !m_paste.askedSincePaste) {
         Q_EMIT pasteReached();
     }
 }

@@ -18,7 +18,7 @@
 // from the program of the paste window (told apart from other programs, clipboard managers
 // among them, by X11PasteProgram): whether that program asked which types there are, and
 // whether, after the keystroke, it was answered with the text and then asked nothing more
-// for a moment (some ask several times for one paste, first for types Qt refuses). A
+// for a moment (some ask several times for one paste, first for types it does not hold). A
 // client of the program other than the window's own (Wine's clipboard) that asked for the
 // types is sent a selection request of ours after Qt's answer: it answers it once it has
 // taken in the types.
@@ -29,10 +29,18 @@
 // tells that the program is done with the paste.
 // The answers come to the root window; they are read on Qt's connection, in order with
 // the selection requests they follow.
+// The text is also handed over here as "text/plain;charset=utf-8", which Firefox and
+// Chromium ask for first, and a type the clipboard does not hold is refused here as X11
+// has it, with no property: Qt answers both naming a property it never writes, and a
+// program that waits for that property, as X11 allows, waits until its own time-out.
 // A program that had not got to its paste keystroke when a newer text was set reads that
 // keystroke later, against the newer text: the first text it asks for then is refused, so
-// that the old keystroke never takes a newer text (unless it answers the ping sent after
-// that keystroke and asks for none within a while: the keystroke did nothing there).
+// that the old keystroke never takes a newer text, when it asks from the keystroke's
+// window, or from a window that tells no window apart (toolkits ask from a hidden window of
+// their own) before the keystroke of a newer paste into it is out and it has read on past
+// the newer text. Asked from another of its windows, or after that, it gets the text. It
+// counts as done with the old keystroke once it answers the ping sent after that keystroke
+// and asks for nothing within a while: the keystroke did nothing there.
 class X11Clipboard : public Clipboard, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -51,13 +59,19 @@ public:
 
 private:
     bool isText(xcb_atom_t target) const;
+    QByteArray atomName(xcb_atom_t atom) const;
     void logRequest(const xcb_selection_request_event_t* request);
+    // Answers `request` here, before Qt, when Qt would not answer it as X11 has it: the text
+    // as "text/plain;charset=utf-8", a refusal for a type the clipboard does not hold.
+    bool answerBeforeQt(const xcb_selection_request_event_t* request);
+    bool sendUtf8(const xcb_selection_request_event_t* request, const QByteArray& utf8);
+    void notify(const xcb_selection_request_event_t* request, xcb_atom_t property);
     void afterQt(std::function<void()> handle);
     // Whether `window` takes pings; its root gets the answers selected when it does.
     bool answersPings(xcb_window_t window);
     void ping(quint32 serial);
     bool isPingAnswer(const xcb_generic_event_t* event, xcb_window_t window, quint32* serial) const;
-    // A program that had not got to its keystroke has answered from after it.
+    // A program that had not got to its keystroke has answered a ping.
     void unreachedAnswered(const xcb_generic_event_t* event);
     // Whether `request` is the paste of an old keystroke, read against a newer text.
     bool isUnreachedPaste(const xcb_selection_request_event_t* request);
@@ -79,6 +93,10 @@ private:
     xcb_atom_t m_protocols = XCB_NONE;
     xcb_atom_t m_ping = XCB_NONE;
     xcb_atom_t m_checkProperty = XCB_NONE;
+    xcb_atom_t m_multiple = XCB_NONE;
+    xcb_atom_t m_timestamp = XCB_NONE;
+    xcb_atom_t m_utf8 = XCB_NONE;
+    xcb_atom_t m_charsetText = XCB_NONE;
     std::vector<xcb_atom_t> m_textTypes;
     // The root of the only screen; XCB_NONE when the display has several.
     xcb_window_t m_onlyRoot = XCB_NONE;
@@ -86,41 +104,51 @@ private:
     // this class, not Qt, selected them: those events are not Qt's business.
     std::vector<xcb_window_t> m_rootsWatched;
     std::vector<xcb_window_t> m_rootsSelected;
-    // A paste is awaited.
-    bool m_awaiting = false;
-    // Counts the pastes awaited, so that what was queued for one is not taken for the next.
-    quint64 m_generation = 0;
-    bool m_posted = false;
-    bool m_textAnswered = false;
-    // The window pinged for this paste; 0 when it takes no pings.
-    xcb_window_t m_pingWindow = 0;
+    // What is known of the paste awaited: made new, whole, when the next one is awaited,
+    // so nothing of one paste is taken for the next.
+    struct Paste
+    {
+        // Tells what was queued for this paste from what was queued for an earlier one.
+        quint64 generation = 0;
+        bool awaiting = false;
+        bool posted = false;
+        bool textAnswered = false;
+        // The window pinged for this paste; 0 when it takes no pings.
+        xcb_window_t pingWindow = 0;
+        quint32 ownerPing = 0;
+        quint32 pastePing = 0;
+        // Sent once Wine's clipboard has fetched the text; unanswered while the program is
+        // still in the paste.
+        quint32 takenPing = 0;
+        bool takenPending = false;
+        bool caughtUp = false;
+        bool typesAsked = false;
+        bool typesDone = false;
+        // Another client of the program asked for the types; it has answered our check since.
+        bool helperAsked = false;
+        bool helperDone = false;
+        // The serial of the last check sent to that client.
+        quint32 checkSerial = 0;
+        bool ready = false;
+        bool pasteReached = false;
+        bool askedSincePaste = false;
+        // Since the text was set.
+        QElapsedTimer sinceSet;
+    };
+    Paste m_paste;
+    // Counts the pastes awaited.
+    quint64 m_pastes = 0;
+    // The serial of the last ping or check sent, of whichever paste: the serials only grow.
     quint32 m_serial = 0;
-    quint32 m_ownerPing = 0;
-    quint32 m_pastePing = 0;
-    // Sent once Wine's clipboard has fetched the text; unanswered while the program is
-    // still in the paste.
-    quint32 m_takenPing = 0;
-    bool m_takenPending = false;
-    bool m_caughtUp = false;
-    bool m_typesAsked = false;
-    bool m_typesDone = false;
-    // Another client of the program asked for the types; it has answered our check since.
-    bool m_helperAsked = false;
-    bool m_helperDone = false;
-    // The window the checks are answered to, made on first use, and the last check's serial.
+    // The window the checks are answered to, made on first use.
     xcb_window_t m_checkWindow = XCB_NONE;
-    quint32 m_checkSerial = 0;
-    bool m_ready = false;
-    bool m_pasteReached = false;
-    bool m_askedSincePaste = false;
     QTimer m_quiet;
-    // Since the text of the paste awaited was set.
-    QElapsedTimer m_sinceSet;
 
     // A program that had not got to the keystroke of an earlier paste when a newer text
     // was set: its client (resource-id base), the window pinged, the ping sent after the
     // keystroke, how many answers are due up to that one (for a program that hands back no
-    // serial), and until when, once it has answered that, it may still ask for the old paste.
+    // serial), until when, once it has answered that, it may still ask for the old paste,
+    // and whether it has answered a ping sent after the newer text was set since.
     struct Unreached
     {
         quint32 base;
@@ -128,6 +156,12 @@ private:
         quint32 pastePing;
         int answersDue;
         QDeadlineTimer asksUntil;
+        bool readNewer;
     };
+    // Where a request of such a program comes from: the window of its old keystroke (or a
+    // window inside it), another window of its own that is shown, or a window that tells
+    // nothing (not shown, or input only).
+    enum class Origin { OldWindow, OtherWindow, NoWindow };
+    Origin originOf(xcb_window_t requestor, xcb_window_t oldWindow) const;
     std::vector<Unreached> m_unreached;
 };

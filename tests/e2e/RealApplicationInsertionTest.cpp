@@ -1,11 +1,11 @@
 // Dictation and voice translation typed into real desktop applications, end to end: the
 // built executable records real speech from the private sound server, talks to the
 // stand-ins of the speech and translation services and inserts into gnome-terminal,
-// xfce4-terminal, mousepad, emacs, gedit or Firefox from the distribution's packages,
-// each started on a fresh desktop of its own (RealApplication), also under real window
-// managers (ratpoison, openbox, i3, awesome) and on the XWayland display of a headless
-// sway. Each must receive exactly the texts of the run, once and in order, and no other
-// byte: a terminal passes a stray Control-V on to its program as 0x16.
+// xfce4-terminal, mousepad, emacs, gedit, Firefox or a Tk program from the distribution's
+// packages, each started on a fresh desktop of its own (RealApplication), also under real
+// window managers (ratpoison, openbox, i3, awesome) and on the XWayland display of a
+// headless sway. Each must receive exactly the texts of the run, once and in order, and no
+// other byte: a terminal passes a stray Control-V on to its program as 0x16.
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
@@ -222,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
         Target{Kind::Mousepad, Road::Dictation}, Target{Kind::Mousepad, Road::Translation},
         // Emacs yanks the clipboard with Control-Y.
         Target{Kind::Emacs, Road::Dictation},
-        // Firefox asks first for a type Qt does not offer, then for the text.
-        Target{Kind::Firefox, Road::Translation},
+        // Firefox asks first for "text/plain;charset=utf-8"; so does the Tk program, which
+        // takes an answer only once the property it names is there.
+        Target{Kind::Firefox, Road::Translation}, Target{Kind::TkEditor, Road::Translation},
         // Busy windows.
         Target{Kind::GnomeTerminal, Road::Dictation, 300}, Target{Kind::GnomeTerminal, Road::Dictation, 1000},
         Target{Kind::Xfce4Terminal, Road::Translation, 1200}, Target{Kind::Mousepad, Road::Translation, 1200},

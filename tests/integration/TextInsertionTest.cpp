@@ -1,11 +1,12 @@
 // Texts inserted one after another reach another X client in order, through the
 // CLIPBOARD selection and the paste keystroke posted with XTest, whichever way and however
-// late the target asks for them (Firefox, Wine's notepad on a machine with every core
-// busy among them); terminal emulators, their dialogs and Emacs get their
-// keystrokes, any keyboard layout, layout option, lock and latch state (StickyKeys among
-// them) and any keymap will do and is left as it was, and keys the user holds are waited
-// for. A paste holds up no other client, even while stderr blocks, and the floating windows
-// of a run leave the focus where it was under a window manager that focuses what it manages.
+// late the target asks for them (Firefox, a Tk program, Wine's notepad on a machine with
+// every core busy among them) and in whichever of its windows; terminal emulators, their
+// dialogs and Emacs get their keystrokes, any keyboard layout, layout option, lock and
+// latch state (StickyKeys among them) and any keymap will do and is left as it was, and
+// keys the user holds are waited for. A paste holds up no other client, even while stderr
+// blocks, and the floating windows of a run leave the focus where it was under a window
+// manager that focuses what it manages.
 #include "platform/TextInserter.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Connection.h"
@@ -288,8 +289,8 @@ TEST(TextInsertion, EachTextIsTakenBeforeTheNextWhicheverWayAndHoweverLateTheTar
          {false, false, true, false},
          0,
          false},
-        // As Firefox does: Qt answers the first with a property it never writes.
-        {"first asks for text/plain;charset=utf-8, 150 ms later for UTF8_STRING",
+        // As Firefox does: it takes the text as the first.
+        {"first asks for text/plain;charset=utf-8, after a refusal for UTF8_STRING",
          {false, false, true, false, false, true},
          0,
          false},
@@ -318,6 +319,48 @@ TEST(TextInsertion, EachTextIsTakenBeforeTheNextWhicheverWayAndHoweverLateTheTar
             EXPECT_TRUE(waitUntil([&] { return manager->copies().size() >= texts.size(); })) << c.name;
             EXPECT_EQ(manager->copies(), texts) << c.name;
         }
+    }
+}
+
+// A requestor that takes an answer naming a property only once that property is there, as
+// X11 allows (Tk does so, and gives up after 5 s): asked for a type the clipboard does not
+// hold it is refused at once, and asked for "text/plain;charset=utf-8", in either order
+// with the type it knows, it gets the text. Each text arrives once; no answer is waited out.
+TEST(TextInsertion, ARequestorThatWaitsForTheNamedPropertyIsRefusedAnUnheldTypeAndGetsTheCharsetText)
+{
+    const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
+    struct Case
+    {
+        const char* name;
+        bool charsetFirst;
+    };
+    const Case cases[] = {
+        {"asks for a type nobody offers, then for text/plain;charset=utf-8", false},
+        {"asks for text/plain;charset=utf-8, after a refusal for UTF8_STRING", true},
+    };
+    for (const Case& c : cases) {
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid()) << c.name;
+        X11PasteTarget::Manners manners;
+        manners.answersPings = true;
+        manners.asksUnofferedFirst = true;
+        manners.waitsForTheProperty = true;
+        manners.unofferedIsCharsetText = c.charsetFirst;
+        manners.takesCharsetText = !c.charsetFirst;
+        target.setManners(manners);
+        LogCapture log;
+        Insertion insertion;
+        QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        EXPECT_TRUE(waitUntil([&] {
+            return target.received().size() >= texts.size() && insertion.inserter.isIdle();
+        })) << c.name;
+        EXPECT_EQ(target.received(), texts) << c.name;
+        EXPECT_EQ(target.waitsOut(), 0) << c.name;
+        EXPECT_EQ(fetched.count(), texts.size()) << c.name;
+        EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0)
+            << c.name << log.text().toStdString();
     }
 }
 
@@ -774,6 +817,129 @@ TEST(TextInsertion, AProgramStoppedPastTheLongBoundGetsEachTextOnceAndAWindowLef
         EXPECT_EQ(log.linesWith(QStringLiteral("has not got to the paste keystroke")).size(), 1)
             << c.name << log.text().toStdString();
     }
+}
+
+namespace {
+
+// Presses the user's own Control-V, into the window that has the focus.
+bool pressControlV()
+{
+    HeldKey control(0xffe3); // Control_L
+    HeldKey v('v');
+    if (!control.press() || !v.press())
+        return false;
+    v.release();
+    control.release();
+    return true;
+}
+
+} // namespace
+
+// One program, one X client with two windows as editors and terminals run theirs, that
+// answers pings as GTK does, is stopped at its first paste keystroke, and pastes where its
+// focus is when it gets to a key: the user goes to its other window meanwhile. The old
+// keystroke, read there too late, asks for nothing; the newer text goes to the other window
+// once, and so does the user's own Control-V there right after. The program asks from the
+// window of the key, or from a hidden window of its own as GTK, Qt and Tk do.
+TEST(TextInsertion, TheOtherWindowOfABusyProgramTheUserWentToGetsTheNewerTextAndTheUsersOwnPaste)
+{
+    const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
+    for (const bool hidden : {false, true}) {
+        const std::string name = hidden ? "asks from a hidden window" : "asks from the window of the key";
+        X11PasteTarget target;
+        ASSERT_TRUE(target.isValid()) << name;
+        X11PasteTarget::Manners manners;
+        manners.watchesOwner = true;
+        manners.answersPings = true;
+        manners.pastesOnlyWhereTheFocusIs = true;
+        manners.asksFromAHiddenWindow = hidden;
+        target.setManners(manners);
+        const quint32 first = target.window();
+        const quint32 second = target.openAnotherWindow();
+        ASSERT_NE(second, 0u) << name;
+        target.focusOn(first);
+        LogCapture log;
+        Insertion insertion;
+        QList<std::pair<QString, bool>> told;
+        QObject::connect(&insertion.inserter, &TextInserter::inserted, [&](const QString& text, bool pasted) {
+            told.append({text, pasted});
+        });
+        bool stopped = false;
+        insertion.keys.afterPaste = [&] {
+            // Before it has read the keys; it goes on once the user is in the other window.
+            if (!stopped) {
+                stopped = true;
+                target.stall(120000);
+            }
+        };
+        for (const QString& t : texts)
+            insertion.inserter.insertText(t);
+        ASSERT_TRUE(waitUntil([&] { return !log.linesWith(QStringLiteral("has not got to")).isEmpty(); }))
+            << name;
+        target.focusOn(second);
+        // The inserter leaves the first window and sets the newer text for the second.
+        ASSERT_TRUE(waitUntil([&] { return insertion.clipboard.text() == texts[1]; })) << name;
+        target.resume();
+        ASSERT_TRUE(waitUntil([&] {
+            return !target.receivedIn(second).isEmpty() && insertion.inserter.isIdle();
+        })) << name
+            << ": received " << target.received().join(u'|').toStdString() << "\n"
+            << log.text().toStdString();
+        EXPECT_EQ(target.receivedIn(second), QStringList{texts[1]}) << name;
+        EXPECT_EQ(told, (QList<std::pair<QString, bool>>{{texts[0], false}, {texts[1], true}})) << name;
+        ASSERT_TRUE(pressControlV()) << name;
+        EXPECT_TRUE(waitUntil([&] { return target.receivedIn(second).size() >= 2; })) << name;
+        EXPECT_EQ(target.receivedIn(second), (QStringList{texts[1], texts[1]})) << name;
+        EXPECT_EQ(target.receivedIn(first), QStringList()) << name;
+        EXPECT_EQ(log.linesWith(QStringLiteral("an old paste keystroke")).size(), 0)
+            << name << log.text().toStdString();
+    }
+}
+
+// The same program while the newer text goes into another program: the user comes back to
+// the busy program's other window and presses Control-V there before it has caught up. That
+// paste gets the text; the old keystroke, read in the first window too late, gets nothing.
+TEST(TextInsertion, TheUsersOwnPasteIntoTheOtherWindowOfABusyProgramIsNotTakenForItsOldKeystroke)
+{
+    const QStringList texts{QStringLiteral("今天天气很好 "), QStringLiteral("The weather is nice today")};
+    X11PasteTarget::Manners manners;
+    manners.watchesOwner = true;
+    manners.answersPings = true;
+    manners.pastesOnlyWhereTheFocusIs = true;
+    X11PasteTarget elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    elsewhere.setManners(manners);
+    X11PasteTarget target;
+    ASSERT_TRUE(target.isValid());
+    target.setManners(manners);
+    const quint32 first = target.window();
+    const quint32 second = target.openAnotherWindow();
+    ASSERT_NE(second, 0u);
+    target.focusOn(first);
+    LogCapture log;
+    Insertion insertion;
+    bool stopped = false;
+    insertion.keys.afterPaste = [&] {
+        if (!stopped) {
+            stopped = true;
+            target.stall(120000);
+        }
+    };
+    for (const QString& t : texts)
+        insertion.inserter.insertText(t);
+    ASSERT_TRUE(waitUntil([&] { return !log.linesWith(QStringLiteral("has not got to")).isEmpty(); }));
+    elsewhere.focus();
+    ASSERT_TRUE(waitUntil([&] { return !elsewhere.received().isEmpty() && insertion.inserter.isIdle(); }))
+        << log.text().toStdString();
+    EXPECT_EQ(elsewhere.received(), QStringList{texts[1]});
+    // Back in the busy program, in its other window; the keys wait in its queue.
+    target.focusOn(second);
+    ASSERT_TRUE(pressControlV());
+    target.resume();
+    ASSERT_TRUE(waitUntil([&] { return !target.received().isEmpty(); })) << log.text().toStdString();
+    EXPECT_EQ(target.receivedIn(second), QStringList{texts[1]});
+    EXPECT_EQ(target.receivedIn(first), QStringList());
+    EXPECT_EQ(log.linesWith(QStringLiteral("an old paste keystroke")).size(), 0) << log.text().toStdString();
 }
 
 namespace {
@@ -1251,16 +1417,17 @@ const QStringList kRunTexts{QStringLiteral("你好世界 "), QStringLiteral("Hel
 
 } // namespace
 
-// Firefox asks for "text/plain;charset=utf-8" first, which Qt refuses, and then for
-// UTF8_STRING; on a loaded machine the second question comes well after the first. Only
-// the answer with the text counts as the text taken: the next text waits for it.
-TEST(TextInsertion, FirefoxGetsEachTextOnceThoughItFirstAsksForATypeQtRefuses)
+// Firefox asks for "text/plain;charset=utf-8" first, and is stopped a while each time it
+// does: it takes the text as that type, and the next text waits until it has.
+TEST(TextInsertion, FirefoxGetsEachTextOnceAsTheCharsetTypeItAsksForFirst)
 {
     RealApplication firefox(RealApplication::Kind::Firefox);
     const QString problem = firefox.start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    BusyAtRequest busy(firefox, "text/plain;charset=utf-8", 300);
     Insertion insertion;
+    // Made after the clipboard: Qt asks the filter installed last first, and the clipboard
+    // answers that request itself.
+    BusyAtRequest busy(firefox, "text/plain;charset=utf-8", 300);
     QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
     for (const QString& t : kRunTexts)
         insertion.inserter.insertText(t);
@@ -1299,4 +1466,29 @@ TEST(TextInsertion, WinesNotepadGetsEachTextOnceAsSoonAsItIsFetchedWithEveryCore
     EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0) << log.text().toStdString();
     EXPECT_EQ(QString::fromUtf8(notepad.settled()), kRunTexts.join(QString()));
     EXPECT_TRUE(notepad.stop()) << notepad.output().toStdString();
+}
+
+// A Tk program that pastes what the clipboard holds as "text/plain;charset=utf-8", and as
+// UTF8_STRING only when that is refused. Tk takes an answer that names a property only once
+// the property is there, and gives up after 5 s. A voice translation's two texts arrive
+// whole, once each, each taken as soon as Tk has it.
+TEST(TextInsertion, ATkProgramThatAsksForTheCharsetTypeFirstGetsEachTextOnce)
+{
+    RealApplication tk(RealApplication::Kind::TkEditor);
+    const QString problem = tk.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    LogCapture log;
+    Insertion insertion;
+    QSignalSpy fetched(&insertion.clipboard, &Clipboard::textFetched);
+    const QStringList texts = kRunTexts.mid(0, 2);
+    for (const QString& t : texts)
+        insertion.inserter.insertText(t);
+    const QByteArray expected = texts.join(QString()).toUtf8();
+    ASSERT_TRUE(waitUntil([&] { return insertion.inserter.isIdle(); }, 60000)) << log.text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return tk.received().size() >= expected.size(); }, 30000))
+        << "received " << tk.received().toStdString();
+    EXPECT_EQ(QString::fromUtf8(tk.settled()), texts.join(QString()));
+    EXPECT_EQ(fetched.count(), texts.size());
+    EXPECT_EQ(log.linesWith(QStringLiteral("did not take the text")).size(), 0) << log.text().toStdString();
+    EXPECT_TRUE(tk.stop()) << tk.output().toStdString();
 }

@@ -20,6 +20,34 @@
 
 namespace {
 
+// The Tk text field; its arguments are the file it writes its text to and the file it makes
+// once it is ready.
+const char kTkEditor[] = "lassign $argv out ready\n"
+                         "wm title . {tk editor}\n"
+                         "text .t -width 60 -height 8\n"
+                         "pack .t\n"
+                         "focus .t\n"
+                         "proc paste {w} {\n"
+                         "    if {[catch {clipboard get -type {text/plain;charset=utf-8}} text] &&\n"
+                         "        [catch {clipboard get -type UTF8_STRING} text]} {\n"
+                         "        return\n"
+                         "    }\n"
+                         "    $w insert insert $text\n"
+                         "}\n"
+                         "bind .t <Control-v> {paste %W; break}\n"
+                         "proc record {} {\n"
+                         "    global out\n"
+                         "    set f [open $out.tmp w]\n"
+                         "    fconfigure $f -encoding utf-8 -translation lf\n"
+                         "    puts -nonewline $f [.t get 1.0 {end - 1 chars}]\n"
+                         "    close $f\n"
+                         "    file rename -force $out.tmp $out\n"
+                         "    after 100 record\n"
+                         "}\n"
+                         "update\n"
+                         "record\n"
+                         "close [open $ready w]\n";
+
 // How long a fresh application may take to show its window on a loaded machine.
 constexpr int kStartTimeoutMs = 60000;
 // How long it may take to end when asked to.
@@ -212,6 +240,9 @@ QByteArray windowClassOf(RealApplication::Kind kind)
         return "firefox-esr";
     case RealApplication::Kind::WineNotepad:
         return "notepad.exe";
+    case RealApplication::Kind::TkEditor:
+        // Tk names the class after the script.
+        return "Tkeditor";
     }
     return {};
 }
@@ -298,6 +329,8 @@ const char* RealApplication::nameOf(Kind kind)
         return "firefox-esr";
     case Kind::WineNotepad:
         return "wine-notepad";
+    case Kind::TkEditor:
+        return "wish";
     }
     return "";
 }
@@ -389,6 +422,8 @@ bool RealApplication::writeFiles()
                write(path("page.html"), kFirefoxPage);
     case Kind::WineNotepad:
         return write(path("buffer.txt"), kUtf8Mark);
+    case Kind::TkEditor:
+        return write(path("tkeditor"), kTkEditor);
     }
     return false;
 }
@@ -438,6 +473,8 @@ QStringList RealApplication::command() const
         // Wine's notepad takes the file by its DOS name: the Unix root is drive Z.
         return {QStringLiteral("wine"), QStringLiteral("notepad.exe"),
                 QStringLiteral("Z:") + QDir::toNativeSeparators(path("buffer.txt")).replace(u'/', u'\\')};
+    case Kind::TkEditor:
+        return {QStringLiteral("wish"), path("tkeditor"), path("buffer"), path("ready")};
     }
     return {};
 }
@@ -620,6 +657,7 @@ QByteArray RealApplication::received() const
     }
     case Kind::Emacs:
     case Kind::Gedit:
+    case Kind::TkEditor:
         return readFile(path("buffer"));
     case Kind::Firefox: {
         // "vexo:" and the text percent-encoded, then " — Mozilla Firefox".
@@ -658,6 +696,7 @@ QByteArray RealApplication::settled()
     }
     case Kind::Emacs:
     case Kind::Gedit:
+    case Kind::TkEditor:
         // The timer writes the buffer anew ten times a second.
         QFile::remove(path("buffer"));
         return waitUntil([&] { return QFile::exists(path("buffer")); }) ? readFile(path("buffer"))

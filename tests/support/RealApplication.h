@@ -28,7 +28,10 @@ class X11Connection;
 //   or network), shows a local page with a text area whose text the page puts, percent-
 //   encoded, in its title;
 // - Wine's notepad edits an empty UTF-8 file of its own, in a Wine prefix made once per
-//   test executable, and saves it on Control+S (sent by this rig).
+//   test executable, and saves it on Control+S (sent by this rig);
+// - a Tk text field (wish) that pastes on Control-V what the clipboard holds as
+//   "text/plain;charset=utf-8", or else as UTF8_STRING, and that a timer writes to a file
+//   ten times a second.
 // It runs as on a fresh desktop: a session bus of its own, a home and XDG folders of its
 // own (its settings through GSettings' keyfile backend there), the UTF-8 locale C.UTF-8
 // whatever this process's locale is (the terminals paste nothing outside a UTF-8 locale),
@@ -44,7 +47,8 @@ public:
         Emacs,
         Gedit,
         Firefox,
-        WineNotepad
+        WineNotepad,
+        TkEditor
     };
 
     explicit RealApplication(Kind kind);
@@ -53,7 +57,7 @@ public:
     RealApplication& operator=(const RealApplication&) = delete;
 
     // "gnome-terminal", "xfce4-terminal", "lxterminal", "mousepad", "emacs", "gedit",
-    // "firefox-esr", "wine-notepad".
+    // "firefox-esr", "wine-notepad", "wish".
     static const char* nameOf(Kind kind);
     Kind kind() const { return m_kind; }
     bool isTerminal() const;

@@ -13,13 +13,17 @@
 #undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 // The time between the refused question for a type nobody offers and the one for the text.
 constexpr int kSecondAskMs = 150;
+// How long an answer whose property is not there is waited for (Tk's time).
+constexpr int kGiveUpMs = 5000;
 
 } // namespace
 
@@ -113,6 +117,10 @@ void X11PasteTarget::create(const QByteArray& wmClass, bool utf8Class, Dialog di
     }
     if (m_focus == Focus::Client)
         m_focusWindow = m_window;
+    const uint32_t propertyChanges[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    m_hidden = xcb_generate_id(c);
+    xcb_create_window(c, 0, m_hidden, m_conn->root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, propertyChanges);
     xcb_map_window(c, m_window);
     if (m_focus == Focus::Frame)
         xcb_map_window(c, m_focusWindow);
@@ -146,6 +154,14 @@ void X11PasteTarget::focus()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void X11PasteTarget::focusOn(quint32 window)
+{
+    xcb_connection_t* c = m_conn->get();
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window == m_window ? m_focusWindow : window,
+                        XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 void X11PasteTarget::setManners(const Manners& manners)
 {
     m_manners = manners;
@@ -153,13 +169,53 @@ void X11PasteTarget::setManners(const Manners& manners)
     xcb_xfixes_select_selection_input(
         c, m_window, m_clipboard,
         manners.watchesOwner ? XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER : 0);
-    if (manners.answersPings) {
-        const xcb_atom_t protocols[] = {m_ping};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_protocols, XCB_ATOM_ATOM, 32, 1, protocols);
-    } else {
-        xcb_delete_property(c, m_window, m_protocols);
-    }
+    setProtocols(m_window);
+    for (const quint32 other : m_others)
+        setProtocols(other);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void X11PasteTarget::setProtocols(quint32 window)
+{
+    xcb_connection_t* c = m_conn->get();
+    if (m_manners.answersPings) {
+        const xcb_atom_t protocols[] = {m_ping};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_protocols, XCB_ATOM_ATOM, 32, 1, protocols);
+    } else {
+        xcb_delete_property(c, window, m_protocols);
+    }
+}
+
+quint32 X11PasteTarget::openAnotherWindow()
+{
+    if (!m_conn->isValid())
+        return 0;
+    xcb_connection_t* c = m_conn->get();
+    const uint32_t values[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                               XCB_EVENT_MASK_PROPERTY_CHANGE};
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_conn->root(), 360, 20, 300, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+    m_others.push_back(window);
+    setProtocols(window);
+    xcb_map_window(c, window);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return window;
+}
+
+bool X11PasteTarget::isOwnWindow(quint32 window) const
+{
+    return window == m_window || std::find(m_others.begin(), m_others.end(), window) != m_others.end();
+}
+
+void X11PasteTarget::resume()
+{
+    if (m_stalled.hasExpired())
+        return;
+    m_stalled.setRemainingTime(0);
+    m_wake->stop();
+    m_notifier->setEnabled(true);
+    pump();
 }
 
 void X11PasteTarget::stall(int ms)
@@ -176,16 +232,29 @@ const QStringList& X11PasteTarget::received()
     return m_received;
 }
 
+QStringList X11PasteTarget::receivedIn(quint32 window)
+{
+    pump();
+    QStringList texts;
+    for (int i = 0; i < m_received.size(); ++i) {
+        if (m_receivedWindows.at(i) == window)
+            texts << m_received.at(i);
+    }
+    return texts;
+}
+
 QStringList X11PasteTarget::strayKeys()
 {
     pump();
     return m_stray;
 }
 
-void X11PasteTarget::ask(quint32 target)
+void X11PasteTarget::ask(quint32 target, bool forText)
 {
     m_transferring = true;
-    xcb_convert_selection(m_conn->get(), m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+    m_askingText = forText;
+    m_requestor = m_manners.asksFromAHiddenWindow ? m_hidden : m_pasteWindows.first();
+    xcb_convert_selection(m_conn->get(), m_requestor, m_clipboard, target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_conn->get());
 }
 
@@ -199,11 +268,16 @@ void X11PasteTarget::pump()
         const uint8_t type = e->response_type & 0x7f;
         if (type == XCB_KEY_PRESS) {
             const auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
+            // The top-level window the key went to.
+            const quint32 window = isOwnWindow(k->event) ? k->event : m_window;
             if (isPasteChord(k->detail, k->state)) {
                 ++m_pastes;
                 if (m_manners.pastesOnlyAfterTargets && !m_targetsKnown) {
                     ++m_deadPastes;
+                } else if (m_manners.pastesOnlyWhereTheFocusIs && !hasFocus(window)) {
+                    // Read too late: the user is in another window now.
                 } else if (!m_manners.neverAsks) {
+                    m_pasteWindows << window;
                     ++m_waitingPastes;
                     if (m_waitingPastes == 1 && !m_transferring)
                         m_sinceKey.start();
@@ -221,7 +295,7 @@ void X11PasteTarget::pump()
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
             if (m_manners.answersPings && m->type == m_protocols && m->data.data32[0] == m_ping &&
-                m->window == m_window) {
+                isOwnWindow(m->window)) {
                 // Handed back whole, to the root, as the window manager's protocol has it.
                 xcb_client_message_event_t answer = *m;
                 answer.response_type = XCB_CLIENT_MESSAGE;
@@ -236,34 +310,28 @@ void X11PasteTarget::pump()
             if (n->target == m_targets) {
                 m_targetsKnown = n->property != XCB_NONE;
                 if (n->property != XCB_NONE)
-                    xcb_delete_property(c, m_window, n->property);
-            } else if (n->target == m_unoffered || n->target == m_charsetText) {
-                // Refused, whether or not the answer names a property: nothing was written.
-                m_transferring = false;
-                m_sinceKey.start();
-            } else {
-                QString text = QStringLiteral("<refused>");
-                if (n->property != XCB_NONE) {
-                    auto* reply = xcb_get_property_reply(
-                        c,
-                        xcb_get_property(c, 1, m_window, n->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
-                        nullptr);
-                    if (reply) {
-                        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                                 xcb_get_property_value_length(reply));
-                        std::free(reply);
-                    }
-                }
-                m_received << text;
-                m_transferring = false;
-                m_unofferedAsked = false;
-                if (m_waitingPastes > 0)
-                    m_sinceKey.start();
+                    xcb_delete_property(c, n->requestor, n->property);
+            } else if (m_transferring && !m_awaitedProperty && n->requestor == m_requestor) {
+                answered(n->target, n->property);
             }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (m_awaitedProperty && p->atom == m_awaitedProperty && p->state == XCB_PROPERTY_NEW_VALUE)
+                answered(m_awaitedTarget, m_awaitedProperty);
         }
         std::free(e);
     }
     xcb_flush(c);
+    if (m_awaitedProperty) {
+        const qint64 left = m_giveUp.remainingTime();
+        if (left > 0) {
+            if (!m_wake->isActive())
+                m_wake->start(int(left));
+            return;
+        }
+        ++m_waitsOut;
+        answered(m_awaitedTarget, XCB_NONE);
+    }
     // One paste at a time, each after the target's own delay.
     if (m_transferring || m_waitingPastes == 0)
         return;
@@ -275,11 +343,53 @@ void X11PasteTarget::pump()
             m_wake->start(int(due));
     } else if (unofferedFirst) {
         m_unofferedAsked = true;
-        ask(m_manners.unofferedIsCharsetText ? m_charsetText : m_unoffered);
+        ask(m_manners.unofferedIsCharsetText ? m_charsetText : m_unoffered, false);
     } else {
-        --m_waitingPastes;
-        ask(m_utf8);
+        ask(m_manners.takesCharsetText ? m_charsetText : m_utf8, true);
     }
+}
+
+void X11PasteTarget::answered(quint32 target, quint32 property)
+{
+    xcb_connection_t* c = m_conn->get();
+    std::optional<QByteArray> value;
+    if (property != XCB_NONE) {
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr);
+        if (reply && reply->type != XCB_NONE)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    if (!value && property != XCB_NONE && m_manners.waitsForTheProperty && !m_awaitedProperty) {
+        // Named but not there: the owner may still write it.
+        m_awaitedProperty = property;
+        m_awaitedTarget = target;
+        m_giveUp.setRemainingTime(kGiveUpMs);
+        return;
+    }
+    m_awaitedProperty = 0;
+    const bool textType = target == m_utf8 || target == m_charsetText;
+    if (value && textType) {
+        pasted(QString::fromUtf8(*value));
+    } else if (!m_askingText) {
+        // The first question refused, whether or not the answer names a property: the
+        // one for the text follows.
+        m_transferring = false;
+        m_sinceKey.start();
+    } else {
+        pasted(QStringLiteral("<refused>"));
+    }
+}
+
+void X11PasteTarget::pasted(const QString& text)
+{
+    m_received << text;
+    m_receivedWindows << m_pasteWindows.takeFirst();
+    m_transferring = false;
+    m_unofferedAsked = false;
+    if (--m_waitingPastes > 0)
+        m_sinceKey.start();
 }
 
 void X11PasteTarget::readMapping()
@@ -308,6 +418,15 @@ bool X11PasteTarget::isPasteChord(quint8 keycode, quint16 state) const
     const bool others = state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5);
     const xkb_keysym_t letter = m_paste == Paste::ControlY ? XKB_KEY_y : XKB_KEY_v;
     return control && !others && sym == letter && shift == (m_paste == Paste::ControlShiftV);
+}
+
+bool X11PasteTarget::hasFocus(quint32 window) const
+{
+    xcb_connection_t* c = m_conn->get();
+    auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+    std::free(reply);
+    return focus == (window == m_window ? m_focusWindow : window);
 }
 
 bool X11PasteTarget::isModifier(quint8 keycode) const

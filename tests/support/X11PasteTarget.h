@@ -26,8 +26,9 @@ struct xkb_keymap;
 // Its manners can be those of real programs: asking which types the clipboard offers at
 // every change of owner (as GTK and Qt programs do), pasting only once the current owner
 // has answered that (as GNOME Terminal does), first asking for a type nobody offers (or
-// one that names the text's charset, which Qt does not offer), being
-// busy for a while, answering pings, or never asking at all.
+// "text/plain;charset=utf-8", as Firefox does), taking an answer that names a property only
+// once that property is there (as Tk does), being busy for a while, answering pings, or
+// never asking at all.
 class X11PasteTarget
 {
 public:
@@ -46,7 +47,8 @@ public:
         bool watchesOwner = false;
         // A paste chord does nothing until the current owner has answered TARGETS.
         bool pastesOnlyAfterTargets = false;
-        // On the chord, first asks for a type nobody offers, and 150 ms later for the text.
+        // On the chord, first asks for a type nobody offers, and 150 ms after a refusal for
+        // the text.
         bool asksUnofferedFirst = false;
         // Never asks for anything.
         bool neverAsks = false;
@@ -54,8 +56,19 @@ public:
         // in order with the others (as GTK and Qt programs do).
         bool answersPings = false;
         // With asksUnofferedFirst, the type it asks for first is "text/plain;charset=utf-8"
-        // (as Firefox does), which Qt does not offer either.
+        // (as Firefox does); an answer to it with a value is the text.
         bool unofferedIsCharsetText = false;
+        // An answer that names a property counts once the property is there: one whose
+        // property is not there is waited for, up to 5 s (as Tk does), as X11 allows.
+        bool waitsForTheProperty = false;
+        // Asks for the text as "text/plain;charset=utf-8" rather than as UTF8_STRING.
+        bool takesCharsetText = false;
+        // A chord it reads once its window no longer has the input focus does nothing: it
+        // pastes where its focus is when it gets to the key.
+        bool pastesOnlyWhereTheFocusIs = false;
+        // Asks from a window of its own that is never shown (as GTK, Qt and Tk do), not
+        // from the window the chord went to.
+        bool asksFromAHiddenWindow = false;
     };
 
     explicit X11PasteTarget(int fetchDelayMs = 0);
@@ -71,24 +84,42 @@ public:
     void setManners(const Manners& manners);
     // Reads none of its events for `ms` from now, as a program busy with something else.
     void stall(int ms);
+    // Ends a stall now.
+    void resume();
+    // Opens another top-level window of the same client, as editors and terminals open
+    // theirs; it takes the keys and pastes as the first one does. Its id; 0 on failure.
+    quint32 openAnotherWindow();
+    // Gives the input focus to `window`, the first one or another one.
+    void focusOn(quint32 window);
     // The texts pasted so far, in order.
     const QStringList& received();
+    // Those of them pasted into `window`.
+    QStringList receivedIn(quint32 window);
     // Presses of the paste chord seen so far, and those of them that did nothing since the
     // target did not know the owner's types yet.
     int pastes() const { return m_pastes; }
     int deadPastes() const { return m_deadPastes; }
     // Pings answered so far.
     int pingsAnswered() const { return m_pingsAnswered; }
+    // Answers whose property never came, waited for until the target gave up on them.
+    int waitsOut() const { return m_waitsOut; }
     // Key presses other than modifiers and the paste chord, as "keycode/state".
     QStringList strayKeys();
 
 private:
     void create(const QByteArray& wmClass, bool utf8Class, Dialog dialog);
     void pump();
-    void ask(quint32 target);
+    void ask(quint32 target, bool forText);
+    // The owner's answer to the question for `target`, in `property` (none: refused).
+    void answered(quint32 target, quint32 property);
+    void pasted(const QString& text);
     void readMapping();
     bool isPasteChord(quint8 keycode, quint16 state) const;
     bool isModifier(quint8 keycode) const;
+
+    bool isOwnWindow(quint32 window) const;
+    bool hasFocus(quint32 window) const;
+    void setProtocols(quint32 window);
 
     std::unique_ptr<X11Connection> m_conn;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -100,6 +131,12 @@ private:
     quint8 m_xfixesEvent = 0;
     quint32 m_window = 0;
     quint32 m_focusWindow = 0;
+    // The windows opened after the first one.
+    std::vector<quint32> m_others;
+    // The window it asks from with asksFromAHiddenWindow, and the one a question under
+    // way was asked from.
+    quint32 m_hidden = 0;
+    quint32 m_requestor = 0;
     Paste m_paste = Paste::ControlV;
     Focus m_focus = Focus::Client;
     Manners m_manners;
@@ -120,7 +157,17 @@ private:
     bool m_transferring = false;
     bool m_targetsKnown = false;
     bool m_unofferedAsked = false;
+    // The question under way is the one for the text, not the first one.
+    bool m_askingText = false;
+    // An answer named this property, which is not there yet: waited for until m_giveUp.
+    quint32 m_awaitedProperty = 0;
+    quint32 m_awaitedTarget = 0;
+    QDeadlineTimer m_giveUp;
+    int m_waitsOut = 0;
     QElapsedTimer m_sinceKey;
     QDeadlineTimer m_stalled;
     QStringList m_received;
+    // The window of each paste waiting to ask, and the windows of the texts received.
+    QList<quint32> m_pasteWindows;
+    QList<quint32> m_receivedWindows;
 };
