@@ -26,6 +26,8 @@ struct FileState
     bool keepCopy = false;
     // The last copy kept of a text that was not read cleanly.
     QString copy;
+    // Not to be written by this process (DefaultsFileFormat::withhold).
+    bool withheld = false;
 };
 
 struct FileStates
@@ -187,6 +189,13 @@ QString DefaultsFileFormat::keepCopyOf(const QString& path)
     return state->copy;
 }
 
+void DefaultsFileFormat::withhold(const QString& path)
+{
+    FileStates& states = fileStates();
+    const QMutexLocker lock(&states.mutex);
+    states.byPath[path].withheld = true;
+}
+
 bool DefaultsFileFormat::read(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray text = device.readAll();
@@ -208,8 +217,14 @@ bool DefaultsFileFormat::write(QIODevice& device, const QSettings::SettingsMap& 
     FileStates& states = fileStates();
     const QMutexLocker lock(&states.mutex);
     FileState& state = states.byPath[path];
-    if (!keepCopyFor(path, state))
+    if (state.withheld || !keepCopyFor(path, state))
         return false;
+    // The new text replaces the file once it is written: it is private before it holds
+    // anything, whoever made the file before and with whatever mode.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (file && !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qCWarning(lcDefaultsFile).noquote()
+            << "The new text of" << path << "cannot be made private (mode 0600)";
     const QByteArray text = composed(path, state, map);
     if (device.write(text) != text.size())
         return false;

@@ -22,6 +22,9 @@
 // runs into the end) is copied beside itself, byte for byte, before the first write
 // replaces it: "<file>.unreadable", or ".unreadable.1" and so on when that name is taken;
 // a log line names both files. When no copy can be made, the file is not written.
+//
+// Every text it writes is private to its user (mode 0600) from the moment it is on the
+// disk. A file withheld in a process is not written by that process at all.
 class DefaultsFileFormat
 {
 public:
@@ -40,6 +43,9 @@ public:
     // The copy of the file at `path` as it was read, made now when it was not read
     // cleanly and no copy is kept yet; empty when none was needed or none could be made.
     static QString keepCopyOf(const QString& path);
+    // The file at `path` is not written again by this process: its start could not read
+    // it, so what the process holds was not made from its lines and must not replace them.
+    static void withhold(const QString& path);
 
 private:
     static bool read(QIODevice& device, QSettings::SettingsMap& map);

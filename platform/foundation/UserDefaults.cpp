@@ -4,11 +4,13 @@
 #include "platform/foundation/DefaultsFileFormat.h"
 #include "platform/foundation/FoundationText.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <functional>
 #include <utility>
 
@@ -39,7 +41,7 @@ bool store(QSettings& settings, const QString& key, const QVariant& value)
 }
 
 // QSettings writes the file itself soon after a change, through an event it posts to
-// itself; `write` runs in its place, so that write also makes the file private.
+// itself; `write` runs in its place, so that the outcome of that write is told as well.
 class DeferredWrite : public QObject
 {
 public:
@@ -71,6 +73,13 @@ UserDefaults& UserDefaults::standardUserDefaults()
     if (!instance) {
         ContainerPaths::ensureDirectory(ContainerPaths::configDirectory());
         instance = std::make_unique<UserDefaults>(ContainerPaths::defaultsFile());
+        // Let go, with their last write, as the application object ends: after it, in the
+        // exit of the process, what QSettings and the file's format keep may be gone.
+        static const bool letGo = [] {
+            qAddPostRoutine([] { standardInstance().reset(); });
+            return true;
+        }();
+        Q_UNUSED(letGo);
     }
     return *instance;
 }
@@ -88,7 +97,23 @@ UserDefaults::UserDefaults(const QString& filePath)
       m_settings(std::make_unique<QSettings>(filePath, DefaultsFileFormat::format()))
 {
     m_settings->installEventFilter(m_deferredWrite.get());
-    m_unreadAtStart = DefaultsFileFormat::unreadOf(m_settings->fileName());
+    const QString path = m_settings->fileName();
+    m_unreadAtStart = DefaultsFileFormat::unreadOf(path);
+    // QSettings takes a file it could not open, or could not look for, as absent: what
+    // this process then stores is not made from the file's lines, and a write would put
+    // it over them once the file can be read again. Such a file is left as it is.
+    struct stat info;
+    const bool unseen =
+        ::stat(QFile::encodeName(path).constData(), &info) != 0 && errno != ENOENT && errno != ENOTDIR;
+    if (m_settings->status() != QSettings::NoError || unseen) {
+        m_notReadAtStart = DefaultsWriteFailure::of(path);
+        DefaultsFileFormat::withhold(path);
+        qCWarning(lcDefaults).noquote()
+            << QStringLiteral(
+                   "The settings cannot be read from %1 (%2): they start as on a first start and the "
+                   "file is not written until the application starts again")
+                   .arg(path, m_notReadAtStart->describe());
+    }
 }
 
 UserDefaults::~UserDefaults()
@@ -201,30 +226,32 @@ void UserDefaults::changed()
 bool UserDefaults::synchronize()
 {
     const QString path = m_settings->fileName();
-    m_settings->sync();
-    // QSettings keeps the first error it met: once a write has failed, each later one
-    // counts as failed too.
-    if (m_settings->status() != QSettings::NoError) {
-        if (m_unwritten && !m_writeFailure) {
-            m_writeFailure = DefaultsWriteFailure::of(path);
-            qCWarning(lcDefaults).noquote()
-                << QStringLiteral(
-                       "The settings cannot be written to %1 (%2): they hold until the application quits")
-                       .arg(path, m_writeFailure->describe());
-        }
-        if (m_writeFailure && !m_writeFailureReported && m_writeFailureHandler) {
-            m_writeFailureReported = true;
-            m_writeFailureHandler(*m_writeFailure);
-        }
-        return false;
+    // A file the start could not read is not written: what is unwritten stays so.
+    bool written = !m_unwritten;
+    if (!m_notReadAtStart) {
+        m_settings->sync();
+        // A settings object keeps the first error it met for the rest of its life. A fresh
+        // one of the same file shares what is not written yet (QSettings shares it among
+        // all its objects of one file in a process) and writes it as it starts: its status
+        // is the outcome of this write alone.
+        written = QSettings(path, DefaultsFileFormat::format()).status() == QSettings::NoError;
     }
-    m_unwritten = false;
-    // Only a file whose mode differs is changed: a mode change is a write of its own.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::stat(name.constData(), &info) == 0 && (info.st_mode & 07777) != 0600)
-        ::chmod(name.constData(), 0600);
-    return true;
+    if (written) {
+        m_unwritten = false;
+        return true;
+    }
+    if (m_unwritten && !m_writeFailure) {
+        m_writeFailure = m_notReadAtStart ? *m_notReadAtStart : DefaultsWriteFailure::of(path);
+        qCWarning(lcDefaults).noquote()
+            << QStringLiteral(
+                   "The settings cannot be written to %1 (%2): they hold until the application quits")
+                   .arg(path, m_writeFailure->describe());
+    }
+    if (m_writeFailure && !m_writeFailureReported && m_writeFailureHandler) {
+        m_writeFailureReported = true;
+        m_writeFailureHandler(*m_writeFailure);
+    }
+    return false;
 }
 
 void UserDefaults::removePersistentDomain()

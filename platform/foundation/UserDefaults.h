@@ -21,8 +21,10 @@
 // is written back as its line stood, also one whose text reads as something else (a
 // "@Variant(…)" that decodes to nothing, bytes that are not UTF-8), and a file that is not
 // read cleanly is copied beside itself before the first write (see DefaultsFileFormat).
-// What cannot be written stays in effect in this process; the first write that fails is
-// reported once.
+// What cannot be written stays in effect in this process, and each later write tries
+// again; the first write that fails is reported once. A file the start could not read is
+// never written by this process, even once it can be read: nothing replaces lines that
+// were not read. The file is private to its user (mode 0600) whenever it is written.
 class UserDefaults
 {
 public:
@@ -46,7 +48,7 @@ public:
     void setInteger(qint64 value, const QString& key);
     void removeObjectForKey(const QString& key);
 
-    // Writes what was changed; false when the file could not be written.
+    // Writes what was changed; false when this write left anything unwritten.
     bool synchronize();
     // Removes every key of the persistent domain of this application.
     void removePersistentDomain();
@@ -76,6 +78,8 @@ private:
     std::unique_ptr<QObject> m_deferredWrite;
     std::unique_ptr<QSettings> m_settings;
     std::optional<DefaultsFileFormat::Unread> m_unreadAtStart;
+    // Why the start could not read the file, when it could not: it is not written then.
+    std::optional<DefaultsWriteFailure> m_notReadAtStart;
     // Changes made since the last write that succeeded.
     bool m_unwritten = false;
     std::optional<DefaultsWriteFailure> m_writeFailure;

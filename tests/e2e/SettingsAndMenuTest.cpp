@@ -14,13 +14,27 @@
 #include "support/XEmbedTrayHost.h"
 #include "support/XTestPointer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
 
 QRect rectFrom(const QRegularExpressionMatch& m, int first)
 {
@@ -183,6 +197,34 @@ protected:
     }
 
     QVariant stored(const char* key) const { return StoredDefaults::value(home, QString::fromLatin1(key)); }
+
+    // Picks the background of tag 3 in the title-colour popover; the application says so.
+    void chooseBackground3()
+    {
+        const QRect popover = openTitlePopover(728, "RQTitleColorSettingViewController");
+        ASSERT_FALSE(popover.isEmpty());
+        const int start = int(app.lines().size());
+        pointer.click(popover.topLeft() + QPoint(158 + 33, 10 + 23));
+        ASSERT_TRUE(app.waitForLine(
+            [](const QString& l) { return l == QLatin1String("vexo.main: background bgImage-3"); }, 20000,
+            start));
+    }
+
+    // Quits through the menu: the application ends with status 0.
+    void quit()
+    {
+        ASSERT_NO_FATAL_FAILURE(chooseRow(4));
+        ASSERT_TRUE(waitUntil([&] { return !app.isRunning(); }, 20000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+
+    // The entries of the in-app log that the notice of a settings file that cannot be
+    // written leaves, one for each notice.
+    QStringList unwritableNotices() const
+    {
+        return app.logEntries().filter(QStringLiteral("settings cannot be written to "));
+    }
 
     TestHome home;
     XTestPointer pointer;
@@ -347,4 +389,106 @@ TEST_F(SettingsAndMenu, TabsPopoversAndQuit)
     // After a restart the background is still the chosen one.
     launch();
     EXPECT_TRUE(lastMatch(QStringLiteral("^vexo\\.main: background bgImage-3$")).hasMatch());
+}
+
+// A settings file that the start could not read is taken for absent, as on a first start,
+// and a notice says that it cannot be written and what to mend. Mended while the
+// application runs, it is still not written, by a change or by the quit: what the start
+// did not read stays as the user left it, and the change holds until the quit. Root may
+// read any file: the application runs without the capabilities that let it.
+TEST_F(SettingsAndMenu, ASettingsFileTheStartCouldNotReadIsLeftAsItWas)
+{
+    const QString path = home.config() + QStringLiteral("/vexo-mouse/defaults.conf");
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray mine = contentsOf(path);
+    ASSERT_TRUE(mine.contains("k_firstUse=")) << mine.toStdString();
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    const struct
+    {
+        const char* name;
+        QString closed;           // what is closed at the start
+        std::optional<uint> mode; // its mode then
+        bool ofAnotherUser;       // given to "nobody" then (only root can)
+        const char* why;          // as the notice's log entry says
+    } cases[] = {
+        {"a file of mode 0000", path, 0000, false, "this user may not read and write it"},
+        {"a file of another user", path, std::nullopt, true, "this user may not read and write it"},
+        {"a folder of another user that it may not look into", folder, 0700, true,
+         "this user may not make files in its folder"},
+    };
+    const auto entries = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    app.setBoundByFileModes(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.ofAnotherUser && !root)
+            continue;
+        const QStringList before = entries();
+        const QByteArray closed = QFile::encodeName(c.closed);
+        struct stat own;
+        ASSERT_EQ(::stat(closed.constData(), &own), 0);
+        if (c.ofAnotherUser) {
+            ASSERT_EQ(::chown(closed.constData(), kNobody, kNobody), 0);
+        }
+        if (c.mode) {
+            ASSERT_EQ(::chmod(closed.constData(), *c.mode), 0);
+        }
+
+        // Each start begins a log of its own.
+        launch();
+        ASSERT_TRUE(waitUntil([&] { return !unwritableNotices().isEmpty(); }, 20000))
+            << app.logEntries().join(u'\n').toStdString();
+        EXPECT_TRUE(
+            unwritableNotices().constFirst().contains(path + QStringLiteral(": ") + QLatin1String(c.why)))
+            << unwritableNotices().constFirst().toStdString();
+
+        // The user mends it as the notice says, while the application runs.
+        ASSERT_EQ(::chown(closed.constData(), own.st_uid, own.st_gid), 0);
+        ASSERT_EQ(::chmod(closed.constData(), own.st_mode & 07777), 0);
+        ASSERT_NO_FATAL_FAILURE(chooseBackground3());
+        ASSERT_NO_FATAL_FAILURE(quit());
+
+        EXPECT_EQ(contentsOf(path), mine);
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(unwritableNotices().size(), 1) << unwritableNotices().join(u'\n').toStdString();
+    }
+}
+
+// A first start whose settings folder cannot be made (its folder above may not be
+// written): the first-run values are not written, and one notice says so. Once the
+// folder may be written, the next change stores every setting, in a file of mode 0600,
+// and no other notice follows.
+TEST_F(SettingsAndMenu, AWriteAfterOneThatFailedStoresThePrivateFile)
+{
+    const QString path = home.config() + QStringLiteral("/vexo-mouse/defaults.conf");
+    ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+    const QByteArray above = QFile::encodeName(home.config());
+    ASSERT_EQ(::chmod(above.constData(), 0500), 0);
+    // The files a user makes are open to others to read unless made private.
+    const mode_t mask = ::umask(022);
+    app.setBoundByFileModes(true);
+    launch();
+    ::umask(mask);
+    ASSERT_TRUE(waitUntil([&] { return unwritableNotices().size() == 1; }, 20000))
+        << app.logEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(unwritableNotices().constFirst().contains(
+        path + QStringLiteral(": this user may not make files in its folder")))
+        << unwritableNotices().constFirst().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    ASSERT_EQ(::chmod(above.constData(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(chooseBackground3());
+    ASSERT_TRUE(waitUntil([&] { return contentsOf(path).contains("\nColorSettingBg=bgImage-3\n"); }, 20000))
+        << contentsOf(path).toStdString();
+    // The first-run values went with it.
+    EXPECT_TRUE(contentsOf(path).contains("\nk_firstUse=")) << contentsOf(path).toStdString();
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(unwritableNotices().size(), 1) << unwritableNotices().join(u'\n').toStdString();
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }

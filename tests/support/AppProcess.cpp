@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 AppProcess::AppProcess(const TestHome& home, QObject* parent) : QObject(parent), m_home(home)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -50,7 +52,12 @@ bool AppProcess::start(const QString& rules)
         env.remove(QString::fromLatin1(name));
     m_process.setProcessEnvironment(env);
     m_startedAt = Clock::now();
-    m_process.start(QStringLiteral(VEXO_EXECUTABLE), {});
+    if (m_boundByFileModes && ::geteuid() == 0)
+        m_process.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
+                         QStringLiteral("--"), QStringLiteral(VEXO_EXECUTABLE)});
+    else
+        m_process.start(QStringLiteral(VEXO_EXECUTABLE), {});
     m_started = m_process.waitForStarted(10000);
     return m_started;
 }

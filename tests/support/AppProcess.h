@@ -28,6 +28,11 @@ public:
     // Changes the environment of the next start() beyond the home's: a variable set to
     // `value`, or removed when `value` is null.
     void setEnvironmentVariable(const QString& name, const QString& value);
+    // The next start() runs the application bound by the modes of files and folders as
+    // any user is: run by root, it runs without the capabilities that let root read and
+    // write every file (setpriv drops them all), so root's own files answer to their
+    // owner's mode bits and other users' files to theirs.
+    void setBoundByFileModes(bool bound) { m_boundByFileModes = bound; }
     // Starts the executable; `rules` become QT_LOGGING_RULES. Programs that open
     // addresses (xdg-open) take the desktop entries and defaults of the home first.
     bool start(const QString& rules = QStringLiteral("vexo.run.debug=true"));
@@ -77,4 +82,5 @@ private:
     QList<std::optional<Clock::time_point>> m_times; // one for each line
     Clock::time_point m_startedAt;
     bool m_started = false;
+    bool m_boundByFileModes = false;
 };

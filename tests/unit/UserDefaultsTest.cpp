@@ -143,6 +143,39 @@ bool openToOthers(const QString& path)
     }
 }
 
+// Runs the test `name` of this program again as nobody, in a child process; from a copy
+// of the program when a folder on its way is closed to others.
+void rerunAsNobody(const char* name)
+{
+    QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir reachable(QDir::tempPath() + QStringLiteral("/vexo-as-user-XXXXXX"));
+    if (!openToOthers(program)) {
+        ASSERT_TRUE(reachable.isValid());
+        const QString copy = reachable.path() + QStringLiteral("/") + QFileInfo(program).fileName();
+        ASSERT_TRUE(QFile::copy(program, copy));
+        QFile::setPermissions(reachable.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther);
+        program = copy;
+    }
+    ASSERT_TRUE(openToOthers(program));
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments({QStringLiteral("--gtest_filter=") + QLatin1String(name)});
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(97);
+    });
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    // Every case ran in the child.
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 class UserDefaultsTest : public ::testing::Test
 {
 protected:
@@ -801,36 +834,7 @@ TEST_F(UserDefaultsTest, AWriteThatFailsIsReportedOnceWithWhy)
     if (!root)
         return;
 
-    // The same as nobody, in a child process of this test; from a copy of it when a
-    // folder on its way is closed to others.
-    QString program = QCoreApplication::applicationFilePath();
-    QTemporaryDir reachable(QDir::tempPath() + QStringLiteral("/vexo-as-user-XXXXXX"));
-    if (!openToOthers(program)) {
-        ASSERT_TRUE(reachable.isValid());
-        const QString copy = reachable.path() + QStringLiteral("/") + QFileInfo(program).fileName();
-        ASSERT_TRUE(QFile::copy(program, copy));
-        QFile::setPermissions(reachable.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                    QFile::ReadOther | QFile::ExeOther);
-        program = copy;
-    }
-    ASSERT_TRUE(openToOthers(program));
-    QProcess child;
-    child.setProgram(program);
-    child.setArguments(
-        {QStringLiteral("--gtest_filter=UserDefaultsTest.AWriteThatFailsIsReportedOnceWithWhy")});
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setChildProcessModifier([] {
-        constexpr uid_t kNobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(97);
-    });
-    child.start();
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    // Every case ran in the child.
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    rerunAsNobody("UserDefaultsTest.AWriteThatFailsIsReportedOnceWithWhy");
 }
 
 // A file the start did not read whole: the first line that is not read as it says, the
@@ -877,5 +881,104 @@ TEST_F(UserDefaultsTest, AFileNotReadWholeSaysWhereAndWhat)
         EXPECT_EQ(d.unreadCopy(), copy);
         EXPECT_EQ(contentsOf(copy), c.file);
         EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".1")));
+    }
+}
+
+// Each write tells its own outcome: after a write that failed, one that succeeds says so,
+// stores everything that was not written, and leaves the file it makes private, whatever
+// the user's umask; only the failure is reported. As nobody when run by root, who may
+// write into any folder.
+TEST_F(UserDefaultsTest, AWriteAfterOneThatFailedTellsItsOwnOutcome)
+{
+    if (::geteuid() == 0) {
+        rerunAsNobody("UserDefaultsTest.AWriteAfterOneThatFailedTellsItsOwnOutcome");
+        return;
+    }
+    // The file's folder is missing and the one above it may not be written.
+    const QString above = home.home() + QStringLiteral("/closed");
+    const QString path = above + QStringLiteral("/vexo-mouse/defaults.conf");
+    ASSERT_TRUE(QDir().mkpath(above));
+    ASSERT_TRUE(QFile::setPermissions(above, QFile::ReadOwner | QFile::ExeOwner));
+    const mode_t mask = ::umask(022);
+    QList<DefaultsWriteFailure> reports;
+    {
+        UserDefaults d(path);
+        d.setWriteFailureHandler([&](const DefaultsWriteFailure& f) { reports << f; });
+        d.setObject(QStringLiteral("first"), QStringLiteral("one"));
+        EXPECT_FALSE(d.synchronize());
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports.at(0).reason, DefaultsWriteFailure::Reason::FolderDenied);
+
+        ASSERT_TRUE(QFile::setPermissions(above, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        d.setObject(QStringLiteral("second"), QStringLiteral("two"));
+        EXPECT_TRUE(d.synchronize());
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        d.setObject(QStringLiteral("third"), QStringLiteral("three"));
+        EXPECT_TRUE(d.synchronize());
+    }
+    ::umask(mask);
+    EXPECT_EQ(reports.size(), 1);
+    UserDefaults later(path);
+    EXPECT_EQ(later.stringForKey(QStringLiteral("one")), QStringLiteral("first"));
+    EXPECT_EQ(later.stringForKey(QStringLiteral("two")), QStringLiteral("second"));
+    EXPECT_EQ(later.stringForKey(QStringLiteral("three")), QStringLiteral("third"));
+}
+
+// A file that the start could not read (no permission to read it, or to look into its
+// folder) counts as absent and is never written by that process, also once it can be
+// read again: neither a write nor the end of the defaults replaces lines that were not
+// read. Its first write that fails is reported, with why. As nobody when run by root,
+// who may read any file.
+TEST_F(UserDefaultsTest, AFileTheStartCouldNotReadIsNeverWritten)
+{
+    if (::geteuid() == 0) {
+        rerunAsNobody("UserDefaultsTest.AFileTheStartCouldNotReadIsNeverWritten");
+        return;
+    }
+    using Reason = DefaultsWriteFailure::Reason;
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct
+    {
+        const char* name;
+        bool folder;             // the folder is closed, else the file
+        QFile::Permissions mode; // then
+        Reason reason;
+    } cases[] = {
+        {"a file of mode 0000", false, {}, Reason::FileDenied},
+        {"a file of mode 0200", false, QFile::WriteOwner, Reason::FileDenied},
+        {"a folder that may not be looked into", true, QFile::ReadOwner | QFile::WriteOwner,
+         Reason::FolderDenied},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = home.home() + QStringLiteral("/unreadable%1").arg(++serial);
+        const QString path = folder + QStringLiteral("/defaults.conf");
+        const QByteArray mine = "k_firstUse=mine\nColorSettingBg=bgImage-2\n";
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, mine));
+        ASSERT_TRUE(QFile::setPermissions(c.folder ? folder : path, c.mode));
+        QList<DefaultsWriteFailure> reports;
+        {
+            UserDefaults d(path);
+            d.setWriteFailureHandler([&](const DefaultsWriteFailure& f) { reports << f; });
+            EXPECT_FALSE(d.objectForKey(QStringLiteral("k_firstUse")).isValid());
+            d.removePersistentDomain();
+            d.setObject(QStringLiteral("bgImage-1"), QStringLiteral("ColorSettingBg"));
+            EXPECT_FALSE(d.synchronize());
+            // Mended while the defaults are in use.
+            ASSERT_TRUE(QFile::setPermissions(folder, open));
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            d.setObject(QStringLiteral("bgImage-3"), QStringLiteral("ColorSettingBg"));
+            EXPECT_FALSE(d.synchronize());
+            EXPECT_EQ(d.stringForKey(QStringLiteral("ColorSettingBg")), QStringLiteral("bgImage-3"));
+        }
+        EXPECT_EQ(contentsOf(path), mine);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("defaults.conf")});
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports.at(0).filePath, path);
+        EXPECT_EQ(reports.at(0).reason, c.reason);
     }
 }
