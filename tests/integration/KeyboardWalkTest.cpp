@@ -604,10 +604,13 @@ TEST_F(KeyboardWalk, TheSearchEnginePickerGivesTheFocusBackToItsButton)
     ASSERT_FALSE(HasFailure());
     RQListPickerViewController* picker = openPicker();
     ASSERT_NE(picker, nullptr);
+    // Baidu, the first row.
     QTableWidget* list = picker->listTableView();
-    ASSERT_EQ(list->currentRow(), 1);
-    tap(XK_Up);
-    ASSERT_TRUE(waitUntil([&] { return list->currentRow() == 0; }));
+    for (int row = list->currentRow(); row > 0; --row) {
+        tap(XK_Up);
+        ASSERT_TRUE(waitUntil([&] { return list->currentRow() == row - 1; })) << row;
+    }
+    ASSERT_EQ(picker->cellAt(0)->name()->text(), QStringLiteral("Baidu"));
     QPointer<Popover> popover = controller->presentedPopover();
     tap(XK_Return);
     ASSERT_TRUE(waitUntil([&] { return popover.isNull() || !popover->isVisible(); })) << "the picker stays";
@@ -653,8 +656,12 @@ TEST_F(KeyboardWalkUnderOpenbox, TheTitleBarKeepsNoMarkAndAPickerFillsItsPopover
                              .toImage();
     const int y = 2 * RQListPickerViewController::kRowHeight + 8;
     ASSERT_LT(y, shown.height());
-    for (int x = 4; x < shown.width() - 4; x += 4)
-        EXPECT_EQ(shown.pixelColor(x, y), QColor(Qt::white)) << "at " << x << "," << y;
+    int notWhite = -1;
+    for (int x = 4; x < shown.width() - 4 && notWhite < 0; ++x)
+        if (shown.pixelColor(x, y) != QColor(Qt::white))
+            notWhite = x;
+    EXPECT_EQ(notWhite, -1) << "not the list's white at " << notWhite << "," << y << " of a popover "
+                            << shown.width() << " wide";
 }
 
 } // namespace
