@@ -546,7 +546,7 @@ TEST_F(KeyboardWalk, EveryPickerOpensOnTheChoiceInEffect)
         const char* value;
         const char* displayKey;
         const char* display;
-    } stored[] = {{"dictationValue", "18", "dictationString", "Japanese"},
+    } stored[] = {{"dictationValue", "64", "dictationString", "Vietnamese"},
                   {"translationTargetValue", "64", "translationTargetString", "Vietnamese"},
                   {"k_wordOriginalTranslationValue", "3", "wordOriginalTranslationString", "English(US)"},
                   {"k_wordTargetTranslationValue", "27", "wordTargetTranslationString", "Indonesian"}};
@@ -556,6 +556,9 @@ TEST_F(KeyboardWalk, EveryPickerOpensOnTheChoiceInEffect)
     }
     defaults.setObject(QStringLiteral("Google"), QStringLiteral("K_searchEngineString"));
     defaults.setObject(QStringLiteral("engine two"), QStringLiteral("K_languageEngineString"));
+    // In China the dictation picker lists the first file, longer than the picker: its last
+    // entry is scrolled into view.
+    defaults.setObject(QStringLiteral("CN"), QStringLiteral("CountriesCode"));
     ASSERT_TRUE(defaults.synchronize());
 
     const auto expectOpensOn = [&](QWidget* button, const QString& inEffect) {
@@ -581,7 +584,7 @@ TEST_F(KeyboardWalk, EveryPickerOpensOnTheChoiceInEffect)
 
     RQVexoLanguageSettingView* page = language();
     ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == page; }));
-    expectOpensOn(page->dictationLanguageBtn(), QStringLiteral("Japanese"));
+    expectOpensOn(page->dictationLanguageBtn(), QStringLiteral("Vietnamese"));
     expectOpensOn(page->translationTargetLanguageBtn(), QStringLiteral("Vietnamese"));
     expectOpensOn(page->worldTranslationOriginalLanguageBtn(), QStringLiteral("English(US)"));
     expectOpensOn(page->worldTranslationTargetLanguageBtn(), QStringLiteral("Indonesian"));
