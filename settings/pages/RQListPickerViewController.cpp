@@ -15,7 +15,7 @@ void RQListPickerViewController::initialize(QTableWidget* table)
 {
     m_table = table;
     // The arrows move the current row, Return or Space choose it.
-    RQKeyboardList::attach(m_table, [this](int row) { tableViewShouldSelectRow(row); });
+    m_keyboardList = RQKeyboardList::attach(m_table, [this](int row) { tableViewShouldSelectRow(row); });
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -53,6 +53,19 @@ void RQListPickerViewController::reloadData()
         m_table->setCellWidget(row, 0, cell);
         m_table->setRowHeight(row, kRowHeight);
     }
+}
+
+void RQListPickerViewController::setCurrentChoice(int row)
+{
+    m_keyboardList->setCurrentRow(row);
+}
+
+void RQListPickerViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Laid out now: the row of the choice in effect can be scrolled into view.
+    if (m_table->currentIndex().isValid())
+        m_table->scrollTo(m_table->currentIndex());
 }
 
 void RQListPickerViewController::configureCell(RQSelectedLanguageCell*, int) const {}

@@ -9,12 +9,13 @@
 
 class QAbstractScrollArea;
 class QTableWidget;
+class RQKeyboardList;
 class RQSelectedLanguageCell;
 
 // The mechanics both list pickers share: a one-column table of RQSelectedLanguageCell
 // rows 32 high, the chosen row reported through selectedBlock once, then the picker
 // closes itself. A click on a row chooses it; so do Return and Space on the current row,
-// which the arrows move.
+// which the arrows move. It opens on the choice in effect, else on its first row.
 class RQListPickerViewController : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     // The cell shown for a row (tests, screenshots).
     RQSelectedLanguageCell* cellAt(int row) const;
 
+    // The row of the choice in effect, which the list opens on: current and in view.
+    void setCurrentChoice(int row);
+
     // Chooses a row: the callback, then close; the answer lets the table select it.
     bool tableViewShouldSelectRow(int row);
     // Dismisses the picker: its popover closes, or its own window when it has none.
@@ -48,6 +52,7 @@ protected:
     // Called by the subclass once its layout is set up.
     void initialize(QTableWidget* table);
     void viewDidLoad();
+    void showEvent(QShowEvent* event) override;
 
     virtual int rowCount() const = 0;
     virtual QString rowText(int row) const = 0;
@@ -58,6 +63,7 @@ protected:
 
 private:
     QTableWidget* m_table = nullptr;
+    RQKeyboardList* m_keyboardList = nullptr;
     SelectedBlock m_selectedBlock;
     qint64 m_lastRow = 0;
     bool m_chosen = false;

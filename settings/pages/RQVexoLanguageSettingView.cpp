@@ -90,6 +90,8 @@ struct RQVexoLanguageSettingView::PickerTarget
     QList<QPushButton*> buttons;
     QString valueKey;
     QString displayKey;
+    // The pair in effect, of those the page shows.
+    RQLanguagePair RQLanguagePairRow::*inEffect = nullptr;
     bool wordTarget = false;
 };
 
@@ -362,7 +364,8 @@ void RQVexoLanguageSettingView::dictationLanguageSelect()
     showPicker(ui->dictationLanguageBtn, dictationList(),
                {{ui->dictationLanguageBtn, ui->TranslationOriginalLanguageBtn},
                 QStringLiteral("dictationValue"),
-                QStringLiteral("dictationString")});
+                QStringLiteral("dictationString"),
+                &RQLanguagePairRow::dictation});
 }
 
 void RQVexoLanguageSettingView::translationOriginalLanguageSelect()
@@ -370,7 +373,8 @@ void RQVexoLanguageSettingView::translationOriginalLanguageSelect()
     showPicker(ui->TranslationOriginalLanguageBtn, dictationList(),
                {{ui->dictationLanguageBtn, ui->TranslationOriginalLanguageBtn},
                 QStringLiteral("dictationValue"),
-                QStringLiteral("dictationString")});
+                QStringLiteral("dictationString"),
+                &RQLanguagePairRow::dictation});
 }
 
 void RQVexoLanguageSettingView::translationTargetLanguageSelect()
@@ -378,7 +382,8 @@ void RQVexoLanguageSettingView::translationTargetLanguageSelect()
     showPicker(ui->translationTargetLanguageBtn, m_otherLanguageArray,
                {{ui->translationTargetLanguageBtn},
                 QStringLiteral("translationTargetValue"),
-                QStringLiteral("translationTargetString")});
+                QStringLiteral("translationTargetString"),
+                &RQLanguagePairRow::translationTarget});
 }
 
 void RQVexoLanguageSettingView::worldTranslationOriginalLanguageBtnClick()
@@ -386,7 +391,8 @@ void RQVexoLanguageSettingView::worldTranslationOriginalLanguageBtnClick()
     showPicker(ui->worldTranslationOriginalLanguageBtn, m_otherLanguageArray,
                {{ui->worldTranslationOriginalLanguageBtn},
                 QStringLiteral("k_wordOriginalTranslationValue"),
-                QStringLiteral("wordOriginalTranslationString")});
+                QStringLiteral("wordOriginalTranslationString"),
+                &RQLanguagePairRow::wordSource});
 }
 
 void RQVexoLanguageSettingView::worldTranslationTargetLanguageBtnClick()
@@ -395,6 +401,7 @@ void RQVexoLanguageSettingView::worldTranslationTargetLanguageBtnClick()
                {{ui->worldTranslationTargetLanguageBtn},
                 QStringLiteral("k_wordTargetTranslationValue"),
                 QStringLiteral("wordTargetTranslationString"),
+                &RQLanguagePairRow::wordTarget,
                 true});
 }
 
@@ -404,6 +411,19 @@ void RQVexoLanguageSettingView::showPicker(QPushButton* anchor, const QList<RQLa
     auto* picker = new RQSelectedLanguageViewController();
     picker->setListArray(list);
     picker->setFixedSize(180, 200);
+    // It opens on the entry of the pair in effect: the same language, else the same name.
+    const RQLanguagePair inEffect = shownRow().*target.inEffect;
+    const auto rowOf = [&list](const auto& matches) {
+        for (qsizetype row = 0; row < list.size(); ++row)
+            if (matches(list.at(row)))
+                return int(row);
+        return -1;
+    };
+    int current = rowOf([&](const RQLanguageModel& e) { return !e.id.isEmpty() && e.id == inEffect.value; });
+    if (current < 0)
+        current =
+            rowOf([&](const RQLanguageModel& e) { return !e.name.isEmpty() && e.name == inEffect.display; });
+    picker->setCurrentChoice(current);
     QPointer<RQVexoLanguageSettingView> self(this);
     picker->setSelectedBlock([self, list, target](const QString& name, qint64 row) {
         if (!self)

@@ -16,7 +16,6 @@
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/RQPopoverPresenter.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -103,9 +102,10 @@ void XFVexoOtherSetting::initialize()
 void XFVexoOtherSetting::reloadTableView()
 {
     QTableWidget* table = ui->settingTableView;
-    // The row whose control has the keyboard focus: its new control takes it over.
+    // The row whose control has the window's focus (also while a picker opened from it
+    // holds the keyboard): its new control takes it over.
     int focusedRow = -1;
-    if (QWidget* focus = QApplication::focusWidget(); focus && table->viewport()->isAncestorOf(focus)) {
+    if (QWidget* focus = window()->focusWidget(); focus && table->viewport()->isAncestorOf(focus)) {
         for (int row = 0; row < table->rowCount() && focusedRow < 0; ++row) {
             if (QWidget* cell = table->cellWidget(row, 0); cell && cell->isAncestorOf(focus))
                 focusedRow = row;
@@ -229,6 +229,9 @@ void XFVexoOtherSetting::settingSelectedBtnClick(QObject* sender)
     auto* picker = new RQSelectedTitleManagerViewController();
     picker->setListArray(list);
     picker->setFixedSize(120, 100);
+    // It opens on the choice its button shows.
+    if (anchor)
+        picker->setCurrentChoice(int(list.indexOf(anchor->text())));
     QPointer<XFVexoOtherSetting> self(this);
     picker->setSelectedBlock([self, key](const QString& text, qint64) {
         if (!self)

@@ -11,7 +11,9 @@
 #include "support/TestServiceSettings.h"
 #include "support/VisibleWindows.h"
 #include "support/Wait.h"
+#include "support/X11InputFocus.h"
 #include "support/XEmbedTrayHost.h"
+#include "support/XTestKeyboard.h"
 #include "support/XTestPointer.h"
 
 #include <QDir>
@@ -20,6 +22,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -491,4 +495,62 @@ TEST_F(SettingsAndMenu, AWriteAfterOneThatFailedStoresThePrivateFile)
     EXPECT_EQ(unwritableNotices().size(), 1) << unwritableNotices().join(u'\n').toStdString();
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// The menu opened from the tray icon and worked with the keys alone: it opens with no
+// row current, so the first Down goes to the first row (About), and Down three times and
+// Return choose Version at every opening, also after a restart: the application goes on
+// running.
+TEST_F(SettingsAndMenu, TheMenuOpensWithNoRowCurrentAndTheSameKeysChooseTheSameRow)
+{
+    XTestKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isValid());
+    X11InputFocus focus;
+    ASSERT_TRUE(focus.isValid());
+    // Opens the menu, waits until it has the keyboard, presses Down `downs` times and
+    // Return; the row the menu says it ran.
+    const auto chooseWithKeys = [&](int downs) -> int {
+        const QRect menu = openMenu();
+        if (menu.isEmpty())
+            return -2;
+        // Keys reach the menu's popup whichever window of the application X gives
+        // them to; the pointer rests on its bottom edge, off its rows, for an X server
+        // whose focus follows the pointer.
+        pointer.moveTo(QPoint(menu.center().x(), menu.bottom()));
+        const int start = int(app.lines().size());
+        for (int i = 0; i < downs; ++i)
+            keyboard.tapKeysym(XK_Down);
+        keyboard.tapKeysym(XK_Return);
+        const QRegularExpressionMatch ran = expectLine(QStringLiteral(R"(^vexo\.menu: -------(\d+)$)"));
+        app.waitForLine([](const QString& l) { return l == QLatin1String("vexo.menu: menu closed"); }, 20000,
+                        start);
+        return ran.hasMatch() ? ran.captured(1).toInt() : -1;
+    };
+    const auto closeWithEscape = [&](const char* title) {
+        ASSERT_TRUE(waitUntil([&] { return VisibleWindows::named(QLatin1String(title)).size() == 1; }, 20000))
+            << title;
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList ids = VisibleWindows::named(QLatin1String(title));
+            return !ids.isEmpty() && focus.client() == ids.first().toUInt();
+        })) << title
+            << " has no keyboard";
+        keyboard.tapKeysym(XK_Escape);
+        ASSERT_TRUE(waitUntil([&] { return VisibleWindows::named(QLatin1String(title)).isEmpty(); }, 20000))
+            << title;
+    };
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start ? "after a restart" : "first start");
+        launch();
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(chooseWithKeys(1), 0) << "the first Down is not on the first row";
+        closeWithEscape("Vexo Voice Mouse");
+        for (int opening = 0; opening < 2; ++opening) {
+            EXPECT_EQ(chooseWithKeys(3), 2) << "opening " << opening;
+            closeWithEscape("Current version");
+            ASSERT_FALSE(HasFailure());
+        }
+        EXPECT_TRUE(app.isRunning());
+        app.stop();
+    }
 }

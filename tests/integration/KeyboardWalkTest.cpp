@@ -5,6 +5,7 @@
 // database hold).
 #include "app/RQVexoMainViewController.h"
 #include "platform/Platform.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/actions/RQActionStore.h"
 #include "settings/actions/RQVexoActionCell.h"
@@ -15,13 +16,16 @@
 #include "settings/pages/RQSelectedLanguageCell.h"
 #include "settings/pages/RQVexoLanguageSettingView.h"
 #include "settings/pages/RQVexoOtherSettingCell.h"
+#include "settings/pages/RQVexoOtherSettingSelectedListCell.h"
 #include "settings/pages/XFVexoOtherSetting.h"
 #include "support/StoredDefaults.h"
 #include "support/TestHome.h"
 #include "support/Wait.h"
+#include "support/WindowManagerRig.h"
 #include "support/XTestKeyboard.h"
 #include "ui/controls/RQCustomButton.h"
 #include "ui/controls/RQMainCustomButton.h"
+#include "ui/controls/RQTitleView.h"
 #include "ui/windows/Popover.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListViewController.h"
@@ -33,6 +37,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QWindow>
 
@@ -156,10 +161,79 @@ protected:
         return passed;
     }
 
+    // The list button of a row of the other-settings page (rebuilt with the row).
+    QPushButton* otherListButton(int row) const
+    {
+        auto* cell = qobject_cast<RQVexoOtherSettingSelectedListCell*>(
+            controller->otherSettingView()->settingTableView()->cellWidget(row, 0));
+        return cell ? cell->settingSelectedBtn() : nullptr;
+    }
+    // Opens the page of a tab with the keys.
+    void openPage(RQMainCustomButton* tab, QWidget* page)
+    {
+        tabTo(tab);
+        ASSERT_FALSE(HasFailure());
+        tap(XK_Return);
+        ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == page; }));
+    }
+    // Space on the focused button opens its picker, which gets the keyboard.
+    RQListPickerViewController* openPicker()
+    {
+        tap(XK_space);
+        RQListPickerViewController* picker = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            Popover* popover = controller->presentedPopover();
+            picker = popover && popover->isVisible()
+                         ? qobject_cast<RQListPickerViewController*>(popover->contentWidget())
+                         : nullptr;
+            return picker && picker->listTableView()->hasFocus();
+        })) << "no picker with the keyboard";
+        return picker;
+    }
+
     TestHome home;
     XTestKeyboard keyboard;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<RQVexoMainViewController> controller;
+};
+
+// The keyboard walk under a window manager that frames and focuses windows, started
+// before the main window is shown.
+class KeyboardWalkUnderOpenbox : public KeyboardWalk
+{
+protected:
+    void SetUp() override
+    {
+        const QString problem = manager.start();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        KeyboardWalk::SetUp();
+    }
+
+    // The pixels of `widget` as the X server shows them and as the window draws that part
+    // of itself afresh differ nowhere.
+    static bool screenShowsAsDrawn(QWidget* widget)
+    {
+        QWidget* window = widget->window();
+        const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        const QImage drawn = window->grab(inWindow).toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = window->mapToGlobal(inWindow.topLeft());
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, origin.x(), origin.y(), inWindow.width(), inWindow.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (drawn.size() != shown.size())
+            return false;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor a = drawn.pixelColor(x, y), b = shown.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) > 16 || std::abs(a.green() - b.green()) > 16 ||
+                    std::abs(a.blue() - b.blue()) > 16)
+                    return false;
+            }
+        return true;
+    }
+
+    WindowManagerRig manager{WindowManagerRig::Kind::Openbox};
 };
 
 // Tab reaches the title-bar buttons, the tabs and every control of the language page in
@@ -229,9 +303,14 @@ TEST_F(KeyboardWalk, LanguageSwitchAndActionWithKeysAlone)
     ASSERT_NE(picker, nullptr);
     QTableWidget* list = picker->listTableView();
     ASSERT_GT(list->rowCount(), 3);
-    ASSERT_TRUE(waitUntil([&] { return list->hasFocus() && list->currentRow() == 0; }))
+    // It opens on the language in effect; Up goes on to the first row.
+    ASSERT_TRUE(waitUntil([&] { return list->hasFocus() && list->currentRow() >= 0; }))
         << "the picker has no keyboard";
-    EXPECT_EQ(marked(controller->presentedPopover()), picker->cellAt(0));
+    for (int row = list->currentRow(); row > 0; --row) {
+        tap(XK_Up);
+        ASSERT_TRUE(waitUntil([&] { return list->currentRow() == row - 1; })) << row;
+    }
+    EXPECT_TRUE(waitUntil([&] { return marked(controller->presentedPopover()) == picker->cellAt(0); }));
     for (int row : {1, 2}) {
         tap(XK_Down);
         ASSERT_TRUE(waitUntil([&] { return list->currentRow() == row; })) << row;
@@ -404,33 +483,188 @@ TEST_F(KeyboardWalk, NoticeTakesTheFocusAndAnswersReturnAndEscape)
     }
 }
 
-// The version window, chosen in the status menu with the arrows and Return, takes the
-// focus and Escape closes it.
-TEST_F(KeyboardWalk, VersionWindowChosenInTheMenuClosesWithEscape)
+// The status menu, kept by its popover as the application keeps it, opens with no row
+// current every time: the first Down goes to the first row, Up to the last. Version,
+// chosen with the arrows and Return, takes the focus and Escape closes it; at the next
+// opening the same keys choose Version again.
+TEST_F(KeyboardWalk, TheMenuOpensWithNoRowCurrentAndTheSameKeysChooseTheSameRow)
 {
-    // The menu as a click on the status icon opens it (the application keeps its
-    // popover).
     auto popover = std::make_unique<Popover>();
     auto* menu = new RQFoundationListViewController();
     popover->setContentWidget(menu);
-    popover->showRelativeToRect(QRect(QPoint(1200, 0), QSize(24, 24)));
-    ASSERT_TRUE(waitUntil([&] { return menu->listTableview()->hasFocus(); })) << "the menu has no keyboard";
-    EXPECT_EQ(menu->listTableview()->currentRow(), 0);
-    for (int row : {1, 2}) {
-        tap(XK_Down);
-        ASSERT_TRUE(waitUntil([&] { return menu->listTableview()->currentRow() == row; }));
-    }
-    tap(XK_Return);
-    QPointer<RQVexoVersionWindowController> version;
-    ASSERT_TRUE(waitUntil([&] {
-        version = shownWindow<RQVexoVersionWindowController>();
-        return version && version->isActiveWindow();
-    })) << "the version window does not take the focus";
-    EXPECT_FALSE(popover->isVisible());
-    EXPECT_EQ(version->windowTitle(), QStringLiteral("Current version"));
-    EXPECT_EQ(QApplication::focusWidget(), version->sureBtn());
+    QTableWidget* list = menu->listTableview();
+    const auto open = [&] {
+        popover->showRelativeToRect(QRect(QPoint(1200, 0), QSize(24, 24)));
+        ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && list->hasFocus(); }))
+            << "the menu has no keyboard";
+        EXPECT_EQ(list->currentRow(), -1) << "a row is current as the menu opens";
+        // The ring marks the menu as a whole, no row of it.
+        EXPECT_TRUE(waitUntil([&] { return marked(popover.get()) == list; }))
+            << nameOf(marked(popover.get()));
+    };
+
+    // Up goes to the last row (Quit, not chosen: Escape closes the menu).
+    open();
+    ASSERT_FALSE(HasFailure());
+    tap(XK_Up);
+    ASSERT_TRUE(waitUntil([&] { return list->currentRow() == 4; })) << list->currentRow();
     tap(XK_Escape);
-    ASSERT_TRUE(waitUntil([&] { return version.isNull(); })) << "Escape does not close the version window";
+    ASSERT_TRUE(waitUntil([&] { return !popover->isVisible(); }));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        open();
+        ASSERT_FALSE(HasFailure());
+        for (int row : {0, 1, 2}) {
+            tap(XK_Down);
+            ASSERT_TRUE(waitUntil([&] { return list->currentRow() == row; })) << list->currentRow();
+            EXPECT_TRUE(waitUntil([&] { return marked(popover.get()) == list->cellWidget(row, 0); }));
+        }
+        tap(XK_Return);
+        QPointer<RQVexoVersionWindowController> version;
+        ASSERT_TRUE(waitUntil([&] {
+            version = shownWindow<RQVexoVersionWindowController>();
+            return version && version->isActiveWindow();
+        })) << "the version window does not take the focus";
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_EQ(version->windowTitle(), QStringLiteral("Current version"));
+        EXPECT_EQ(QApplication::focusWidget(), version->sureBtn());
+        tap(XK_Escape);
+        ASSERT_TRUE(waitUntil([&] { return version.isNull(); }))
+            << "Escape does not close the version window";
+    }
+}
+
+// Every picker opens on the choice in effect, current and marked by the ring; Escape
+// closes it and the focus is back on its button.
+TEST_F(KeyboardWalk, EveryPickerOpensOnTheChoiceInEffect)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const struct
+    {
+        const char* valueKey;
+        const char* value;
+        const char* displayKey;
+        const char* display;
+    } stored[] = {{"dictationValue", "64", "dictationString", "Vietnamese"},
+                  {"translationTargetValue", "64", "translationTargetString", "Vietnamese"},
+                  {"k_wordOriginalTranslationValue", "3", "wordOriginalTranslationString", "English(US)"},
+                  {"k_wordTargetTranslationValue", "27", "wordTargetTranslationString", "Indonesian"}};
+    for (const auto& pair : stored) {
+        defaults.setObject(QString::fromUtf8(pair.value), QString::fromLatin1(pair.valueKey));
+        defaults.setObject(QString::fromUtf8(pair.display), QString::fromLatin1(pair.displayKey));
+    }
+    defaults.setObject(QStringLiteral("Google"), QStringLiteral("K_searchEngineString"));
+    defaults.setObject(QStringLiteral("engine two"), QStringLiteral("K_languageEngineString"));
+    // In China the dictation picker lists the first file, longer than the picker: its last
+    // entry is scrolled into view.
+    defaults.setObject(QStringLiteral("CN"), QStringLiteral("CountriesCode"));
+    ASSERT_TRUE(defaults.synchronize());
+
+    const auto expectOpensOn = [&](QWidget* button, const QString& inEffect) {
+        SCOPED_TRACE(inEffect.toStdString());
+        tabTo(button);
+        ASSERT_FALSE(HasFailure());
+        RQListPickerViewController* picker = openPicker();
+        ASSERT_NE(picker, nullptr);
+        QTableWidget* list = picker->listTableView();
+        ASSERT_GE(list->currentRow(), 0);
+        EXPECT_EQ(picker->cellAt(list->currentRow())->name()->text(), inEffect);
+        EXPECT_TRUE(waitUntil(
+            [&] { return marked(controller->presentedPopover()) == picker->cellAt(list->currentRow()); }));
+        // In view, inside the list.
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+        QPointer<Popover> popover = controller->presentedPopover();
+        tap(XK_Escape);
+        ASSERT_TRUE(waitUntil([&] { return popover.isNull() || !popover->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] {
+            return QApplication::focusWidget() == button && marked(controller.get()) == button;
+        })) << nameOf(QApplication::focusWidget());
+    };
+
+    RQVexoLanguageSettingView* page = language();
+    ASSERT_TRUE(waitUntil([&] { return controller->visiblePage() == page; }));
+    expectOpensOn(page->dictationLanguageBtn(), QStringLiteral("Vietnamese"));
+    expectOpensOn(page->translationTargetLanguageBtn(), QStringLiteral("Vietnamese"));
+    expectOpensOn(page->worldTranslationOriginalLanguageBtn(), QStringLiteral("English(US)"));
+    expectOpensOn(page->worldTranslationTargetLanguageBtn(), QStringLiteral("Indonesian"));
+
+    openPage(controller->otherBtn(), controller->otherSettingView());
+    ASSERT_FALSE(HasFailure());
+    expectOpensOn(otherListButton(3), QStringLiteral("Google"));
+    expectOpensOn(otherListButton(4), QStringLiteral("engine two"));
+}
+
+// A choice in the search-engine picker is stored and shown, and the focus is on the
+// row's button again, with the ring: the next Tab goes on to the language engine.
+TEST_F(KeyboardWalk, TheSearchEnginePickerGivesTheFocusBackToItsButton)
+{
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("Google"),
+                                                   QStringLiteral("K_searchEngineString"));
+    openPage(controller->otherBtn(), controller->otherSettingView());
+    ASSERT_FALSE(HasFailure());
+    tabTo(otherListButton(3));
+    ASSERT_FALSE(HasFailure());
+    RQListPickerViewController* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    // Baidu, the first row.
+    QTableWidget* list = picker->listTableView();
+    for (int row = list->currentRow(); row > 0; --row) {
+        tap(XK_Up);
+        ASSERT_TRUE(waitUntil([&] { return list->currentRow() == row - 1; })) << row;
+    }
+    ASSERT_EQ(picker->cellAt(0)->name()->text(), QStringLiteral("Baidu"));
+    QPointer<Popover> popover = controller->presentedPopover();
+    tap(XK_Return);
+    ASSERT_TRUE(waitUntil([&] { return popover.isNull() || !popover->isVisible(); })) << "the picker stays";
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("K_searchEngineString")),
+              QStringLiteral("Baidu"));
+    ASSERT_TRUE(waitUntil([&] {
+        QPushButton* button = otherListButton(3);
+        return button && button->text() == QStringLiteral("Baidu") && QApplication::focusWidget() == button &&
+               marked(controller.get()) == button;
+    })) << "the focus is on "
+        << nameOf(QApplication::focusWidget());
+    EXPECT_EQ(step(false), otherListButton(4));
+}
+
+// Under openbox: Tab on from the title bar's buttons leaves nothing of the ring or of the
+// button's look drawn where the focus was (the screen shows the title bar as it draws
+// itself), and the search-engine picker fills its popover, with no margin beside its
+// list.
+TEST_F(KeyboardWalkUnderOpenbox, TheTitleBarKeepsNoMarkAndAPickerFillsItsPopover)
+{
+    QWidget* bar = controller->titleBarView();
+    for (QWidget* button : {controller->helpBtn(), controller->titleLanguageBtn(), controller->appBtn()}) {
+        SCOPED_TRACE(nameOf(button));
+        tabTo(button);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_TRUE(waitUntil([&] { return screenShowsAsDrawn(bar); }))
+            << "the screen shows what the title bar does not draw";
+    }
+
+    openPage(controller->otherBtn(), controller->otherSettingView());
+    ASSERT_FALSE(HasFailure());
+    tabTo(otherListButton(3));
+    ASSERT_FALSE(HasFailure());
+    RQListPickerViewController* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    Popover* popover = controller->presentedPopover();
+    EXPECT_EQ(popover->size(), picker->size());
+    EXPECT_TRUE(waitUntil([&] { return screenShowsAsDrawn(popover); }));
+    // Below the two rows, across the whole popover: the list's own white.
+    const QRect frame(popover->mapToGlobal(QPoint(0, 0)), popover->size());
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage();
+    const int y = 2 * RQListPickerViewController::kRowHeight + 8;
+    ASSERT_LT(y, shown.height());
+    int notWhite = -1;
+    for (int x = 4; x < shown.width() - 4 && notWhite < 0; ++x)
+        if (shown.pixelColor(x, y) != QColor(Qt::white))
+            notWhite = x;
+    EXPECT_EQ(notWhite, -1) << "not the list's white at " << notWhite << "," << y << " of a popover "
+                            << shown.width() << " wide";
 }
 
 } // namespace

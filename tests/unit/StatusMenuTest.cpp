@@ -93,12 +93,16 @@ TEST(StatusMenu, RowsOpenWindowsOrPostAndCloseTheMenu)
     EXPECT_EQ(posted, (QStringList{QStringLiteral("RQMainSettingNSNotification"),
                                    QStringLiteral("RQMainHelpNSNotification")}));
 
-    // No row stays selected. The keyboard starts on the first row; the arrows move and
-    // Return chooses as a click does: the version window again, and the menu closes.
+    // No row stays selected, and none is current when the menu opens; the first Down goes
+    // to the first row, the arrows move and Return chooses as a click does: the version
+    // window again, and the menu closes.
     EXPECT_TRUE(menu->listTableview()->selectionModel()->selectedIndexes().isEmpty());
     popover.showRelativeToRect(QRect(600, 0, 24, 24));
-    ASSERT_TRUE(waitUntil([&] { return menu->listTableview()->currentRow() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return popover.isVisible(); }));
+    EXPECT_EQ(menu->listTableview()->currentRow(), -1);
     QPointer<RQVexoVersionWindowController> version = menu->versionwindow();
+    QTest::keyClick(menu->listTableview(), Qt::Key_Down);
+    EXPECT_EQ(menu->listTableview()->currentRow(), 0);
     for (int key : {Qt::Key_Down, Qt::Key_Down})
         QTest::keyClick(menu->listTableview(), Qt::Key(key));
     EXPECT_EQ(menu->listTableview()->currentRow(), 2);

@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 
-RQKeyboardList::RQKeyboardList(QAbstractItemView* view, Choose choose, int firstRow)
-    : QObject(view), m_view(view), m_choose(std::move(choose)), m_firstRow(firstRow)
+RQKeyboardList::RQKeyboardList(QAbstractItemView* view, Choose choose, int firstRow, Start start)
+    : QObject(view), m_view(view), m_choose(std::move(choose)), m_firstRow(firstRow), m_start(start)
 {
     view->setFocusPolicy(Qt::TabFocus);
     view->setTabKeyNavigation(false);
@@ -18,9 +18,9 @@ RQKeyboardList::RQKeyboardList(QAbstractItemView* view, Choose choose, int first
     }
 }
 
-RQKeyboardList* RQKeyboardList::attach(QAbstractItemView* view, Choose choose, int firstRow)
+RQKeyboardList* RQKeyboardList::attach(QAbstractItemView* view, Choose choose, int firstRow, Start start)
 {
-    return new RQKeyboardList(view, std::move(choose), firstRow);
+    return new RQKeyboardList(view, std::move(choose), firstRow, start);
 }
 
 int RQKeyboardList::rowCount() const
@@ -41,18 +41,33 @@ void RQKeyboardList::setCurrentRow(int row)
     m_view->setCurrentIndex(m_view->model()->index(row, 0, m_view->rootIndex()));
 }
 
+void RQKeyboardList::clearCurrentRow()
+{
+    // Set, not only cleared: the view then does not make its first row current itself
+    // when it gets the focus.
+    m_view->setCurrentIndex(QModelIndex());
+}
+
 bool RQKeyboardList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_view)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        if (currentRow() < m_firstRow)
+        if (m_start == Start::FirstRow && currentRow() < m_firstRow)
             setCurrentRow(m_firstRow);
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return QObject::eventFilter(watched, event);
         switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            // From no current row: Down to the first row, Up to the last.
+            if (currentRow() < m_firstRow) {
+                setCurrentRow(key->key() == Qt::Key_Down ? m_firstRow : rowCount() - 1);
+                return true;
+            }
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:

@@ -14,11 +14,12 @@ void RQTitleView::paintEvent(QPaintEvent* event)
     const QImage source = NamedImage::pixmap(QStringLiteral("title_bg_icon")).toImage();
     if (source.isNull())
         return;
-    const QRect area = event->rect();
+    // Stretched to the bar's width, whatever part of it is drawn now: a part drawn again
+    // (where a focus ring was, say) shows the same pixels as the whole bar drawn at once.
     const QImage stretched =
-        RQImageExtension::stretchableImageWithLeftCapWidth(source, 300, float(area.width()), 25);
+        RQImageExtension::stretchableImageWithLeftCapWidth(source, 300, float(width()), 25);
     if (stretched.isNull())
         return;
     QPainter painter(this);
-    painter.fillRect(area, QBrush(stretched));
+    painter.fillRect(event->rect(), QBrush(stretched));
 }

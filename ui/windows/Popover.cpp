@@ -39,7 +39,12 @@ QPoint Popover::placement(const QRect& anchor, const QSize& size, const QRect& s
 
 void Popover::showRelativeToRect(const QRect& anchor)
 {
-    adjustSize();
+    // As large as the content's frame, which its opener set: adjustSize() would give a
+    // window at least 200 by 100, a grey margin around a smaller list.
+    if (m_content)
+        resize(m_content->size().expandedTo(minimumSizeHint()));
+    else
+        adjustSize();
     QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();

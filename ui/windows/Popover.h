@@ -14,8 +14,9 @@ public:
     void setContentWidget(QWidget* content);
     QWidget* contentWidget() const { return m_content; }
 
-    // Shows the popover next to `anchor` (global coordinates): below it when there
-    // is room on the screen, else above, kept inside the screen.
+    // Shows the popover, as large as its content's frame, next to `anchor` (global
+    // coordinates): below it when there is room on the screen, else above, kept inside
+    // the screen.
     void showRelativeToRect(const QRect& anchor);
     // Where showRelativeToRect places a popover of `size` on a screen of `screen`.
     static QPoint placement(const QRect& anchor, const QSize& size, const QRect& screen);

@@ -59,8 +59,10 @@ RQFoundationListCell* RQFoundationListViewController::cellAt(int row) const
 void RQFoundationListViewController::initialize()
 {
     QTableWidget* table = ui->listTableview;
-    // The arrows move the current row, Return or Space choose it.
-    RQKeyboardList::attach(table, [this](int row) { tableViewShouldSelectRow(row); });
+    // The arrows move the current row, Return or Space choose it. As a menu does, it
+    // opens with no row current: the first Down goes to the first row.
+    m_keyboardList = RQKeyboardList::attach(
+        table, [this](int row) { tableViewShouldSelectRow(row); }, 0, RQKeyboardList::Start::NoRow);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -89,6 +91,8 @@ void RQFoundationListViewController::getData()
 void RQFoundationListViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The menu lives with its popover: the row chosen at the last opening is not current.
+    m_keyboardList->clearCurrentRow();
     const QRect frame = window()->geometry();
     qCInfo(lcMenu).noquote() << QStringLiteral("menu shown at %1,%2 %3x%4")
                                     .arg(frame.x())

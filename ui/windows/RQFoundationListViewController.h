@@ -16,12 +16,14 @@ class RQFoundationListViewController;
 
 class QTableWidget;
 class RQFoundationListCell;
+class RQKeyboardList;
 class WebViewFactory;
 class Workspace;
 
 // The menu of the status item: about, settings, version, help and quit, in the
 // interface language. A click on a row runs it and closes the menu; no row stays
-// selected and the keyboard runs nothing.
+// selected. It opens with no row current; the arrows move the current row and Return or
+// Space run it.
 class RQFoundationListViewController : public QWidget
 {
     Q_OBJECT
@@ -59,6 +61,7 @@ private:
 
     std::unique_ptr<Ui::RQFoundationListViewController> ui;
     QStringList m_dataArray;
+    RQKeyboardList* m_keyboardList = nullptr;
     QPointer<RQVexoAboutWindowController> m_aboutwindow;
     QPointer<RQVexoVersionWindowController> m_versionwindow;
     QPointer<RQVexoHelpWindowController> m_helpwindow;
