@@ -1,6 +1,7 @@
 #include "platform/linux/PulseAudioFileRecorder.h"
 
 #include "platform/linux/PulseAudioConnection.h"
+#include "platform/linux/PulseAudioContext.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -71,6 +72,7 @@ bool PulseAudioFileRecorder::connectStreamLocked()
         pa_context* context = m_connection->readyContext();
         if (!context) {
             qCWarning(lcPulseRecorder) << "cannot reach the sound server";
+            m_startFailure = StartFailure::NoSoundServer;
             return false;
         }
         m_stream = pa_stream_new(context, "vexo-mouse recording", &format, nullptr);
@@ -91,16 +93,25 @@ bool PulseAudioFileRecorder::connectStreamLocked()
                 return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
             }) &&
             pa_stream_get_state(m_stream) == PA_STREAM_READY;
-        if (connected)
+        if (connected) {
+            m_startFailure = StartFailure::None;
             return true;
+        }
         // Read before the stream goes: it holds the context's last reference when the
         // connection has replaced a context that failed meanwhile.
         const bool contextAlive = pa_context_get_state(context) == PA_CONTEXT_READY;
+        const int error = pa_context_errno(context);
         dropStreamLocked();
-        if (contextAlive)
-            break;
+        if (contextAlive) {
+            qCWarning(lcPulseRecorder).noquote()
+                << "cannot open a capture stream:" << QString::fromUtf8(pa_strerror(error));
+            // The server answers but gives the stream no source to record from.
+            m_startFailure = StartFailure::NoSource;
+            return false;
+        }
     }
-    qCWarning(lcPulseRecorder) << "cannot open a capture stream";
+    qCWarning(lcPulseRecorder) << "cannot open a capture stream: the sound server went away";
+    m_startFailure = StartFailure::NoSoundServer;
     return false;
 }
 
@@ -218,6 +229,23 @@ void PulseAudioFileRecorder::stop()
             },
             Qt::QueuedConnection);
     }
+}
+
+std::optional<bool> PulseAudioFileRecorder::isSourceMuted()
+{
+    if (!m_stream)
+        return std::nullopt;
+    PulseAudioConnection::Lock lock(*m_connection);
+    if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return std::nullopt;
+    const uint32_t index = pa_stream_get_device_index(m_stream);
+    pa_context* context = pa_stream_get_context(m_stream);
+    if (index == PA_INVALID_INDEX || !context)
+        return std::nullopt;
+    std::optional<PulseAudioContext::SourceInfo> info;
+    if (!m_connection->runUntilDone(PulseAudioContext::requestSourceInfo(context, index, &info)) || !info)
+        return std::nullopt;
+    return info->muted;
 }
 
 bool PulseAudioFileRecorder::deleteRecording()

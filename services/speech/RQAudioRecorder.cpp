@@ -54,7 +54,19 @@ std::unique_ptr<RQAudioRecorder> RQAudioRecorder::initWithContentsOfURL(const QU
             self->finishCallback(false, message);
     };
     platform.prepareToRecord();
-    platform.record();
+    if (!platform.record()) {
+        recorder->m_fault = Fault::NoInput;
+        const AudioFileRecorder::StartFailure why = platform.startFailure();
+        qCWarning(lcRecorder) << "the recording cannot start:"
+                              << (why == AudioFileRecorder::StartFailure::NoSource
+                                      ? "no source to record from"
+                                  : why == AudioFileRecorder::StartFailure::NoSoundServer
+                                      ? "no sound server answers"
+                                      : "the capture does not start");
+    } else if (platform.isSourceMuted().value_or(false)) {
+        recorder->m_fault = Fault::Muted;
+        qCWarning(lcRecorder) << "the source is muted at the start of the recording";
+    }
     return recorder;
 }
 
@@ -76,6 +88,12 @@ RQAudioRecorder::~RQAudioRecorder()
 
 void RQAudioRecorder::stop()
 {
+    // Asked before the stream goes; a server that no longer answers leaves the fault as it was.
+    if (m_fault == Fault::None && m_audioRecorder->isRecording() &&
+        m_audioRecorder->isSourceMuted().value_or(false)) {
+        m_fault = Fault::Muted;
+        qCWarning(lcRecorder) << "the source is muted at the end of the recording";
+    }
     m_audioRecorder->stop();
     convertIfNeeded();
 }

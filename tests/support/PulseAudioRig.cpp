@@ -200,6 +200,16 @@ float PulseAudioRig::sourceVolume()
     return info ? static_cast<float>(info->volume) / static_cast<float>(PA_VOLUME_NORM) : -1.0f;
 }
 
+bool PulseAudioRig::setSourceMuted(bool muted)
+{
+    // PULSE_SERVER names this server while it runs.
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("set-source-mute"), QStringLiteral("rig_source"),
+                                          muted ? QStringLiteral("1") : QStringLiteral("0")});
+    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit &&
+           pactl.exitCode() == 0;
+}
+
 QByteArray PulseAudioRig::speech(const QString& text)
 {
     QTemporaryDir dir;
