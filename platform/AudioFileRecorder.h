@@ -13,8 +13,9 @@ public:
     // Why the capture stream could not be opened.
     enum class StartFailure {
         None,          // it opened, or no attempt has failed
-        NoSoundServer, // no sound server answered
+        NoSoundServer, // no sound server answered in time
         NoSource,      // the server has no source to record from
+        Refused,       // the server answered, but did not open the stream
     };
 
     virtual ~AudioFileRecorder() = default;

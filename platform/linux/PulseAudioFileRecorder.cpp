@@ -76,8 +76,11 @@ bool PulseAudioFileRecorder::connectStreamLocked()
             return false;
         }
         m_stream = pa_stream_new(context, "vexo-mouse recording", &format, nullptr);
-        if (!m_stream)
-            break;
+        if (!m_stream) {
+            qCWarning(lcPulseRecorder) << "cannot make a capture stream";
+            m_startFailure = StartFailure::Refused;
+            return false;
+        }
         pa_stream_set_state_callback(m_stream, &PulseAudioFileRecorder::streamStateCallback, this);
         pa_stream_set_read_callback(m_stream, &PulseAudioFileRecorder::streamReadCallback, this);
         pa_buffer_attr attr;
@@ -100,13 +103,19 @@ bool PulseAudioFileRecorder::connectStreamLocked()
         // Read before the stream goes: it holds the context's last reference when the
         // connection has replaced a context that failed meanwhile.
         const bool contextAlive = pa_context_get_state(context) == PA_CONTEXT_READY;
+        const bool unanswered = PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream));
         const int error = pa_context_errno(context);
         dropStreamLocked();
         if (contextAlive) {
-            qCWarning(lcPulseRecorder).noquote()
-                << "cannot open a capture stream:" << QString::fromUtf8(pa_strerror(error));
-            // The server answers but gives the stream no source to record from.
-            m_startFailure = StartFailure::NoSource;
+            if (unanswered) {
+                qCWarning(lcPulseRecorder)
+                    << "cannot open a capture stream: the sound server does not answer";
+                m_startFailure = StartFailure::NoSoundServer;
+            } else {
+                qCWarning(lcPulseRecorder).noquote()
+                    << "cannot open a capture stream:" << QString::fromUtf8(pa_strerror(error));
+                m_startFailure = error == PA_ERR_NOENTITY ? StartFailure::NoSource : StartFailure::Refused;
+            }
             return false;
         }
     }

@@ -6,6 +6,25 @@
 
 Q_LOGGING_CATEGORY(lcRecorder, "vexo.recorder")
 
+namespace {
+
+const char* startFailureText(AudioFileRecorder::StartFailure failure)
+{
+    switch (failure) {
+    case AudioFileRecorder::StartFailure::NoSoundServer:
+        return "no sound server answers";
+    case AudioFileRecorder::StartFailure::NoSource:
+        return "the sound server has no source to record from";
+    case AudioFileRecorder::StartFailure::Refused:
+        return "the sound server refuses the capture stream";
+    case AudioFileRecorder::StartFailure::None:
+        break;
+    }
+    return "the capture does not start";
+}
+
+} // namespace
+
 AudioRecorderBackend::Settings RQAudioRecorder::settingsForDeviceName(const std::optional<QString>& name)
 {
     AudioRecorderBackend::Settings settings;
@@ -56,13 +75,7 @@ std::unique_ptr<RQAudioRecorder> RQAudioRecorder::initWithContentsOfURL(const QU
     platform.prepareToRecord();
     if (!platform.record()) {
         recorder->m_fault = Fault::NoInput;
-        const AudioFileRecorder::StartFailure why = platform.startFailure();
-        qCWarning(lcRecorder) << "the recording cannot start:"
-                              << (why == AudioFileRecorder::StartFailure::NoSource
-                                      ? "no source to record from"
-                                  : why == AudioFileRecorder::StartFailure::NoSoundServer
-                                      ? "no sound server answers"
-                                      : "the capture does not start");
+        qCWarning(lcRecorder) << "the recording cannot start:" << startFailureText(platform.startFailure());
     } else if (platform.isSourceMuted().value_or(false)) {
         recorder->m_fault = Fault::Muted;
         qCWarning(lcRecorder) << "the source is muted at the start of the recording";

@@ -1,9 +1,9 @@
 // The feature keys of a user whose recording cannot hold speech, end to end: the built
 // application on the private X server, with the default source of the private sound
 // server muted through pactl, or with no sound server to reach at all. Each key is
-// pressed and held through XTest while the user speaks, then released. Nothing reaches
-// a stand-in and nothing is typed; each run ends with one failure window that says, in
-// the interface language, what is wrong with the microphone.
+// pressed and held through XTest, then released. Nothing reaches a stand-in and nothing
+// is typed; each run ends with one failure window that says, in the interface language,
+// what is wrong with the microphone.
 #include "platform/foundation/UserDefaults.h"
 #include "support/FeatureKeyPress.h"
 #include "support/FeatureRunTest.h"
@@ -83,20 +83,16 @@ protected:
         return n;
     }
 
-    // Holds the key while the user speaks (the clip plays into the source, which records
-    // it when nothing is wrong with it), then releases it; returns once the release
-    // finished the run.
-    void holdAndSpeak(quint8 keycode)
+    // Presses the key, holds it until the press has started its run, and releases it;
+    // returns once the release finished the run. (The pipe source takes what is played
+    // into it only while something records it, so no speech is played here.)
+    void pressAndRelease(quint8 keycode)
     {
         const int from = int(app.lines().size());
         keys.press(keycode);
         const bool begun =
             app.waitForLine([](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: begin ")); },
                             kOutcomeTimeoutMs, from);
-        if (begun) {
-            s_rig->feed(s_speech);
-            s_rig->waitFed();
-        }
         keys.release(keycode);
         ASSERT_TRUE(begun) << "the press started no run";
         ASSERT_TRUE(app.waitForLine(
@@ -136,7 +132,7 @@ TEST_P(MicrophoneFaults, EachFeatureKeySaysWhatIsWrongWithTheMicrophoneAndSendsN
         SCOPED_TRACE(c.titles[i].toStdString());
         const QString window = QStringLiteral("failed: ") + c.titles[i] + QStringLiteral(" | ") + c.says;
         const int before = int(app.windows().count(window));
-        ASSERT_NO_FATAL_FAILURE(holdAndSpeak(keys[i]));
+        ASSERT_NO_FATAL_FAILURE(pressAndRelease(keys[i]));
         ASSERT_TRUE(waitUntil([&] { return app.windows().count(window) > before; }, 20000))
             << "no such failure window; windows:\n"
             << app.windows().join(u'\n').toStdString();
