@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
-// A recorder that writes `audio` to its file when it stops; every call is noted.
+// A recorder that writes `audio` to its file when it stops (when its capture stream
+// opened); every call is noted.
 class FakeAudioFileRecorder : public AudioFileRecorder
 {
 public:
@@ -69,9 +71,10 @@ public:
             return;
         m_stopped = true;
         m_recording = false;
-        m_open = false;
+        // A recorder whose capture stream never opened leaves the file as it was made: empty.
+        const bool captured = std::exchange(m_open, false);
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (captured && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(audio);
     }
     bool deleteRecording() override
