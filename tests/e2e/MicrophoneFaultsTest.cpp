@@ -10,6 +10,8 @@
 #include "support/LaterStartDefaults.h"
 #include "support/Wait.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -61,7 +63,7 @@ const Case kCases[] = {
                     "していることを確認してから、もう一度お試しください。")},
 };
 
-class MicrophoneFaults : public FeatureRunTest, public ::testing::WithParamInterface<Case>
+class MicrophoneFaultTest : public FeatureRunTest
 {
 protected:
     void TearDown() override
@@ -100,24 +102,41 @@ protected:
             kOutcomeTimeoutMs, from))
             << "the release finished no run";
     }
+
+    // The defaults of a user in `country` with the interface language `language`.
+    static void writeDefaults(const QByteArray& country, const char* language)
+    {
+        LaterStartDefaults::write(country);
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QString::fromLatin1(language), QStringLiteral("LocalLanguageKey"));
+        if (country == "CN") {
+            d.setObject(QStringLiteral("zh_cn"), QStringLiteral("dictationValue"));
+            d.setObject(QStringLiteral("普通话(中国)"), QStringLiteral("dictationString"));
+        } else {
+            d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
+            d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
+        }
+        d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
+        d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+    }
+
+    static inline const quint8 kKeys[] = {FeatureKeyPress::kTranslationKey, FeatureKeyPress::kDictationKey,
+                                          FeatureKeyPress::kAssistantKey};
+};
+
+class MicrophoneFaults : public MicrophoneFaultTest, public ::testing::WithParamInterface<Case>
+{
+};
+
+class MicrophoneMutedWhileHeld : public MicrophoneFaultTest
+{
 };
 
 TEST_P(MicrophoneFaults, EachFeatureKeySaysWhatIsWrongWithTheMicrophoneAndSendsNothing)
 {
     const Case& c = GetParam();
-    LaterStartDefaults::write(c.country);
-    UserDefaults& d = UserDefaults::standardUserDefaults();
-    d.setObject(QString::fromLatin1(c.language), QStringLiteral("LocalLanguageKey"));
-    if (c.country == "CN") {
-        d.setObject(QStringLiteral("zh_cn"), QStringLiteral("dictationValue"));
-        d.setObject(QStringLiteral("普通话(中国)"), QStringLiteral("dictationString"));
-    } else {
-        d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
-        d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
-    }
-    d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
-    d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
-    d.setBool(false, QStringLiteral("updateSwitchOn"));
+    writeDefaults(c.country, c.language);
     if (c.microphone == Microphone::Muted)
         ASSERT_TRUE(s_rig->setSourceMuted(true));
     else
@@ -126,17 +145,15 @@ TEST_P(MicrophoneFaults, EachFeatureKeySaysWhatIsWrongWithTheMicrophoneAndSendsN
     ASSERT_NO_FATAL_FAILURE(startApp(c.country, QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
     target.focus();
 
-    const quint8 keys[] = {FeatureKeyPress::kTranslationKey, FeatureKeyPress::kDictationKey,
-                           FeatureKeyPress::kAssistantKey};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(c.titles[i].toStdString());
         const QString window = QStringLiteral("failed: ") + c.titles[i] + QStringLiteral(" | ") + c.says;
         const int before = int(app.windows().count(window));
-        ASSERT_NO_FATAL_FAILURE(pressAndRelease(keys[i]));
+        ASSERT_NO_FATAL_FAILURE(pressAndRelease(kKeys[i]));
         ASSERT_TRUE(waitUntil([&] { return app.windows().count(window) > before; }, 20000))
             << "no such failure window; windows:\n"
             << app.windows().join(u'\n').toStdString();
-        ASSERT_NO_FATAL_FAILURE(dismissWithKey(keys[i]));
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(kKeys[i]));
     }
 
     EXPECT_EQ(connections(), 0) << "a request went out";
@@ -146,6 +163,62 @@ TEST_P(MicrophoneFaults, EachFeatureKeySaysWhatIsWrongWithTheMicrophoneAndSendsN
     EXPECT_EQ(app.windows().filter(QStringLiteral("failed: ")).size(), 3)
         << app.windows().join(u'\n').toStdString();
     EXPECT_EQ(app.windows().filter(QStringLiteral("Nothing was recognised")).size(), 0);
+}
+
+// The source is on when the key is pressed and the user speaks, and is muted before the
+// release: the run records, but its recording goes nowhere (on the iFlytek roads the press
+// has opened the dictation socket, which gets no audio; the assistant sends nothing).
+TEST_F(MicrophoneMutedWhileHeld, EachFeatureKeySaysTheMicrophoneIsMutedAndSendsNothing)
+{
+    writeDefaults("CN", "en");
+    ASSERT_NO_FATAL_FAILURE(startApp("CN", QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
+    target.focus();
+    const QString titles[] = {QStringLiteral("Voice Translation"), QStringLiteral("Dictation"),
+                              QStringLiteral("Voice Assistant")};
+    const auto size = [this] { return QFileInfo(recordingPath()).size(); };
+    const QByteArray silence(3200, '\0');
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(titles[i].toStdString());
+        const QString window = QStringLiteral("failed: ") + titles[i] +
+                               QStringLiteral(" | The microphone is muted. Unmute it, then try again.");
+        const int from = int(app.lines().size());
+        const bool earlier = size() > 0;
+        keys.press(kKeys[i]);
+        // The recording of the run before is replaced by an empty one.
+        const bool begun =
+            app.waitForLine([](const QString& l) { return l.startsWith(QStringLiteral("vexo.run: begin ")); },
+                            kOutcomeTimeoutMs, from) &&
+            (!earlier || waitUntil([&] { return size() == 0; }, 10000));
+        // The user speaks once the recorder listens (a fresh recording is empty until then).
+        bool recording = false;
+        for (int n = 0; begun && n < 50 && !recording; ++n) {
+            s_rig->feed(silence);
+            recording = waitUntil([&] { return size() > 0; }, 200);
+        }
+        const qint64 start = size();
+        if (recording) {
+            s_rig->feed(s_speech);
+            recording = waitUntil([&] { return size() >= start + s_speech.size(); }, 20000);
+            s_rig->waitFed();
+        }
+        const bool muted = s_rig->setSourceMuted(true);
+        keys.release(kKeys[i]);
+        ASSERT_TRUE(begun) << "the press started no run";
+        ASSERT_TRUE(recording) << "the speech did not reach the recording";
+        ASSERT_TRUE(muted);
+        ASSERT_TRUE(waitUntil([&] { return app.windows().contains(window); }, 20000))
+            << "no such failure window; windows:\n"
+            << app.windows().join(u'\n').toStdString();
+        ASSERT_TRUE(s_rig->setSourceMuted(false));
+        ASSERT_NO_FATAL_FAILURE(dismissWithKey(kKeys[i]));
+    }
+
+    EXPECT_EQ(cloud.recordingsReceived(), 0);
+    EXPECT_EQ(cloud.aiui.connections(), 0);
+    EXPECT_EQ(cloud.translation.connections(), 0);
+    EXPECT_EQ(target.received(), QStringList());
+    EXPECT_EQ(app.windows().filter(QStringLiteral("failed: ")).size(), 3)
+        << app.windows().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Microphones, MicrophoneFaults, ::testing::ValuesIn(kCases),
