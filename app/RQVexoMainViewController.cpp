@@ -234,25 +234,31 @@ void RQVexoMainViewController::dictationBegin()
     defaults.setObject(QStringLiteral("听写"), QStringLiteral("languagetype"));
     defaults.synchronize();
     recorderWithPath(getPath());
+    const char* title =
+        listenortransbegin == 1 ? "recording_translation_TitleString" : "recording_dictation_TitleString";
+    if (endsWithoutSpeech(title))
+        return;
     RQWebSocketManager* manager = RQWebSocketManager::webSocketManager();
     manager->setAllBackWithAllBack(false);
     manager->connectWithDictationParam(std::make_shared<RQDictationWebSocketParam>());
     m_pressSocket = RQSpeechEngine::iFlytek;
-    showAudioRecorderViewWithTitle(listenortransbegin == 1 ? localized("recording_translation_TitleString")
-                                                           : localized("recording_dictation_TitleString"));
+    showAudioRecorderViewWithTitle(localized(title));
 }
 
 void RQVexoMainViewController::kx_dictationBegin()
 {
     qCDebug(lcRun) << "begin kx_dictationBegin";
-    kx_recordAndConnect();
-    showAudioRecorderViewWithTitle(listenortransbegin == 1 ? localized("recording_translation_TitleString")
-                                                           : localized("recording_dictation_TitleString"));
+    recorderWithPath(getPath());
+    const char* title =
+        listenortransbegin == 1 ? "recording_translation_TitleString" : "recording_dictation_TitleString";
+    if (endsWithoutSpeech(title))
+        return;
+    kx_connect();
+    showAudioRecorderViewWithTitle(localized(title));
 }
 
-void RQVexoMainViewController::kx_recordAndConnect()
+void RQVexoMainViewController::kx_connect()
 {
-    recorderWithPath(getPath());
     auto content = std::make_shared<RQKXWebSocketAuthenticationBody>();
     content->lang = kxLanguageId(dictationValue());
     content->messageId = QStringLiteral("1008");
@@ -271,13 +277,18 @@ void RQVexoMainViewController::dictationAIUIBegin()
     qCDebug(lcRun) << "begin dictationAIUIBegin";
     m_pressSocket.reset();
     recorderWithPath(getPath());
+    if (endsWithoutSpeech("recording_assistant_TitleString"))
+        return;
     showAudioRecorderViewWithTitle(localized("recording_assistant_TitleString"));
 }
 
 void RQVexoMainViewController::kx_dictationAIUIBegin()
 {
     qCDebug(lcRun) << "begin kx_dictationAIUIBegin";
-    kx_recordAndConnect();
+    recorderWithPath(getPath());
+    if (endsWithoutSpeech("recording_assistant_TitleString"))
+        return;
+    kx_connect();
     showAudioRecorderViewWithTitle(localized("recording_assistant_TitleString"));
 }
 
@@ -295,10 +306,31 @@ void RQVexoMainViewController::recorderWithPath(const QString& path)
         m_audioRecorder->stop();
         m_audioRecorder.reset();
     }
+    m_recordingFailureShown = false;
     if (m_platform.audioRecorder)
         m_audioRecorder =
             RQAudioRecorder::initWithContentsOfURL(QUrl::fromLocalFile(path), *m_platform.audioRecorder);
     qCDebug(lcRun) << (m_audioRecorder ? "recording" : "no recorder");
+}
+
+bool RQVexoMainViewController::endsWithoutSpeech(const char* titleKey)
+{
+    const RQAudioRecorder::Fault fault =
+        m_audioRecorder ? m_audioRecorder->fault() : RQAudioRecorder::Fault::None;
+    if (fault == RQAudioRecorder::Fault::None)
+        return false;
+    m_audioRecorder->stop();
+    releasePressSocket(std::nullopt);
+    AnalysisFlag = 0;
+    if (!std::exchange(m_recordingFailureShown, true)) {
+        qCDebug(lcRun) << "nothing to send:"
+                       << (fault == RQAudioRecorder::Fault::Muted ? "muted" : "no input");
+        m_windows->showFailureWindowWithTitle(localized(titleKey),
+                                              localized(fault == RQAudioRecorder::Fault::Muted
+                                                            ? "recording_fail_microphoneMutedString"
+                                                            : "recording_fail_noMicrophoneString"));
+    }
+    return true;
 }
 
 QVariant RQVexoMainViewController::getWithKey(const QString& key) const
@@ -330,6 +362,11 @@ QByteArray RQVexoMainViewController::readRecording(const QString& path)
 void RQVexoMainViewController::dictationWithAudioPath(const QString& path)
 {
     qCDebug(lcRun) << "finish dictationWithAudioPath";
+    if (endsWithoutSpeech(listenortrans == 1 ? "recording_translation_TitleString"
+                                             : "recording_dictation_TitleString")) {
+        closeRecordingWindow();
+        return;
+    }
     // The lists hold this run's text only, also after an earlier run that failed.
     audioResultArray.clear();
     audioCorrectResultArray.clear();
@@ -409,6 +446,11 @@ void RQVexoMainViewController::showWithResultCorrectWithResult(
 void RQVexoMainViewController::kx_dictationWithAudioPath(const QString& path)
 {
     qCDebug(lcRun) << "finish kx_dictationWithAudioPath";
+    if (endsWithoutSpeech(listenortrans == 1 ? "recording_translation_TitleString"
+                                             : "recording_dictation_TitleString")) {
+        closeRecordingWindow();
+        return;
+    }
     const QByteArray audio = readRecording(path);
     releasePressSocket(audio.isEmpty() ? std::nullopt : std::optional(RQSpeechEngine::KX));
     if (!audio.isEmpty()) {
@@ -635,6 +677,10 @@ QString RQVexoMainViewController::unescapeTranslation(const QString& text)
 void RQVexoMainViewController::audioAIUIWithPath(const QString& path)
 {
     qCDebug(lcRun) << "finish audioAIUIWithPath";
+    if (endsWithoutSpeech("recording_assistant_TitleString")) {
+        closeRecordingWindow();
+        return;
+    }
     releasePressSocket(std::nullopt); // the assistant request goes by HTTPS
     const QByteArray audio = readRecording(path);
     if (audio.isEmpty()) {
@@ -666,6 +712,10 @@ void RQVexoMainViewController::showAIUIWindowsWithArray(const QVariantList& item
 void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
 {
     qCDebug(lcRun) << "finish kx_audioAIUIWithPath";
+    if (endsWithoutSpeech("recording_assistant_TitleString")) {
+        closeRecordingWindow();
+        return;
+    }
     const QByteArray audio = readRecording(path);
     releasePressSocket(audio.isEmpty() ? std::nullopt : std::optional(RQSpeechEngine::KX));
     if (audio.isEmpty()) {

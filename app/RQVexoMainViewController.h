@@ -330,8 +330,13 @@ private:
     void viewDidLoad();
     void initialize();
     void reloadActionNames();
-    // The KX begin: the recording, and the speech socket with its authentication.
-    void kx_recordAndConnect();
+    // The KX begin's speech socket, with its authentication.
+    void kx_connect();
+    // When the recording of the current run cannot hold what the user says (it could not
+    // start, or its source was muted when it started or ended): stops it, closes the
+    // socket the press opened and ends the run with the failure window titled by
+    // `titleKey` saying why, once; true then, and the run sends nothing.
+    bool endsWithoutSpeech(const char* titleKey);
     // The failure window of a dictation or voice-translation run; `cause` says why in place
     // of the caption, when the user can act on it.
     void showRunFailure(const QString& cause = QString());
@@ -349,4 +354,6 @@ private:
     std::unique_ptr<RQAudioRecorder> m_audioRecorder;
     // The speech socket the press of the current run opened, until its finish.
     std::optional<RQSpeechEngine> m_pressSocket;
+    // The current run has ended with the failure window of its recording.
+    bool m_recordingFailureShown = false;
 };

@@ -3,12 +3,21 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One recording in progress: linear PCM written to a file, without a header. Events
 // (finished, encoding error) are delivered on the main thread.
 class AudioFileRecorder
 {
 public:
+    // Why the capture stream could not be opened.
+    enum class StartFailure {
+        None,          // it opened, or no attempt has failed
+        NoSoundServer, // no sound server answered in time
+        NoSource,      // the server has no source to record from
+        Refused,       // the server answered, but did not open the stream
+    };
+
     virtual ~AudioFileRecorder() = default;
 
     // Opens the capture stream; false when no capture source can be reached.
@@ -27,6 +36,11 @@ public:
     // Stops and removes the file; false when the file could not be removed.
     virtual bool deleteRecording() = 0;
     virtual bool isRecording() const = 0;
+    // Why the last prepareToRecord() or record() could not open the capture stream.
+    virtual StartFailure startFailure() const = 0;
+    // Whether the source the stream captures from is muted at this moment (asked of the
+    // sound server); nothing while no stream is open or the server does not answer.
+    virtual std::optional<bool> isSourceMuted() = 0;
 
     virtual void setMeteringEnabled(bool enabled) = 0;
     // Takes the current levels for peakPowerForChannel / averagePowerForChannel.

@@ -173,24 +173,37 @@ pa_operation* PulseAudioContext::requestDefaultSource(pa_context* context, QStri
     return pa_context_get_server_info(context, callback, out);
 }
 
+namespace {
+
+void storeSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata)
+{
+    auto* out = static_cast<std::optional<PulseAudioContext::SourceInfo>*>(userdata);
+    if (eol || !info)
+        return;
+    PulseAudioContext::SourceInfo s;
+    s.name = QString::fromUtf8(info->name);
+    if (info->description)
+        s.description = QString::fromUtf8(info->description);
+    s.channels = info->sample_spec.channels;
+    s.volume = pa_cvolume_max(&info->volume);
+    s.muted = info->mute != 0;
+    *out = s;
+}
+
+} // namespace
+
 pa_operation* PulseAudioContext::requestSourceInfo(pa_context* context, const QString& name,
                                                    std::optional<SourceInfo>* out)
 {
-    auto callback = [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
-        auto* out = static_cast<std::optional<SourceInfo>*>(userdata);
-        if (eol || !info)
-            return;
-        SourceInfo s;
-        s.name = QString::fromUtf8(info->name);
-        if (info->description)
-            s.description = QString::fromUtf8(info->description);
-        s.channels = info->sample_spec.channels;
-        s.volume = pa_cvolume_max(&info->volume);
-        *out = s;
-    };
     // The name is copied into the request at once.
     const QByteArray utf8 = name.toUtf8();
-    return pa_context_get_source_info_by_name(context, utf8.constData(), callback, out);
+    return pa_context_get_source_info_by_name(context, utf8.constData(), &storeSourceInfo, out);
+}
+
+pa_operation* PulseAudioContext::requestSourceInfo(pa_context* context, quint32 index,
+                                                   std::optional<SourceInfo>* out)
+{
+    return pa_context_get_source_info_by_index(context, index, &storeSourceInfo, out);
 }
 
 pa_operation* PulseAudioContext::requestSourceVolume(pa_context* context, const QString& name, int channels,

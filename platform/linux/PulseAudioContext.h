@@ -21,6 +21,7 @@ public:
         QString description;
         int channels = 0;
         unsigned int volume = 0; // the loudest channel's volume (a pa_volume_t)
+        bool muted = false;
     };
 
     explicit PulseAudioContext(int timeoutMs = 2000);
@@ -60,6 +61,8 @@ public:
     // must outlive the operation; null when the request could not be made.
     static pa_operation* requestDefaultSource(pa_context* context, QString* out);
     static pa_operation* requestSourceInfo(pa_context* context, const QString& name,
+                                           std::optional<SourceInfo>* out);
+    static pa_operation* requestSourceInfo(pa_context* context, quint32 index,
                                            std::optional<SourceInfo>* out);
     static pa_operation* requestSourceVolume(pa_context* context, const QString& name, int channels,
                                              unsigned int volume, bool* ok);

@@ -1,6 +1,7 @@
 #include "platform/linux/PulseAudioFileRecorder.h"
 
 #include "platform/linux/PulseAudioConnection.h"
+#include "platform/linux/PulseAudioContext.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -71,11 +72,15 @@ bool PulseAudioFileRecorder::connectStreamLocked()
         pa_context* context = m_connection->readyContext();
         if (!context) {
             qCWarning(lcPulseRecorder) << "cannot reach the sound server";
+            m_startFailure = StartFailure::NoSoundServer;
             return false;
         }
         m_stream = pa_stream_new(context, "vexo-mouse recording", &format, nullptr);
-        if (!m_stream)
-            break;
+        if (!m_stream) {
+            qCWarning(lcPulseRecorder) << "cannot make a capture stream";
+            m_startFailure = StartFailure::Refused;
+            return false;
+        }
         pa_stream_set_state_callback(m_stream, &PulseAudioFileRecorder::streamStateCallback, this);
         pa_stream_set_read_callback(m_stream, &PulseAudioFileRecorder::streamReadCallback, this);
         pa_buffer_attr attr;
@@ -91,16 +96,31 @@ bool PulseAudioFileRecorder::connectStreamLocked()
                 return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
             }) &&
             pa_stream_get_state(m_stream) == PA_STREAM_READY;
-        if (connected)
+        if (connected) {
+            m_startFailure = StartFailure::None;
             return true;
+        }
         // Read before the stream goes: it holds the context's last reference when the
         // connection has replaced a context that failed meanwhile.
         const bool contextAlive = pa_context_get_state(context) == PA_CONTEXT_READY;
+        const bool unanswered = PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream));
+        const int error = pa_context_errno(context);
         dropStreamLocked();
-        if (contextAlive)
-            break;
+        if (contextAlive) {
+            if (unanswered) {
+                qCWarning(lcPulseRecorder)
+                    << "cannot open a capture stream: the sound server does not answer";
+                m_startFailure = StartFailure::NoSoundServer;
+            } else {
+                qCWarning(lcPulseRecorder).noquote()
+                    << "cannot open a capture stream:" << QString::fromUtf8(pa_strerror(error));
+                m_startFailure = error == PA_ERR_NOENTITY ? StartFailure::NoSource : StartFailure::Refused;
+            }
+            return false;
+        }
     }
-    qCWarning(lcPulseRecorder) << "cannot open a capture stream";
+    qCWarning(lcPulseRecorder) << "cannot open a capture stream: the sound server went away";
+    m_startFailure = StartFailure::NoSoundServer;
     return false;
 }
 
@@ -218,6 +238,23 @@ void PulseAudioFileRecorder::stop()
             },
             Qt::QueuedConnection);
     }
+}
+
+std::optional<bool> PulseAudioFileRecorder::isSourceMuted()
+{
+    if (!m_stream)
+        return std::nullopt;
+    PulseAudioConnection::Lock lock(*m_connection);
+    if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return std::nullopt;
+    const uint32_t index = pa_stream_get_device_index(m_stream);
+    pa_context* context = pa_stream_get_context(m_stream);
+    if (index == PA_INVALID_INDEX || !context)
+        return std::nullopt;
+    std::optional<PulseAudioContext::SourceInfo> info;
+    if (!m_connection->runUntilDone(PulseAudioContext::requestSourceInfo(context, index, &info)) || !info)
+        return std::nullopt;
+    return info->muted;
 }
 
 bool PulseAudioFileRecorder::deleteRecording()

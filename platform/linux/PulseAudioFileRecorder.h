@@ -34,6 +34,8 @@ public:
     void stop() override;
     bool deleteRecording() override;
     bool isRecording() const override { return m_recording; }
+    StartFailure startFailure() const override { return m_startFailure; }
+    std::optional<bool> isSourceMuted() override;
 
     void setMeteringEnabled(bool enabled) override { m_metering = enabled; }
     void updateMeters() override;
@@ -63,6 +65,7 @@ private:
     pa_stream* m_stream = nullptr;
     std::atomic<bool> m_recording{false};
     bool m_stopped = false;
+    StartFailure m_startFailure = StartFailure::None;
     std::atomic<bool> m_metering{false};
     std::atomic<bool> m_writeFailed{false};
     std::atomic<float> m_lastPeak{-160.0f};

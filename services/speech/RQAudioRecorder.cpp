@@ -6,6 +6,25 @@
 
 Q_LOGGING_CATEGORY(lcRecorder, "vexo.recorder")
 
+namespace {
+
+const char* startFailureText(AudioFileRecorder::StartFailure failure)
+{
+    switch (failure) {
+    case AudioFileRecorder::StartFailure::NoSoundServer:
+        return "no sound server answers";
+    case AudioFileRecorder::StartFailure::NoSource:
+        return "the sound server has no source to record from";
+    case AudioFileRecorder::StartFailure::Refused:
+        return "the sound server refuses the capture stream";
+    case AudioFileRecorder::StartFailure::None:
+        break;
+    }
+    return "the capture does not start";
+}
+
+} // namespace
+
 AudioRecorderBackend::Settings RQAudioRecorder::settingsForDeviceName(const std::optional<QString>& name)
 {
     AudioRecorderBackend::Settings settings;
@@ -54,7 +73,13 @@ std::unique_ptr<RQAudioRecorder> RQAudioRecorder::initWithContentsOfURL(const QU
             self->finishCallback(false, message);
     };
     platform.prepareToRecord();
-    platform.record();
+    if (!platform.record()) {
+        recorder->m_fault = Fault::NoInput;
+        qCWarning(lcRecorder) << "the recording cannot start:" << startFailureText(platform.startFailure());
+    } else if (platform.isSourceMuted().value_or(false)) {
+        recorder->m_fault = Fault::Muted;
+        qCWarning(lcRecorder) << "the source is muted at the start of the recording";
+    }
     return recorder;
 }
 
@@ -76,6 +101,12 @@ RQAudioRecorder::~RQAudioRecorder()
 
 void RQAudioRecorder::stop()
 {
+    // Asked before the stream goes; a server that no longer answers leaves the fault as it was.
+    if (m_fault == Fault::None && m_audioRecorder->isRecording() &&
+        m_audioRecorder->isSourceMuted().value_or(false)) {
+        m_fault = Fault::Muted;
+        qCWarning(lcRecorder) << "the source is muted at the end of the recording";
+    }
     m_audioRecorder->stop();
     convertIfNeeded();
 }

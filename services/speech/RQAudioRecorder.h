@@ -19,6 +19,13 @@ class RQAudioRecorder
 public:
     using FinishCallback = std::function<void(bool successfully, const QString& error)>;
 
+    // What keeps the recording from holding what the user says.
+    enum class Fault {
+        None,    // it records (from a quiet source too)
+        NoInput, // it could not start: no sound server answered, or it has no source
+        Muted,   // the source was muted when the recording started or when it ended
+    };
+
     // The recorder, already recording, or nothing (no URL, or no recorder for it).
     static std::unique_ptr<RQAudioRecorder> initWithContentsOfURL(const QUrl& url,
                                                                   AudioRecorderBackend& backend);
@@ -29,6 +36,8 @@ public:
 
     void stop();
     bool isRecording() const;
+    // Known from the start of the recording on, and once more when stop() ends it.
+    Fault fault() const { return m_fault; }
     bool recording() const { return isRecording(); }
     bool record();
     bool recordAtTime(double time);
@@ -56,4 +65,5 @@ private:
     std::unique_ptr<AudioFileRecorder> m_audioRecorder;
     std::unique_ptr<RQVolumeSize> m_meterTable;
     bool m_converted = false;
+    Fault m_fault = Fault::None;
 };

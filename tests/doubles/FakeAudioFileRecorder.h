@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QStringList>
 
-// A recorder that writes `audio` to its file when it stops; every call is noted.
+#include <optional>
+#include <utility>
+
+// A recorder that writes `audio` to its file when it stops (when its capture stream
+// opened); every call is noted.
 class FakeAudioFileRecorder : public AudioFileRecorder
 {
 public:
@@ -15,6 +19,11 @@ public:
     QByteArray audio; // written to the file by stop()
     bool recordSucceeds = true;
     bool prepareSucceeds = true;
+    // Why preparing or recording fails, when scripted to fail.
+    StartFailure failure = StartFailure::NoSoundServer;
+    // What isSourceMuted() answers while the capture stream is open; the test may change
+    // it while the recorder records.
+    std::optional<bool> sourceMuted = false;
     bool metering = false;
     float peak = -160.0f;
     float average = -160.0f;
@@ -23,12 +32,16 @@ public:
     bool prepareToRecord() override
     {
         calls << QStringLiteral("prepare");
+        m_open = prepareSucceeds;
+        m_failed = !prepareSucceeds;
         return prepareSucceeds;
     }
     bool record() override
     {
         calls << QStringLiteral("record");
         m_recording = recordSucceeds;
+        m_open = m_open || recordSucceeds;
+        m_failed = !recordSucceeds;
         return recordSucceeds;
     }
     bool recordAtTime(double) override
@@ -58,8 +71,10 @@ public:
             return;
         m_stopped = true;
         m_recording = false;
+        // A recorder whose capture stream never opened leaves the file as it was made: empty.
+        const bool captured = std::exchange(m_open, false);
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (captured && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(audio);
     }
     bool deleteRecording() override
@@ -69,6 +84,8 @@ public:
         return QFile::remove(path);
     }
     bool isRecording() const override { return m_recording; }
+    StartFailure startFailure() const override { return m_failed ? failure : StartFailure::None; }
+    std::optional<bool> isSourceMuted() override { return m_open ? sourceMuted : std::nullopt; }
     void setMeteringEnabled(bool enabled) override { metering = enabled; }
     void updateMeters() override { calls << QStringLiteral("updateMeters"); }
     float peakPowerForChannel(int) const override { return peak; }
@@ -89,4 +106,6 @@ public:
 private:
     bool m_recording = false;
     bool m_stopped = false;
+    bool m_open = false;   // the capture stream, from a prepare or record that worked until stop
+    bool m_failed = false; // the last prepare or record failed
 };

@@ -14,7 +14,12 @@ public:
     std::optional<QString> deviceName;
     QList<float> volumeWrites;
     bool createFails = false;
-    QByteArray nextAudio; // given to each new recorder
+    // Given to each new recorder: the audio it records, whether its capture stream opens
+    // (and why not), and whether its source is muted.
+    QByteArray nextAudio;
+    bool recordingStarts = true;
+    AudioFileRecorder::StartFailure startFailure = AudioFileRecorder::StartFailure::NoSoundServer;
+    std::optional<bool> sourceMuted = false;
     QList<Settings> createdSettings;
     FakeAudioFileRecorder* lastRecorder = nullptr;
 
@@ -35,8 +40,18 @@ public:
             return nullptr;
         }
         auto recorder = std::make_unique<FakeAudioFileRecorder>(path);
-        recorder->audio = nextAudio;
+        script(*recorder);
         lastRecorder = recorder.get();
         return recorder;
+    }
+
+protected:
+    void script(FakeAudioFileRecorder& recorder) const
+    {
+        recorder.audio = nextAudio;
+        recorder.prepareSucceeds = recordingStarts;
+        recorder.recordSucceeds = recordingStarts;
+        recorder.failure = startFailure;
+        recorder.sourceMuted = sourceMuted;
     }
 };

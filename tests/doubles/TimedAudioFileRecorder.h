@@ -38,6 +38,8 @@ public:
     void stop() override;
     bool deleteRecording() override { return m_inner->deleteRecording(); }
     bool isRecording() const override { return m_inner->isRecording(); }
+    StartFailure startFailure() const override { return m_inner->startFailure(); }
+    std::optional<bool> isSourceMuted() override { return m_inner->isSourceMuted(); }
     void setMeteringEnabled(bool enabled) override { m_inner->setMeteringEnabled(enabled); }
     void updateMeters() override { m_inner->updateMeters(); }
     float peakPowerForChannel(int channel) const override { return m_inner->peakPowerForChannel(channel); }

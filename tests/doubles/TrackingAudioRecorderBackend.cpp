@@ -37,7 +37,7 @@ TrackingAudioRecorderBackend::createRecorder(const QString& path, const Settings
         return nullptr;
     }
     auto recorder = std::make_unique<Recorder>(path, m_account);
-    recorder->audio = nextAudio;
+    script(*recorder);
     lastRecorder = recorder.get();
     return recorder;
 }

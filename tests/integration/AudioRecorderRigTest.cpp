@@ -112,8 +112,16 @@ TEST(AudioRecorderRigTest, NoSoundServerGivesAnEmptyRecordingAndNoHang)
     auto recorder = RQAudioRecorder::initWithContentsOfURL(QUrl::fromLocalFile(recordingPath()), backend);
     ASSERT_TRUE(recorder);
     EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->fault(), RQAudioRecorder::Fault::NoInput);
     recorder->stop();
     EXPECT_EQ(QFileInfo(recordingPath()).size(), 0);
+    EXPECT_EQ(recorder->fault(), RQAudioRecorder::Fault::NoInput);
+    QString error;
+    auto platformRecorder = backend.createRecorder(recordingPath(), AudioRecorderBackend::Settings(), &error);
+    ASSERT_TRUE(platformRecorder) << error.toStdString();
+    EXPECT_FALSE(platformRecorder->record());
+    EXPECT_EQ(platformRecorder->startFailure(), AudioFileRecorder::StartFailure::NoSoundServer);
+    EXPECT_EQ(platformRecorder->isSourceMuted(), std::nullopt);
     if (saved.isNull())
         qunsetenv("PULSE_SERVER");
     else
@@ -185,6 +193,7 @@ TEST(AudioRecorderRigTest, AStalledServerEndsTheRecordingAttemptWithoutARecordin
         rig.resume();
         ASSERT_TRUE(recorder);
         EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(recorder->fault(), RQAudioRecorder::Fault::NoInput);
         recorder->stop();
         EXPECT_EQ(QFileInfo(recordingPath()).size(), 0);
     }
@@ -197,4 +206,69 @@ TEST(AudioRecorderRigTest, AStalledServerEndsTheRecordingAttemptWithoutARecordin
     EXPECT_TRUE(waitUntil([&] { return QFileInfo(recordingPath()).size() >= speech.size(); }, 15000));
     recorder->stop();
     EXPECT_GE(readFile(recordingPath()).indexOf(speech), 0);
+    EXPECT_EQ(recorder->fault(), RQAudioRecorder::Fault::None);
+}
+
+// The source muted through the sound server (pactl, as a user mutes it) when a recording
+// starts or when it ends makes the recording's fault; a source muted only in between, or
+// one that is on but quiet, does not.
+TEST(AudioRecorderRigTest, ASourceMutedAtTheStartOrTheEndOfARecordingIsTold)
+{
+    PulseAudioRig rig;
+    ASSERT_TRUE(rig.start()) << rig.serverLog().toStdString();
+    PulseAudioRecorderBackend backend;
+    const QUrl url = QUrl::fromLocalFile(recordingPath());
+    struct Case
+    {
+        const char* name;
+        bool mutedAtStart;
+        bool mutedInBetween;
+        bool mutedAtEnd;
+        RQAudioRecorder::Fault fault;
+    };
+    const Case cases[] = {
+        {"on but quiet", false, false, false, RQAudioRecorder::Fault::None},
+        {"muted at the start", true, true, false, RQAudioRecorder::Fault::Muted},
+        {"muted at the end", false, false, true, RQAudioRecorder::Fault::Muted},
+        {"muted in between", false, true, false, RQAudioRecorder::Fault::None},
+        {"muted throughout", true, true, true, RQAudioRecorder::Fault::Muted},
+    };
+    const QByteArray silence(32000, '\0');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(rig.setSourceMuted(c.mutedAtStart));
+        auto recorder = RQAudioRecorder::initWithContentsOfURL(url, backend);
+        ASSERT_TRUE(recorder);
+        EXPECT_TRUE(recorder->isRecording()); // a muted source records silence
+        EXPECT_EQ(recorder->fault(),
+                  c.mutedAtStart ? RQAudioRecorder::Fault::Muted : RQAudioRecorder::Fault::None);
+        ASSERT_TRUE(rig.setSourceMuted(c.mutedInBetween));
+        rig.feed(silence);
+        rig.waitFed();
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(recordingPath()).size() > 0; }, 15000));
+        ASSERT_TRUE(rig.setSourceMuted(c.mutedAtEnd));
+        recorder->stop();
+        EXPECT_EQ(recorder->fault(), c.fault);
+    }
+    ASSERT_TRUE(rig.setSourceMuted(false));
+}
+
+// A sound server without any source: the recording cannot start, and the recorder says
+// that the server has no source.
+TEST(AudioRecorderRigTest, ASoundServerWithoutSourcesGivesNoRecording)
+{
+    PulseAudioRig rig;
+    ASSERT_TRUE(rig.start()) << rig.serverLog().toStdString();
+    ASSERT_TRUE(rig.removeSources());
+    PulseAudioRecorderBackend backend;
+    EXPECT_FALSE(backend.defaultInputDeviceName().has_value());
+    auto recorder = RQAudioRecorder::initWithContentsOfURL(QUrl::fromLocalFile(recordingPath()), backend);
+    ASSERT_TRUE(recorder);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->fault(), RQAudioRecorder::Fault::NoInput);
+    QString error;
+    auto platformRecorder = backend.createRecorder(recordingPath(), AudioRecorderBackend::Settings(), &error);
+    ASSERT_TRUE(platformRecorder) << error.toStdString();
+    EXPECT_FALSE(platformRecorder->record());
+    EXPECT_EQ(platformRecorder->startFailure(), AudioFileRecorder::StartFailure::NoSource);
 }

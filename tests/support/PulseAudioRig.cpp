@@ -200,6 +200,31 @@ float PulseAudioRig::sourceVolume()
     return info ? static_cast<float>(info->volume) / static_cast<float>(PA_VOLUME_NORM) : -1.0f;
 }
 
+namespace {
+
+// pactl with `arguments`, on the server PULSE_SERVER names.
+bool pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+} // namespace
+
+bool PulseAudioRig::setSourceMuted(bool muted)
+{
+    return pactl({QStringLiteral("set-source-mute"), QStringLiteral("rig_source"),
+                  muted ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+bool PulseAudioRig::removeSources()
+{
+    return pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")}) &&
+           pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")});
+}
+
 QByteArray PulseAudioRig::speech(const QString& text)
 {
     QTemporaryDir dir;

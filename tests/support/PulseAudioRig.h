@@ -36,6 +36,11 @@ public:
     // Sets the default source's volume (1.0 = 100 %) and reads it back.
     bool setSourceVolume(float volume);
     float sourceVolume();
+    // Mutes or unmutes the default source with pactl, as a user would.
+    bool setSourceMuted(bool muted);
+    // Unloads the pipe source and the null sink (whose monitor is a source too) with
+    // pactl: the server then has no source at all, until restart().
+    bool removeSources();
     QString serverLog() const { return m_log; }
 
     // Speech made by espeak-ng and converted by sox to raw s16le 16000 Hz mono.

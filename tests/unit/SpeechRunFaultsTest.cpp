@@ -18,6 +18,7 @@
 #include "services/speech/iflytek/RQWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketManager.h"
 #include "services/speech/kx/RQKXWebSocketSendDataResult.h"
+#include "services/support/RQChangeLanguage.h"
 #include "services/support/RQVexoLogManager.h"
 #include "settings/actions/RQActionStore.h"
 #include "support/IflytekDictationStandIn.h"
@@ -65,14 +66,17 @@ QByteArray recording(int size)
 
 // The failure windows and the dictation windows the coordinator shows, from its run trace.
 int g_failureWindows = 0;
+QStringList g_failureTexts;
 QStringList g_dictationWindows;
 QtMessageHandler g_previous = nullptr;
 
 void traceHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (context.category && qstrcmp(context.category, "vexo.run") == 0 &&
-        message.startsWith(QStringLiteral("window failed:")))
+        message.startsWith(QStringLiteral("window failed:"))) {
         ++g_failureWindows;
+        g_failureTexts << message;
+    }
     if (context.category && qstrcmp(context.category, "vexo.run") == 0 &&
         message.startsWith(QStringLiteral("window dictation:")))
         g_dictationWindows << message;
@@ -101,6 +105,7 @@ protected:
     void begin()
     {
         g_failureWindows = 0;
+        g_failureTexts.clear();
         g_dictationWindows.clear();
         RQVexoLogManager::remove();
         UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("MouseSerialNumber"));
@@ -322,6 +327,80 @@ TEST_F(SpeechRunFaultsTest, ARefusedRunShowsOneFailureWindowAndTheNextRunInserts
         EXPECT_EQ(g_failureWindows, 1);
         EXPECT_EQ(connections(road), 2);
         end();
+    }
+}
+
+// A recording that cannot hold speech: it cannot start (no sound server), or its source is
+// muted at the press, or is muted while the key is held. The run ends with one failure
+// window that says why; no audio goes out, and a press-time fault opens no connection. The
+// next run, with the microphone back, inserts its text.
+TEST_F(SpeechRunFaultsTest, ARecordingWithoutSpeechEndsItsRunWithOneFailureWindowAndSendsNothing)
+{
+    struct Fault
+    {
+        const char* name;
+        bool starts;       // the capture stream opens
+        bool mutedAtPress; // the source is muted when the recording starts
+        const char* cause; // the key of what the failure window says
+    };
+    const Fault faults[] = {
+        {"no sound server", false, false, "recording_fail_noMicrophoneString"},
+        {"muted at the press", true, true, "recording_fail_microphoneMutedString"},
+        {"muted while held", true, false, "recording_fail_microphoneMutedString"},
+    };
+    for (Road road : {Road::iFlytek, Road::KX}) {
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(roadName(road)) + ", " + f.name);
+            begin();
+            useRoad(road);
+            serveLookups();
+            IatScript answer;
+            answer.words = QStringList{QStringLiteral("你好")};
+            iat().follow({answer, answer});
+            KxScript accept;
+            accept.transcripts = QStringList{QStringLiteral("你好")};
+            kx().follow({accept, accept});
+            const QByteArray audio = recording(road == Road::iFlytek ? kLongIflytek : kLongKx);
+            iat().expectedAudio = audio;
+            kx().expectedAudio = audio;
+
+            recorder().recordingStarts = f.starts;
+            recorder().sourceMuted = f.mutedAtPress;
+            press(audio);
+            const bool heldFault = f.starts && !f.mutedAtPress;
+            if (heldFault) {
+                ASSERT_TRUE(connected(road, 1));
+                recorder().lastRecorder->sourceMuted = true;
+            }
+            release();
+            ASSERT_TRUE(waitUntil([] { return g_failureWindows == 1; }, 15000));
+            spinFor(500); // no second window
+            EXPECT_EQ(g_failureWindows, 1);
+            EXPECT_TRUE(g_failureTexts.value(0).endsWith(
+                QStringLiteral(" | ") + RQChangeLanguage::localizedString(QString::fromLatin1(f.cause))))
+                << g_failureTexts.join(u'\n').toStdString();
+            EXPECT_EQ(connections(road), heldFault ? 1 : 0);
+            if (!heldFault) {
+                EXPECT_EQ(lookup().requests().size(), 0);
+            }
+            EXPECT_TRUE(iat().audioOf(0).isEmpty());
+            EXPECT_FALSE(kx().kindsOf(0).contains(QStringLiteral("audio")));
+            EXPECT_TRUE(inserted().isEmpty());
+            EXPECT_EQ(coordinator->vexoRecordingWindowController(), nullptr);
+
+            // The microphone is back: the next run is sent and inserts its text.
+            recorder().recordingStarts = true;
+            recorder().sourceMuted = false;
+            dismiss();
+            press(audio);
+            ASSERT_TRUE(connected(road, heldFault ? 2 : 1));
+            release();
+            const QString text = road == Road::iFlytek ? QStringLiteral("你好") : QStringLiteral("你好 ");
+            ASSERT_TRUE(waitUntil([&] { return !inserted().isEmpty(); }, 15000));
+            EXPECT_EQ(inserted(), QStringList{text});
+            EXPECT_EQ(g_failureWindows, 1);
+            end();
+        }
     }
 }
 
