@@ -23,7 +23,9 @@
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/VersionLookupStandIn.h"
 #include "support/Wait.h"
+#include "support/WindowManagerRig.h"
 #include "support/XTestPointer.h"
 #include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/controls/RQMainCustomButton.h"
@@ -42,10 +44,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -730,4 +736,82 @@ TEST_F(MainWindowStart, ADisplayLostWithItsLineShowsTheLanguageOfTheValue)
         delegate.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The about and version windows open centred on the screen of the main window, on the bare
+// X server and framed by a window manager: chosen in the status item's menu, and the
+// version window of the update check while the main window is hidden.
+TEST_F(MainWindowStart, TheAboutAndVersionWindowsOpenCentredOnTheMainWindowsScreen)
+{
+    StandInHttpsServer versions;
+    ASSERT_TRUE(versions.start());
+    versions.expectRepeatedly(
+        VersionLookupStandIn::expectation(),
+        StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json",
+                                  R"({"code":0,"data":{"ver":"99.0","url":"https://dl.example.test/x"}})"));
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        TestHome later;
+        TestServiceSettings::write({{QStringLiteral("product/version_host"), versions.hostSetting()}});
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        std::optional<WindowManagerRig> wm;
+        if (managed) {
+            wm.emplace(WindowManagerRig::Kind::Openbox);
+            ASSERT_EQ(wm->start(), QString());
+        }
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US"))) << (wm ? wm->output().toStdString() : "");
+        const QRect screen = delegate->window()->screen()->availableGeometry();
+        // Its frame's middle is the screen's, give or take the window manager's frame.
+        const auto centred = [&](const QWidget* w) {
+            return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
+                   std::abs(w->frameGeometry().center().x() - screen.center().x()) <= 16 &&
+                   std::abs(w->frameGeometry().center().y() - screen.center().y()) <= 32;
+        };
+        const auto where = [](const QWidget* w) {
+            const QRect f = w ? w->frameGeometry() : QRect();
+            return QStringLiteral("%1,%2 %3x%4")
+                .arg(f.x())
+                .arg(f.y())
+                .arg(f.width())
+                .arg(f.height())
+                .toStdString();
+        };
+
+        for (const int row : {0, 2}) {
+            SCOPED_TRACE(row);
+            static_cast<FakeStatusItem*>(platform->statusItem.get())->click();
+            ASSERT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
+            auto* menu = qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(SettledListing(menu->listTableview()).waitUntilSettled(kOutcomeTimeoutMs));
+            const auto opened = [&]() -> QWidget* {
+                return row == 0 ? static_cast<QWidget*>(menu->aboutwindow()) : menu->versionwindow();
+            };
+            click(menu->cellAt(row), [&] { return opened() && opened()->isVisible(); });
+            EXPECT_TRUE(waitUntil([&] { return centred(opened()); })) << "at " << where(opened());
+            QPointer<QWidget> window = opened();
+            window->close();
+            ASSERT_TRUE(waitUntil([&] { return window.isNull() || !window->isVisible(); }));
+        }
+
+        // The update check finds a newer version while the main window is hidden.
+        delegate->window()->hide();
+        ASSERT_TRUE(waitUntil([&] { return !delegate->window()->isVisible(); }));
+        delegate->checkVersion();
+        ASSERT_TRUE(
+            waitUntil([&] { return delegate->versionWindow() && delegate->versionWindow()->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return centred(delegate->versionWindow()); }))
+            << "at " << where(delegate->versionWindow());
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (wm) {
+            EXPECT_TRUE(wm->stop());
+        }
+    }
+    EXPECT_TRUE(versions.violations().isEmpty()) << versions.violations().join(u'\n').toStdString();
 }
