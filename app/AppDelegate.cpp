@@ -19,6 +19,7 @@
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListViewController.h"
 #include "ui/windows/RQWorldTranslationWindow.h"
+#include "ui/windows/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -229,6 +230,7 @@ void AppDelegate::showPopView()
     m_popover = std::make_unique<Popover>();
     auto* menu = new RQFoundationListViewController();
     menu->setWebViews(m_platform.webViews.get(), m_platform.workspace.get());
+    menu->setMainWindow(m_window.get());
     m_popover->setContentWidget(menu);
     connect(m_platform.statusItem.get(), &StatusItem::clicked, this, &AppDelegate::showMyPopover);
     m_platform.statusItem->show();
@@ -820,6 +822,7 @@ void AppDelegate::offerNewVersion(const QString& serverVersion)
     if (versionwindow)
         versionwindow->close();
     versionwindow = new RQVexoVersionWindowController();
+    WindowPlacement::centreOnScreenOf(versionwindow, m_window.get());
     versionwindow->show();
     versionwindow->raise();
 }

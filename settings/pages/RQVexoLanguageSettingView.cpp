@@ -12,6 +12,7 @@
 #include "ui/windows/RQPopoverPresenter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -36,24 +37,22 @@ QString orFixed(const QString& display, const QString& fixed)
 }
 
 // What the pairs of one kind may hold: the dictation and voice-translation pairs (which
-// the swap trades) or the two word-translation pairs.
+// the swap trades) or the two word-translation pairs. A value is offered when a list or
+// a rule gives it to a pair of the kind; each display they give it is one of its names.
 struct KnownPairs
 {
     QSet<QString> displays;
-    QSet<QString> values;
+    QHash<QString, QSet<QString>> namesOf;
 
     void add(const RQLanguagePair& pair)
     {
         displays.insert(pair.display);
-        values.insert(pair.value);
+        namesOf[pair.value].insert(pair.display);
     }
-    // An absent pair (neither display nor value) is one of its own: the page shows its
-    // fixed texts. An absent display with a value shows no language.
-    bool holds(const RQLanguagePair& pair) const
+    bool offers(const QString& value) const { return !value.isEmpty() && namesOf.contains(value); }
+    bool names(const QString& display, const QString& value) const
     {
-        if (pair.display.isEmpty())
-            return pair.value.isEmpty();
-        return displays.contains(pair.display) && (pair.value.isEmpty() || values.contains(pair.value));
+        return namesOf.value(value).contains(display);
     }
 };
 
@@ -80,6 +79,19 @@ KnownPairs knownPairs(bool word)
             known.add(pair);
     }
     return known;
+}
+
+// The name `value` has in the first of `lists` (language files) that holds it; else the
+// first of the names the lists and rules give it.
+QString nameOf(const QString& value, const QStringList& lists, const KnownPairs& known)
+{
+    for (const QString& list : lists)
+        for (const RQLanguageModel& entry : RQVexoLanguageSettingView::readLanguageFile(list))
+            if (entry.id == value)
+                return entry.name;
+    QStringList names = known.namesOf.value(value).values();
+    names.sort();
+    return names.value(0);
 }
 
 } // namespace
@@ -241,24 +253,37 @@ QString RQVexoLanguageSettingView::mandarinName(const QString& language)
 RQLanguagePairRow RQVexoLanguageSettingView::shownRow()
 {
     RQLanguagePairRow row = RQLanguagePairDefaults::storedRow();
+    const QString language = RQChangeLanguage::userLanguage();
     const RQLanguagePairRow country = RQLanguagePairDefaults::countryResetRow(
-        UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation")),
-        RQChangeLanguage::userLanguage());
+        UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("K_IpLocation")), language);
     // The lists and tables are resources of the executable: read once.
     static const KnownPairs voice = knownPairs(false);
     static const KnownPairs word = knownPairs(true);
+    // Where a value's name is looked up: the list its picker shows first.
+    const QStringList files = languageFilesFor(language);
+    const QStringList foreignFirst{files.at(1), files.at(0)};
+    const QStringList dictationFirst = stored("CountriesCode") == QLatin1String("CN") ? files : foreignFirst;
     const struct
     {
         RQLanguagePair* pair;
         const RQLanguagePair& countryRule;
         const KnownPairs& known;
-    } pairs[] = {{&row.dictation, country.dictation, voice},
-                 {&row.translationTarget, country.translationTarget, voice},
-                 {&row.wordSource, country.wordSource, word},
-                 {&row.wordTarget, country.wordTarget, word}};
-    for (const auto& p : pairs)
-        if (!p.known.holds(*p.pair))
-            *p.pair = p.countryRule;
+        QStringList lists;
+    } pairs[] = {{&row.dictation, country.dictation, voice, dictationFirst},
+                 {&row.translationTarget, country.translationTarget, voice, foreignFirst},
+                 {&row.wordSource, country.wordSource, word, {files.at(1)}},
+                 {&row.wordTarget, country.wordTarget, word, {files.at(1)}}};
+    for (const auto& p : pairs) {
+        RQLanguagePair& pair = *p.pair;
+        if (p.known.offers(pair.value)) {
+            // The value is what the runs use: the page shows the language it names.
+            if (!p.known.names(pair.display, pair.value))
+                pair.display = nameOf(pair.value, p.lists, p.known);
+        } else if (!pair.value.isEmpty() ||
+                   (!pair.display.isEmpty() && !p.known.displays.contains(pair.display))) {
+            pair = p.countryRule;
+        }
+    }
     return row;
 }
 

@@ -53,10 +53,13 @@ public:
     // The names the voice-translation swap gives Chinese in an interface language.
     static QString chineseSimplifiedName(const QString& interfaceLanguage);
     static QString mandarinName(const QString& interfaceLanguage);
-    // The four stored pairs as the page shows them and its swaps carry them. A pair whose
-    // display or value is none that its lists (in any interface language) or the
-    // language-pair rules hold for it ("true", "42", bytes that are not text) counts as
-    // absent: the country rule's pair stands for it. Empty displays stay empty.
+    // The four pairs in effect, as the page shows them and its swaps carry them. A value
+    // that its lists (in any interface language) or the language-pair rules offer for the
+    // pair is what the runs use: it shows with its stored display where that is one of its
+    // names there, else with the name the interface language's lists give it. A pair
+    // whose value is none of those ("42", bytes that are not text), or that has no value
+    // and a display that is none of theirs, counts as absent: the country rule's pair
+    // stands for it. A pair with neither stays empty (the page shows its fixed texts).
     static RQLanguagePairRow shownRow();
 
     QList<RQLanguageModel> languageArray() const { return m_languageArray; }

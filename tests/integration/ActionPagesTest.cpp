@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,9 +51,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,35 @@ QList<StoredRow> storedRows()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("test.rows"));
     return rows;
+}
+
+// How far apart two colours are: the sum of their components' differences.
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// What a line edit shows, as the X server shows it (inside its border): its background,
+// taken at its right end where no short text reaches, and the colour of its text, the
+// pixel furthest from that background.
+struct FieldLook
+{
+    QColor ground;
+    QColor ink;
+};
+FieldLook lookOf(const QLineEdit* field)
+{
+    const QRect inner = field->rect().adjusted(3, 3, -3, -3);
+    const QPoint at = field->mapToGlobal(inner.topLeft());
+    const QImage shot =
+        field->screen()->grabWindow(0, at.x(), at.y(), inner.width(), inner.height()).toImage();
+    FieldLook look{shot.pixelColor(shot.width() - 2, shot.height() / 2), {}};
+    look.ink = look.ground;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (distance(shot.pixelColor(x, y), look.ground) > distance(look.ink, look.ground))
+                look.ink = shot.pixelColor(x, y);
+    return look;
 }
 
 class ActionPages : public ::testing::Test
@@ -611,6 +644,52 @@ TEST_F(ActionPages, BrowseForAnApplicationStartsInTheApplicationsFolder)
     ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
     ASSERT_TRUE(waitUntil([&] { return panel().runs == 2; }, 10000));
     EXPECT_EQ(panel().starts.last(), OpenPanel::Start{});
+}
+
+// An application chosen with Browse shows in the target field as a value: its name has
+// the colour of a typed target, not the faint one of the placeholder, though the field
+// takes no typing for that kind.
+TEST_F(ActionPages, AnApplicationChosenWithBrowseShowsAsAValue)
+{
+    const QString gedit =
+        DesktopEntries::write(home.data(), QStringLiteral("org.gnome.gedit.desktop"), "Name=gedit\n");
+    ASSERT_FALSE(gedit.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showActions());
+    RQVexoActionSettingView* page = actions();
+    QLineEdit* field = page->actionDetailTF();
+
+    // The same name typed as a web address; Tab takes the focus, and so the text cursor,
+    // on to the next control.
+    ASSERT_NO_FATAL_FAILURE(typeInto(field, QStringLiteral("gedit"), QStringLiteral("gedit")));
+    ASSERT_TRUE(keyboard.tapKeysym(XK_Tab));
+    ASSERT_TRUE(waitUntil([&] { return !field->hasFocus(); }, 10000));
+    FieldLook typed;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            typed = lookOf(field);
+            return distance(typed.ink, typed.ground) > 200;
+        },
+        10000))
+        << "the typed text does not show";
+
+    // The application kind: the placeholder, then the name Browse chose.
+    ASSERT_NO_FATAL_FAILURE(click(page->applicationBtn()));
+    ASSERT_TRUE(waitUntil([&] { return field->text().isEmpty() && !field->isEnabled(); }, 10000));
+    panel().choices << QUrl::fromLocalFile(gedit);
+    ASSERT_NO_FATAL_FAILURE(click(page->selectAppBtn()));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("gedit"); }, 10000));
+    FieldLook chosen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            chosen = lookOf(field);
+            return distance(chosen.ink, typed.ink) <= 48;
+        },
+        10000))
+        << "the chosen name shows in " << chosen.ink.name().toStdString() << " on "
+        << chosen.ground.name().toStdString() << ", a typed one in " << typed.ink.name().toStdString()
+        << " on " << typed.ground.name().toStdString();
+    Screenshots::saveWindow(controller.get(), QStringLiteral("actions-browsed-application"));
 }
 
 // A file that is not a database: the empty list and a failed add say the database is

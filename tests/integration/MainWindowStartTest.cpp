@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/foundation/LanguageBundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/linux/EventLoopMainQueue.h"
 #include "services/support/RQChangeLanguage.h"
 #include "settings/RQLanguagePairDefaults.h"
 #include "settings/pages/RQLanguageSettingsViewController.h"
@@ -16,19 +17,24 @@
 #include "settings/pages/RQVexoOtherSettingShowCell.h"
 #include "settings/pages/RQVexoTableRowView.h"
 #include "settings/pages/XFVexoOtherSetting.h"
+#include "support/KxTranslationStandIn.h"
 #include "support/LaterStartDefaults.h"
 #include "support/SettledListing.h"
 #include "support/StandInHttpsServer.h"
 #include "support/TestHome.h"
 #include "support/TestServiceSettings.h"
+#include "support/VersionLookupStandIn.h"
 #include "support/Wait.h"
+#include "support/WindowManagerRig.h"
 #include "support/XTestPointer.h"
+#include "ui/controls/RQLineLimitedTextField.h"
 #include "ui/controls/RQMainCustomButton.h"
 #include "ui/windows/Popover.h"
 #include "ui/windows/RQAppAdaptWindowController.h"
 #include "ui/windows/RQFoundationListCell.h"
 #include "ui/windows/RQFoundationListViewController.h"
 #include "ui/windows/RQVexoHelpView.h"
+#include "ui/windows/RQVexoWorldTranslationView.h"
 #include "ui/windows/RQWebPagePolicy.h"
 
 #include <QApplication>
@@ -38,10 +44,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -419,11 +429,12 @@ TEST_F(MainWindowStart, WithoutServiceSettingsEachPlaceSaysWhatIsMissing)
     }
 }
 
-// Values in defaults.conf that name nothing: a display or value that none of its
-// pair's lists and rules holds counts as absent (the country rule's pair shows and the
-// swap carries it), an engine that is none of its list shows the one searches use. A
-// click that writes the settings leaves the unreadable entries in the file as they
-// stood; the swap replaces the pairs it trades.
+// Values in defaults.conf that name nothing: a value that none of its pair's lists and
+// rules offers, or no value with a display none of them holds, counts as absent (the
+// country rule's pair shows and the swap carries it); a value they offer shows with
+// its language's name where the display names nothing; an engine that is none of its
+// list shows the one searches use. A click that writes the settings leaves the
+// unreadable entries in the file as they stood; the swap replaces the pairs it trades.
 TEST_F(MainWindowStart, StoredValuesThatNameNothingCountAsAbsent)
 {
     LaterStartDefaults::write("US");
@@ -460,12 +471,13 @@ TEST_F(MainWindowStart, StoredValuesThatNameNothingCountAsAbsent)
     UserDefaults& stored = UserDefaults::standardUserDefaults();
 
     const RQLanguagePairRow rule = RQLanguagePairDefaults::countryResetRow(false, QStringLiteral("en"));
+    const RQLanguagePair dictation{QStringLiteral("English(US)"), QStringLiteral("en_us")};
     RQVexoLanguageSettingView* page = main->vexoLanguageSettingView();
     ASSERT_TRUE(page->isVisible());
-    EXPECT_EQ(shown(), (RQLanguagePairRow{{rule.dictation.display, {}},
+    EXPECT_EQ(shown(), (RQLanguagePairRow{{dictation.display, {}},
                                           {rule.translationTarget.display, {}},
                                           {QStringLiteral("Vietnamese"), {}},
-                                          {rule.wordTarget.display, {}}}));
+                                          {QStringLiteral("Japanese"), {}}}));
 
     // A switch writes the settings; the entries it did not change stay as they were.
     click(page->dictationSymbolBtn(), [&] { return stored.boolForKey(QStringLiteral("k_symbolSwitchOn")); });
@@ -479,12 +491,11 @@ TEST_F(MainWindowStart, StoredValuesThatNameNothingCountAsAbsent)
     // The voice swap trades the pairs as they are shown.
     click(page->translationChangeToButton(),
           [&] { return RQLanguagePairDefaults::storedRow().dictation == rule.translationTarget; });
-    EXPECT_EQ(RQLanguagePairDefaults::storedRow().translationTarget, rule.dictation);
+    EXPECT_EQ(RQLanguagePairDefaults::storedRow().translationTarget, dictation);
     EXPECT_EQ(page->dictationLanguageBtn()->text(), rule.translationTarget.display);
-    EXPECT_EQ(page->translationTargetLanguageBtn()->text(), rule.dictation.display);
-    ASSERT_TRUE(waitUntil([&] {
-        return onDisk().contains("\ntranslationTargetValue=" + rule.dictation.value.toUtf8() + '\n');
-    }));
+    EXPECT_EQ(page->translationTargetLanguageBtn()->text(), dictation.display);
+    ASSERT_TRUE(waitUntil(
+        [&] { return onDisk().contains("\ntranslationTargetValue=" + dictation.value.toUtf8() + '\n'); }));
     EXPECT_TRUE(onDisk().contains(unreadable[1] + '\n'));
 
     click(main->otherBtn(), [&] { return main->otherSettingView()->isVisible(); });
@@ -608,4 +619,199 @@ TEST_F(MainWindowStart, ASettingsFileNotReadWholeSaysWhatWasReset)
         delegate.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A settings file whose last line lost its closing quote: the display of a language pair
+// on that line is not read, its value is. The notice names the lost setting; the page
+// shows the language of the value, which is the one the word translation asks the KX
+// service for, and the swap trades that pair.
+TEST_F(MainWindowStart, ADisplayLostWithItsLineShowsTheLanguageOfTheValue)
+{
+    using Page = RQVexoLanguageSettingView;
+    StandInHttpsServer translation;
+    ASSERT_TRUE(translation.start());
+    translation.allowHeaders({"User-Agent", "Accept-Language"});
+    const struct
+    {
+        const char* language;
+        QByteArray lines; // the end of the file, the last one open
+        const char* lost;
+        QPushButton* (Page::*button)() const;
+        QPushButton* (Page::*swap)() const;
+        RQLanguagePair RQLanguagePairRow::*swappedInto;
+        RQLanguagePair shown;
+        qint64 wordSource, wordTarget; // what the word translation asks for
+    } cases[] = {
+        {"en",
+         "k_wordOriginalTranslationValue=0\nwordOriginalTranslationString=Chinese(Simplified)\n"
+         "k_wordTargetTranslationValue=3\nwordTargetTranslationString=\"English(US)\n",
+         "wordTargetTranslationString",
+         &Page::worldTranslationTargetLanguageBtn,
+         &Page::worldTranslationChangeToButton,
+         &RQLanguagePairRow::wordSource,
+         {QStringLiteral("English(US)"), QStringLiteral("3")},
+         0,
+         3},
+        {"ja",
+         "k_wordTargetTranslationValue=2\nwordTargetTranslationString=\xe4\xb8\xad\xe5\x9b\xbd\xe8\xaa\x9e("
+         "\xe7\xb9\x81\xe4\xbd\x93\xe5\xad\x97)\nk_wordOriginalTranslationValue=64\n"
+         "wordOriginalTranslationString=\"\xe3\x83\x99\xe3\x83\x88\xe3\x83\x8a\xe3\x83\xa0\xe8\xaa\x9e\n",
+         "wordOriginalTranslationString",
+         &Page::worldTranslationOriginalLanguageBtn,
+         &Page::worldTranslationChangeToButton,
+         &RQLanguagePairRow::wordTarget,
+         {QStringLiteral("ベトナム語"), QStringLiteral("64")},
+         64,
+         2},
+        {"en",
+         "k_wordOriginalTranslationValue=3\nk_wordTargetTranslationValue=18\n"
+         "translationTargetValue=2\ntranslationTargetString=Chinese(Traditional)\n"
+         "dictationValue=18\ndictationString=\"Japanese\n",
+         "dictationString",
+         &Page::dictationLanguageBtn,
+         &Page::translationChangeToButton,
+         &RQLanguagePairRow::translationTarget,
+         {QStringLiteral("Japanese"), QStringLiteral("18")},
+         3,
+         18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        TestHome later;
+        TestServiceSettings::write({{QStringLiteral("kx/translate_host"), translation.hostSetting()}});
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QString::fromLatin1(c.language), QStringLiteral("LocalLanguageKey"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        const QString path = d.filePath();
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::Append));
+            ASSERT_EQ(out.write(c.lines), c.lines.size());
+        }
+        UserDefaults::resetStandardUserDefaults();
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US")));
+        const QString language = QString::fromLatin1(c.language);
+        ASSERT_EQ(RQChangeLanguage::userLanguage(), language);
+
+        // The notice names the setting whose line was lost.
+        ASSERT_TRUE(waitUntil([&] { return !noticesNaming(path).isEmpty(); }));
+        EXPECT_TRUE(noticesNaming(path).first()->text().endsWith(
+            textOf(language, "defaults_unread_resetSomeString")
+                .replace(QStringLiteral("%@"), QString::fromLatin1(c.lost))))
+            << noticesNaming(path).first()->text().toStdString();
+
+        // The page on the screen shows the language of the value that stands.
+        RQVexoLanguageSettingView* page = main->vexoLanguageSettingView();
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_EQ((page->*c.button)()->text(), c.shown.display);
+        EXPECT_EQ(page->translationOriginalLanguageBtn()->text(), page->dictationLanguageBtn()->text());
+
+        // The word translation asks for the languages of the values.
+        translation.expect(
+            KxTranslationStandIn::expectation(QString::fromLatin1(TestServiceSettings::kxAppKey),
+                                              QString::fromLatin1(TestServiceSettings::kxSecret),
+                                              QStringLiteral("some words"), c.wordSource, c.wordTarget,
+                                              QStringLiteral("osx")),
+            KxTranslationStandIn::reply(8000, QStringLiteral("译文")));
+        EventLoopMainQueue queue;
+        {
+            RQVexoWorldTranslationView panel(queue);
+            panel.takeSelectedText(QStringLiteral("some words"));
+            EXPECT_TRUE(waitUntil(
+                [&] { return panel.worldTranslationTF()->text() == QStringLiteral("译文"); }, 20000))
+                << "the translation did not come: " << translation.violations().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(translation.pendingExchanges(), 0);
+        EXPECT_TRUE(translation.violations().isEmpty()) << translation.violations().join(u'\n').toStdString();
+
+        // The swap trades the pair as shown.
+        QPointer<RQAppAdaptWindowController> notice = noticesNaming(path).first();
+        notice->close();
+        ASSERT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }));
+        click((page->*c.swap)(),
+              [&] { return RQLanguagePairDefaults::storedRow().*c.swappedInto == c.shown; });
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The about and version windows open centred on the screen of the main window, on the bare
+// X server and framed by a window manager: chosen in the status item's menu, and the
+// version window of the update check while the main window is hidden.
+TEST_F(MainWindowStart, TheAboutAndVersionWindowsOpenCentredOnTheMainWindowsScreen)
+{
+    StandInHttpsServer versions;
+    ASSERT_TRUE(versions.start());
+    versions.expectRepeatedly(
+        VersionLookupStandIn::expectation(),
+        StandInHttpsServer::Reply(StandInHttpsServer::Action::Answer, 200, "application/json",
+                                  R"({"code":0,"data":{"ver":"99.0","url":"https://dl.example.test/x"}})"));
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        TestHome later;
+        TestServiceSettings::write({{QStringLiteral("product/version_host"), versions.hostSetting()}});
+        LaterStartDefaults::write("US");
+        UserDefaults& d = UserDefaults::standardUserDefaults();
+        d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
+        d.setBool(false, QStringLiteral("updateSwitchOn"));
+        ASSERT_TRUE(d.synchronize());
+        std::optional<WindowManagerRig> wm;
+        if (managed) {
+            wm.emplace(WindowManagerRig::Kind::Openbox);
+            ASSERT_EQ(wm->start(), QString());
+        }
+        ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("en-US"))) << (wm ? wm->output().toStdString() : "");
+        const QRect screen = delegate->window()->screen()->availableGeometry();
+        // Its frame's middle is the screen's, give or take the window manager's frame.
+        const auto centred = [&](const QWidget* w) {
+            return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
+                   std::abs(w->frameGeometry().center().x() - screen.center().x()) <= 16 &&
+                   std::abs(w->frameGeometry().center().y() - screen.center().y()) <= 32;
+        };
+        const auto where = [](const QWidget* w) {
+            const QRect f = w ? w->frameGeometry() : QRect();
+            return QStringLiteral("%1,%2 %3x%4")
+                .arg(f.x())
+                .arg(f.y())
+                .arg(f.width())
+                .arg(f.height())
+                .toStdString();
+        };
+
+        for (const int row : {0, 2}) {
+            SCOPED_TRACE(row);
+            static_cast<FakeStatusItem*>(platform->statusItem.get())->click();
+            ASSERT_TRUE(waitUntil([&] { return delegate->popover()->isVisible(); }));
+            auto* menu = qobject_cast<RQFoundationListViewController*>(delegate->popover()->contentWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(SettledListing(menu->listTableview()).waitUntilSettled(kOutcomeTimeoutMs));
+            const auto opened = [&]() -> QWidget* {
+                return row == 0 ? static_cast<QWidget*>(menu->aboutwindow()) : menu->versionwindow();
+            };
+            click(menu->cellAt(row), [&] { return opened() && opened()->isVisible(); });
+            EXPECT_TRUE(waitUntil([&] { return centred(opened()); })) << "at " << where(opened());
+            QPointer<QWidget> window = opened();
+            window->close();
+            ASSERT_TRUE(waitUntil([&] { return window.isNull() || !window->isVisible(); }));
+        }
+
+        // The update check finds a newer version while the main window is hidden.
+        delegate->window()->hide();
+        ASSERT_TRUE(waitUntil([&] { return !delegate->window()->isVisible(); }));
+        delegate->checkVersion();
+        ASSERT_TRUE(
+            waitUntil([&] { return delegate->versionWindow() && delegate->versionWindow()->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return centred(delegate->versionWindow()); }))
+            << "at " << where(delegate->versionWindow());
+
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (wm) {
+            EXPECT_TRUE(wm->stop());
+        }
+    }
+    EXPECT_TRUE(versions.violations().isEmpty()) << versions.violations().join(u'\n').toStdString();
 }

@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -112,7 +113,38 @@ QString WindowManagerRig::start()
     if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning || managed(); }, kStartTimeoutMs) ||
         !isRunning())
         return QStringLiteral("%1 does not manage the screen\n%2").arg(name, output());
+    if (!takesNewWindows())
+        return QStringLiteral("%1 does not take the windows mapped\n%2").arg(name, output());
     return QString();
+}
+
+bool WindowManagerRig::takesNewWindows() const
+{
+    // A window manager may hold the root's redirection while it still starts and let the
+    // windows mapped meanwhile go (openbox does): a window of our own, mapped again until
+    // the window manager has taken it (it sets WM_STATE, as the ICCCM asks of it).
+    xcb_connection_t* c = m_conn->get();
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, m_conn->root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t wmState = X11Connection::internAtom(c, "WM_STATE");
+    const auto taken = [&] {
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, probe, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr);
+        const bool set = reply && reply->type != XCB_NONE;
+        std::free(reply);
+        return set;
+    };
+    bool done = false;
+    for (QElapsedTimer waited; !done && waited.elapsed() < kStartTimeoutMs && isRunning();) {
+        xcb_unmap_window(c, probe);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        done = waitUntil(taken, 1000);
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return done;
 }
 
 bool WindowManagerRig::isRunning() const

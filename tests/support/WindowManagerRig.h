@@ -36,9 +36,10 @@ public:
     static const char* nameOf(Kind kind);
 
     // Starts the window manager and returns once it manages the screen (it has selected
-    // SubstructureRedirect on the root window): every window mapped from then on is its
-    // to place and focus. Empty on success, else what went wrong, with its output; fails
-    // when another window manager runs on the display.
+    // SubstructureRedirect on the root window) and has taken a window mapped for the
+    // purpose: every window mapped from then on is its to place and focus. Empty on
+    // success, else what went wrong, with its output; fails when another window manager
+    // runs on the display.
     QString start();
     // Whether it runs and manages the screen.
     bool isRunning() const;
@@ -49,6 +50,8 @@ public:
 
 private:
     bool managed() const;
+    // Whether it takes a window mapped now (it may still be starting when it holds the root).
+    bool takesNewWindows() const;
     // The program's arguments, after writing its configuration; none when that failed.
     std::optional<QStringList> prepare();
 

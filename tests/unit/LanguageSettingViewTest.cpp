@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 UserDefaults& defaults()
@@ -328,11 +330,14 @@ TEST_F(LanguagePage, AbsentDisplaysShowFixedTexts)
 }
 
 // Every pair that a list (of any interface language) or a language-pair rule holds
-// shows as stored. A pair whose display or value none of them holds for it ("true",
-// "42", text made of bytes that were no UTF-8, a dictation name in a word pair), or
-// whose display is absent while its value is not, counts as absent: the country rule's
-// pair shows for it and the swaps carry that pair.
-TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
+// shows as stored. A pair whose value one of them offers shows the language of that
+// value: with the stored display where that is one of its names, else with the name of
+// the interface language's lists (an absent display, one that names nothing or another
+// language). A pair whose value none of them offers for it ("42", text made of bytes
+// that were no UTF-8, a dictation value in a word pair), or that has no value and a
+// display none of them holds, counts as absent: the country rule's pair shows for it.
+// The swaps carry the pairs as shown.
+TEST_F(LanguagePage, StoredPairsShowTheLanguageOfTheirValueOrTheCountryRulesPair)
 {
     const struct
     {
@@ -390,24 +395,57 @@ TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
         EXPECT_EQ(shown(*page()).mid(2), QStringList(2, pair.display)) << pair.display.toStdString();
     }
 
+    // What a pair shows: the language of its value where that value is one its lists or
+    // rules offer (nothing: the country rule's pair).
+    using Shown = std::optional<RQLanguagePair>;
+    using P = RQLanguagePair;
     const struct
     {
         const char* ip;
         const char* language;
         RQLanguagePair dictation, target, source, wordTarget;
+        Shown shows[4];
     } cases[] = {
-        {"NO", "en", {"true", "en_us"}, {"42", "3"}, {"English(US)", "42"}, {"\uFFFD\uFFFD", "18"}},
+        {"NO",
+         "en",
+         {"true", "en_us"},
+         {"42", "3"},
+         {"English(US)", "42"},
+         {"\uFFFD\uFFFD", "18"},
+         {P{"English(US)", "en_us"}, P{"English(US)", "3"}, {}, P{"Japanese", "18"}}},
         {"YES",
          "zh-Hans",
          {"English(US)", "true"},
          {"日本語", "@Invalid()"},
          {"普通话(中国)", "zh_cn"},
-         {"Japanese ", "18"}},
-        {"YES", "zh-HK", {"true", ""}, {"", "42"}, {"", "zh_cn"}, {"true", ""}},
-        {"NO", "ja", {"1", "1"}, {"英语", "03"}, {"", "3 "}, {"英语", " 3"}},
+         {"Japanese ", "18"},
+         {{}, {}, {}, P{"日语(日本)", "18"}}},
+        {"YES", "zh-HK", {"true", ""}, {"", "42"}, {"", "zh_cn"}, {"true", ""}, {}},
+        {"NO", "ja", {"1", "1"}, {"英语", "03"}, {"", "3 "}, {"英语", " 3"}, {}},
         // An absent display (also "@Invalid()" in the file) with a value.
-        {"NO", "en", {"", "en_us"}, {"", "3"}, {"", "3"}, {"", "18"}},
-        {"NO", "ja", {"", "18"}, {"", "3"}, {"", "18"}, {"", "3"}},
+        {"NO",
+         "en",
+         {"", "en_us"},
+         {"", "3"},
+         {"", "3"},
+         {"", "18"},
+         {P{"English(US)", "en_us"}, P{"English(US)", "3"}, P{"English(US)", "3"}, P{"Japanese", "18"}}},
+        {"NO",
+         "ja",
+         {"", "18"},
+         {"", "3"},
+         {"", "18"},
+         {"", "3"},
+         {P{"日本語", "18"}, P{"英語(アメリカ)", "3"}, P{"日本語", "18"}, P{"英語(アメリカ)", "3"}}},
+        // A display of the lists that is none of the names of the value.
+        {"NO",
+         "en",
+         {"Japanese", "en_us"},
+         {"English(US)", "2"},
+         {"Vietnamese", "27"},
+         {"日本語", "3"},
+         {P{"English(US)", "en_us"}, P{"Chinese(Traditional)", "2"}, P{"Indonesian", "27"},
+          P{"English(US)", "3"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -416,13 +454,16 @@ TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
         store("K_IpLocation", QString::fromLatin1(c.ip));
         const RQLanguagePairRow rule =
             RQLanguagePairDefaults::countryResetRow(QLatin1String(c.ip) == QLatin1String("YES"), language);
+        const RQLanguagePairRow expected{
+            c.shows[0].value_or(rule.dictation), c.shows[1].value_or(rule.translationTarget),
+            c.shows[2].value_or(rule.wordSource), c.shows[3].value_or(rule.wordTarget)};
         storePair(voiceKeys[0], c.dictation);
         storePair(voiceKeys[1], c.target);
         storePair(wordKeys[0], c.source);
         storePair(wordKeys[1], c.wordTarget);
         auto view = page();
-        EXPECT_EQ(shown(*view), (QStringList{rule.dictation.display, rule.translationTarget.display,
-                                             rule.wordSource.display, rule.wordTarget.display}));
+        EXPECT_EQ(shown(*view), (QStringList{expected.dictation.display, expected.translationTarget.display,
+                                             expected.wordSource.display, expected.wordTarget.display}));
         // Nothing is written for them until the user chooses.
         EXPECT_EQ(RQLanguagePairDefaults::storedRow(),
                   (RQLanguagePairRow{c.dictation, c.target, c.source, c.wordTarget}));
@@ -430,12 +471,12 @@ TEST_F(LanguagePage, StoredPairsThatNameNothingCountAsTheCountryRulesPair)
         // The swaps trade the pairs as shown (outside China the voice swap trades them
         // unchanged; in China it turns a Chinese or iFlytek value into the other side's).
         view->worldTranslationChangeToButton()->click();
-        EXPECT_EQ(RQLanguagePairDefaults::storedRow().wordSource, rule.wordTarget);
-        EXPECT_EQ(RQLanguagePairDefaults::storedRow().wordTarget, rule.wordSource);
+        EXPECT_EQ(RQLanguagePairDefaults::storedRow().wordSource, expected.wordTarget);
+        EXPECT_EQ(RQLanguagePairDefaults::storedRow().wordTarget, expected.wordSource);
         if (QLatin1String(c.ip) == QLatin1String("NO")) {
             view->translationChangeToButton()->click();
-            EXPECT_EQ(RQLanguagePairDefaults::storedRow().dictation, rule.translationTarget);
-            EXPECT_EQ(RQLanguagePairDefaults::storedRow().translationTarget, rule.dictation);
+            EXPECT_EQ(RQLanguagePairDefaults::storedRow().dictation, expected.translationTarget);
+            EXPECT_EQ(RQLanguagePairDefaults::storedRow().translationTarget, expected.dictation);
         }
         EXPECT_EQ(shown(*view), shown(*page()));
     }

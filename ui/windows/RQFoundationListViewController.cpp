@@ -11,6 +11,7 @@
 #include "ui/windows/RQVexoAboutWindowController.h"
 #include "ui/windows/RQVexoHelpWindowController.h"
 #include "ui/windows/RQVexoVersionWindowController.h"
+#include "ui/windows/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -142,6 +143,7 @@ void RQFoundationListViewController::showVexoAboutWindow()
     if (m_aboutwindow)
         m_aboutwindow->close();
     m_aboutwindow = new RQVexoAboutWindowController();
+    WindowPlacement::centreOnScreenOf(m_aboutwindow, m_mainWindow);
     m_aboutwindow->show();
     m_aboutwindow->raise();
 }
@@ -151,6 +153,7 @@ void RQFoundationListViewController::showVexoVersionWindow()
     if (m_versionwindow)
         m_versionwindow->close();
     m_versionwindow = new RQVexoVersionWindowController();
+    WindowPlacement::centreOnScreenOf(m_versionwindow, m_mainWindow);
     m_versionwindow->show();
     m_versionwindow->raise();
 }

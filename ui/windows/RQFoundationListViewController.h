@@ -35,6 +35,8 @@ public:
 
     // Where the help window's web view comes from (only showVexoHelpWindow uses it).
     void setWebViews(WebViewFactory* factory, Workspace* workspace);
+    // The main window, on whose screen the about and version windows open.
+    void setMainWindow(const QWidget* window) { m_mainWindow = window; }
 
     QStringList dataArray() const { return m_dataArray; }
     QTableWidget* listTableview() const;
@@ -67,4 +69,5 @@ private:
     QPointer<RQVexoHelpWindowController> m_helpwindow;
     WebViewFactory* m_webViews = nullptr;
     Workspace* m_workspace = nullptr;
+    QPointer<const QWidget> m_mainWindow;
 };
