@@ -75,16 +75,6 @@ protected:
         FeatureRunTest::TearDown();
     }
 
-    // The connections the runs could make (the start-up country check is none of theirs).
-    int connections() const
-    {
-        int n = cloud.lookup.connections() + cloud.translation.connections() + cloud.aiui.connections() +
-                cloud.iat.tcpConnections();
-        for (const auto& kx : cloud.kxSockets)
-            n += kx->tcpConnections();
-        return n;
-    }
-
     // Presses the key, holds it until the press has started its run, and releases it;
     // returns once the release finished the run. (The pipe source takes what is played
     // into it only while something records it, so no speech is played here.)
@@ -156,7 +146,7 @@ TEST_P(MicrophoneFaults, EachFeatureKeySaysWhatIsWrongWithTheMicrophoneAndSendsN
         ASSERT_NO_FATAL_FAILURE(dismissWithKey(kKeys[i]));
     }
 
-    EXPECT_EQ(connections(), 0) << "a request went out";
+    EXPECT_EQ(cloud.runConnections(), 0) << "a request went out";
     EXPECT_EQ(cloud.recordingsReceived(), 0);
     EXPECT_EQ(target.received(), QStringList());
     // One failure window for each run, and no other outcome.

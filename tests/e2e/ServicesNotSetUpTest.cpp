@@ -56,16 +56,6 @@ const Case kCases[] = {
 
 class ServicesNotSetUp : public FeatureRunTest, public ::testing::WithParamInterface<Case>
 {
-protected:
-    // The connections the runs could make (the start-up country check is none of theirs).
-    int connections() const
-    {
-        int n = cloud.lookup.connections() + cloud.translation.connections() + cloud.aiui.connections() +
-                cloud.iat.tcpConnections();
-        for (const auto& kx : cloud.kxSockets)
-            n += kx->tcpConnections();
-        return n;
-    }
 };
 
 class ServicesNotSetUpForTranslation : public FeatureRunTest
@@ -123,7 +113,7 @@ TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
         ASSERT_NO_FATAL_FAILURE(dismissWithKey(keys[i]));
     }
 
-    EXPECT_EQ(connections(), 0) << "a request went out";
+    EXPECT_EQ(cloud.runConnections(), 0) << "a request went out";
     EXPECT_EQ(cloud.recordingsReceived(), 0);
     EXPECT_EQ(target.received(), QStringList());
     EXPECT_EQ(app.windows().filter(QStringLiteral("Nothing was recognised")).size(), 0);

@@ -213,6 +213,14 @@ QStringList CloudStandIns::violations()
     return v;
 }
 
+int CloudStandIns::runConnections() const
+{
+    int n = lookup.connections() + translation.connections() + aiui.connections() + iat.tcpConnections();
+    for (const auto& kx : kxSockets)
+        n += kx->tcpConnections();
+    return n;
+}
+
 int CloudStandIns::recordingsReceived() const
 {
     int n = int(aiui.requests().size());

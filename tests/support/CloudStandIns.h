@@ -65,6 +65,9 @@ public:
     QStringList violations();
     // The recordings received so far (KX connections, iFlytek connections, AIUI bodies).
     int recordingsReceived() const;
+    // The connections a feature run could have made so far (the start-up country check is
+    // none of them).
+    int runConnections() const;
 
     // Empty when `audio` is silence, then exactly the clip, then silence.
     static QString speechProblem(const QByteArray& audio, const QByteArray& speech);
