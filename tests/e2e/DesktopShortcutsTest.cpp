@@ -87,12 +87,7 @@ protected:
 
     void launch()
     {
-        LaterStartDefaults::write("US");
-        UserDefaults& d = UserDefaults::standardUserDefaults();
-        d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
-        d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
-        d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
-        d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+        writeRunDefaults();
         app.setEnvironmentVariable(QStringLiteral("VEXO_INPUT_DEVICE"), mouse.keyboardName());
         ASSERT_NO_FATAL_FAILURE(startApp("US", QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
         target.focus();

@@ -77,12 +77,7 @@ protected:
         if (!applicationLast) {
             ASSERT_EQ(application->start(), QString());
         }
-        LaterStartDefaults::write("US");
-        UserDefaults& d = UserDefaults::standardUserDefaults();
-        d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
-        d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
-        d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
-        d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
+        writeRunDefaults();
         ASSERT_NO_FATAL_FAILURE(startApp("US", QStringLiteral("vexo.run.debug=true\nvexo.app.info=true")));
         if (applicationLast) {
             ASSERT_EQ(application->start(), QString());

@@ -123,13 +123,9 @@ TEST_P(ServicesNotSetUp, EachFeatureKeySaysWhatToSetUp)
 // translation window says which setting the translation needs in place of one.
 TEST_F(ServicesNotSetUpForTranslation, TheVoiceTranslationWindowSaysWhichSettingToAdd)
 {
-    LaterStartDefaults::write("US");
+    writeRunDefaults();
     UserDefaults& d = UserDefaults::standardUserDefaults();
     d.setObject(QStringLiteral("en"), QStringLiteral("LocalLanguageKey"));
-    d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
-    d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
-    d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
-    d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
     d.setBool(false, QStringLiteral("updateSwitchOn"));
     ASSERT_TRUE(d.synchronize());
     cloud.writeServiceSettings({{QStringLiteral("kx/translate_host"), QString()}});

@@ -1,8 +1,11 @@
 #include "support/FeatureRunTest.h"
 
 #include "support/FeatureKeyPress.h"
+#include "support/LaterStartDefaults.h"
 #include "support/VisibleWindows.h"
 #include "support/Wait.h"
+
+#include "platform/foundation/UserDefaults.h"
 
 void FeatureRunTest::startRig(const QString& text)
 {
@@ -52,4 +55,14 @@ void FeatureRunTest::clickInWindow(const QPoint& at)
     const QStringList ids = VisibleWindows::named(QStringLiteral("Vexo Mouse"));
     ASSERT_FALSE(ids.isEmpty());
     pointer.click(pointer.windowRect(ids.first().toUInt()).topLeft() + at);
+}
+
+void FeatureRunTest::writeRunDefaults()
+{
+    LaterStartDefaults::write("US");
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setObject(QStringLiteral("0"), QStringLiteral("dictationValue"));
+    d.setObject(QStringLiteral("中文简体(中国)"), QStringLiteral("dictationString"));
+    d.setObject(QStringLiteral("3"), QStringLiteral("translationTargetValue"));
+    d.setObject(QString::fromLatin1(CloudStandIns::serialNumber), QStringLiteral("MouseSerialNumber"));
 }

@@ -43,6 +43,10 @@ protected:
     void dismissWithKey(quint8 keycode) { dismissWithKey(keys, keycode); }
     // The same, pressed on the keyboard device of `from`.
     void dismissWithKey(XTestDriver& from, quint8 keycode);
+    // The user defaults of a later start in the US (LaterStartDefaults) for runs of the KX
+    // road: dictation in Chinese (simplified), translation into English, the mouse's serial
+    // number held. The caller adds its own and synchronizes.
+    static void writeRunDefaults();
     // Waits until the main window ("Vexo Mouse") is on the screen.
     bool waitForMainWindow();
     // Clicks at `at` in the main window.
