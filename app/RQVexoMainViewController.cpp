@@ -321,6 +321,7 @@ bool RQVexoMainViewController::endsWithoutSpeech(const char* titleKey)
         return false;
     m_audioRecorder->stop();
     releasePressSocket(std::nullopt);
+    closeRecordingWindow();
     AnalysisFlag = 0;
     if (!std::exchange(m_recordingFailureShown, true)) {
         qCDebug(lcRun) << "nothing to send:"
@@ -363,10 +364,8 @@ void RQVexoMainViewController::dictationWithAudioPath(const QString& path)
 {
     qCDebug(lcRun) << "finish dictationWithAudioPath";
     if (endsWithoutSpeech(listenortrans == 1 ? "recording_translation_TitleString"
-                                             : "recording_dictation_TitleString")) {
-        closeRecordingWindow();
+                                             : "recording_dictation_TitleString"))
         return;
-    }
     // The lists hold this run's text only, also after an earlier run that failed.
     audioResultArray.clear();
     audioCorrectResultArray.clear();
@@ -447,10 +446,8 @@ void RQVexoMainViewController::kx_dictationWithAudioPath(const QString& path)
 {
     qCDebug(lcRun) << "finish kx_dictationWithAudioPath";
     if (endsWithoutSpeech(listenortrans == 1 ? "recording_translation_TitleString"
-                                             : "recording_dictation_TitleString")) {
-        closeRecordingWindow();
+                                             : "recording_dictation_TitleString"))
         return;
-    }
     const QByteArray audio = readRecording(path);
     releasePressSocket(audio.isEmpty() ? std::nullopt : std::optional(RQSpeechEngine::KX));
     if (!audio.isEmpty()) {
@@ -677,10 +674,8 @@ QString RQVexoMainViewController::unescapeTranslation(const QString& text)
 void RQVexoMainViewController::audioAIUIWithPath(const QString& path)
 {
     qCDebug(lcRun) << "finish audioAIUIWithPath";
-    if (endsWithoutSpeech("recording_assistant_TitleString")) {
-        closeRecordingWindow();
+    if (endsWithoutSpeech("recording_assistant_TitleString"))
         return;
-    }
     releasePressSocket(std::nullopt); // the assistant request goes by HTTPS
     const QByteArray audio = readRecording(path);
     if (audio.isEmpty()) {
@@ -712,10 +707,8 @@ void RQVexoMainViewController::showAIUIWindowsWithArray(const QVariantList& item
 void RQVexoMainViewController::kx_audioAIUIWithPath(const QString& path)
 {
     qCDebug(lcRun) << "finish kx_audioAIUIWithPath";
-    if (endsWithoutSpeech("recording_assistant_TitleString")) {
-        closeRecordingWindow();
+    if (endsWithoutSpeech("recording_assistant_TitleString"))
         return;
-    }
     const QByteArray audio = readRecording(path);
     releasePressSocket(audio.isEmpty() ? std::nullopt : std::optional(RQSpeechEngine::KX));
     if (audio.isEmpty()) {

@@ -334,8 +334,8 @@ private:
     void kx_connect();
     // When the recording of the current run cannot hold what the user says (it could not
     // start, or its source was muted when it started or ended): stops it, closes the
-    // socket the press opened and ends the run with the failure window titled by
-    // `titleKey` saying why, once; true then, and the run sends nothing.
+    // socket the press opened and the recording window, and ends the run with the failure
+    // window titled by `titleKey` saying why, once; true then, and the run sends nothing.
     bool endsWithoutSpeech(const char* titleKey);
     // The failure window of a dictation or voice-translation run; `cause` says why in place
     // of the caption, when the user can act on it.
