@@ -20,8 +20,8 @@
 
 namespace {
 
-// The Tk text field; its arguments are the file it writes its text to and the file it makes
-// once it is ready.
+// The Tk text field; its arguments are the file it writes its text to, at the start and after
+// each paste, and the file it makes once it is ready.
 const char kTkEditor[] = "lassign $argv out ready\n"
                          "wm title . {tk editor}\n"
                          "text .t -width 60 -height 8\n"
@@ -33,6 +33,7 @@ const char kTkEditor[] = "lassign $argv out ready\n"
                          "        return\n"
                          "    }\n"
                          "    $w insert insert $text\n"
+                         "    record\n"
                          "}\n"
                          "bind .t <Control-v> {paste %W; break}\n"
                          "proc record {} {\n"
@@ -42,7 +43,6 @@ const char kTkEditor[] = "lassign $argv out ready\n"
                          "    puts -nonewline $f [.t get 1.0 {end - 1 chars}]\n"
                          "    close $f\n"
                          "    file rename -force $out.tmp $out\n"
-                         "    after 100 record\n"
                          "}\n"
                          "update\n"
                          "record\n"
@@ -696,7 +696,6 @@ QByteArray RealApplication::settled()
     }
     case Kind::Emacs:
     case Kind::Gedit:
-    case Kind::TkEditor:
         // The timer writes the buffer anew ten times a second.
         QFile::remove(path("buffer"));
         return waitUntil([&] { return QFile::exists(path("buffer")); }) ? readFile(path("buffer"))

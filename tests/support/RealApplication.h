@@ -81,7 +81,8 @@ public:
     // What the application has received once everything that reached it is in: the
     // terminal's program has read it, mousepad or notepad has saved its buffer (Control+S,
     // sent by this rig: only when nothing else sends keys), emacs or gedit has written its
-    // buffer after this call. Empty when it cannot tell within the bound.
+    // buffer after this call (the Tk editor writes its text after each paste). Empty when it
+    // cannot tell within the bound.
     QByteArray settled();
 
     // The application stops handling anything for `ms` milliseconds from now, as one busy
